@@ -1,0 +1,145 @@
+// qvxconvert: converts synthesizer banks and programs into patch files.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/cli_report.h"
+#include "conversion/conversion_run.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define QVX_ISATTY(fd) _isatty(fd)
+#define QVX_FILENO(f) _fileno(f)
+#else
+#include <unistd.h>
+#define QVX_ISATTY(fd) isatty(fd)
+#define QVX_FILENO(f) fileno(f)
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitComplete = 0;
+constexpr int kExitIncomplete = 1;
+constexpr int kExitUsage = 2;
+
+bool isSourceFile(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".fxb" || extension == ".fxp";
+}
+
+// The bank and program files of a folder, sorted by name.
+std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std::string& error) {
+    std::vector<fs::path> found;
+    std::error_code code;
+    auto collect = [&](auto iterator) {
+        for (auto end = decltype(iterator){}; !code && iterator != end; iterator.increment(code)) {
+            std::error_code typeError;
+            if (iterator->is_regular_file(typeError) && isSourceFile(iterator->path())) found.push_back(iterator->path());
+        }
+    };
+    if (recursive) collect(fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, code));
+    else collect(fs::directory_iterator(folder, code));
+    if (code) error = "cannot read folder: " + code.message();
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The product identifier goes into an XML attribute unescaped: allow only
+// the characters of a reverse-domain name.
+bool isValidProductId(const std::string& id) {
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
+                 "qvxconvert"};
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string productId = QVX_DEVICE_PRODUCT_ID;
+    bool list = false, perBank = false, recursive = false, quiet = false;
+    unsigned jobs = 1;
+
+    app.add_option("FILE|FOLDER", arguments, "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
+        ->required();
+    app.add_option("-o,--output", output, "Export folder, created if missing (default: the current folder)")
+        ->type_name("DIR");
+    app.add_option("--product-id", productId, "Target device identifier written into every patch")
+        ->type_name("ID")
+        ->capture_default_str();
+    app.add_flag("-l,--list", list, "Write nothing; list each program and the patch file it would get");
+    app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
+    app.add_flag("-r,--recursive", recursive, "Also convert the files in subfolders of a folder argument");
+    app.add_option("-j,--jobs", jobs, "Banks converted in parallel (the result is the same for every N)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 256u));
+    app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
+    app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
+
+    try {
+        app.parse(argc, argv);
+        if (!isValidProductId(productId))
+            throw CLI::ValidationError("--product-id", "only letters, digits, '.', '-' and '_' are allowed");
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "qvxconvert: " << e.what() << "\nTry 'qvxconvert --help' for more information.\n";
+        return kExitUsage;
+    }
+
+    int status = kExitComplete;
+    std::vector<fs::path> inputs;
+    for (const std::string& argument : arguments) {
+        const fs::path path(argument);
+        std::error_code code;
+        if (!fs::is_directory(path, code)) {
+            inputs.push_back(path);
+            continue;
+        }
+        std::string error;
+        std::vector<fs::path> found = sourceFilesIn(path, recursive, error);
+        if (found.empty() && error.empty()) error = "no .fxb or .fxp files in this folder";
+        if (!error.empty()) {
+            std::cerr << "qvxconvert: " << argument << ": " << error << '\n';
+            status = kExitIncomplete;
+        }
+        inputs.insert(inputs.end(), found.begin(), found.end());
+    }
+
+    const bool showProgress = !quiet && !list && QVX_ISATTY(QVX_FILENO(stderr));
+    qvx::RunOptions options;
+    options.exportFolder = output;
+    options.productId = productId;
+    options.perBank = perBank;
+    options.listOnly = list;
+    options.jobs = jobs;
+    if (showProgress)
+        options.onInputDone = [](const qvx::InputOutcome& input, std::size_t done, std::size_t total) {
+            std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, input.path.filename().string().c_str());
+            std::fflush(stderr);
+        };
+
+    const qvx::RunReport report = qvx::runConversion(inputs, options);
+    if (showProgress) std::fputs("\r\033[K", stderr);
+
+    qvx::cli::printDiagnostics(std::cerr, report);
+    if (list) qvx::cli::printListing(std::cout, report, options.exportFolder);
+    else if (!quiet) std::cout << qvx::cli::summaryLine(report, options.exportFolder) << '\n';
+    if (!report.complete()) status = kExitIncomplete;
+    return status;
+}

@@ -1,0 +1,84 @@
+#include "conversion/bank_reader.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+#include "conversion/version_migration.h"
+
+namespace qvx {
+namespace {
+
+constexpr std::size_t kNameOffset = 28;  // within a program block
+constexpr std::size_t kNameFieldSize = 28;
+constexpr std::size_t kParamsOffset = 56;
+
+std::uint32_t bigEndianWord(const std::uint8_t* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+bool hasTag(const std::uint8_t* data, std::size_t offset, std::string_view tag) {
+    return std::memcmp(data + offset, tag.data(), tag.size()) == 0;
+}
+
+SourceProgram readProgramBlock(const std::uint8_t* block) {
+    SourceProgram program;
+    for (std::size_t k = 0; k < kFileParamCount; ++k)
+        program.record.params[k] = std::bit_cast<float>(bigEndianWord(block + kParamsOffset + 4 * k));
+    program.savedVersion = program.record.params[kVersionParam];
+    migrateProgram(program.record);
+
+    // A name that fills its field is cut to 27 characters, then cleaned.
+    char name[kNameFieldSize];
+    std::memcpy(name, block + kNameOffset, kNameFieldSize);
+    name[kNameFieldSize - 1] = '\0';
+    cleanProgramName(name);
+    std::memcpy(program.record.name.data(), name, std::strlen(name) + 1);
+    return program;
+}
+
+std::string sizeReason(const char* kind, std::size_t size, std::size_t needed) {
+    return std::string(kind) + " is too short (" + std::to_string(size) + " bytes, needs " +
+           std::to_string(needed) + ")";
+}
+
+}  // namespace
+
+std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFile& out) {
+    if (size < 12 || !hasTag(data, 0, "CcnK")) return "not a VST bank or program file";
+    if (hasTag(data, 8, "FxBk")) {
+        if (size < kBankFileSize) return sizeReason("bank", size, kBankFileSize);
+        out.kind = SourceKind::Bank;
+        out.programs.clear();
+        out.programs.reserve(kBankProgramCount);
+        for (std::size_t g = 0; g < kBankProgramCount; ++g)
+            out.programs.push_back(readProgramBlock(data + kBankHeaderSize + g * kProgramBlockSize));
+        return {};
+    }
+    if (hasTag(data, 8, "FxCk")) {
+        if (size < kProgramBlockSize) return sizeReason("program file", size, kProgramBlockSize);
+        out.kind = SourceKind::Program;
+        out.programs.assign(1, readProgramBlock(data));
+        return {};
+    }
+    if (hasTag(data, 8, "FBCh") || hasTag(data, 8, "FPCh"))
+        return "opaque chunk file: only regular banks and programs can be converted";
+    return "unknown VST file kind";
+}
+
+std::string readSourceFile(const std::filesystem::path& path, SourceFile& out) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string("cannot open: ") + (errno ? std::strerror(errno) : "unknown error");
+    // Nothing after the last block is read.
+    std::vector<std::uint8_t> bytes(kBankFileSize);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return "cannot read";
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return parseSourceFile(bytes.data(), bytes.size(), out);
+}
+
+}  // namespace qvx

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "conversion/bank_reader.h"
+#include "conversion/property_catalogue.h"
+
+namespace qvx {
+
+// Fills a fresh property set from one migrated program.
+void convertProgram(const ProgramRecord& program, PropertySet& properties);
+
+struct ProgramOutcome {
+    int number = 0;                // 1-based, within its file
+    std::string storedName;        // as cleaned when read
+    float savedVersion = 0.0f;     // the version parameter before migration
+    std::filesystem::path file;    // the patch file it gets
+    bool written = false;
+    std::string error;             // why it was not written
+};
+
+enum class InputStatus { Converted, Refused, Duplicate };
+
+struct InputOutcome {
+    std::filesystem::path path;
+    InputStatus status = InputStatus::Refused;
+    SourceKind kind = SourceKind::Bank;
+    std::string reason;                 // why it was refused
+    std::string folderError;            // its own export subfolder could not be created
+    std::size_t duplicateOf = 0;        // index of the first place of a duplicate
+    std::vector<ProgramOutcome> programs;
+};
+
+struct RunReport {
+    std::vector<InputOutcome> inputs;
+    std::string folderError;  // the export folder could not be created
+
+    std::size_t countInputs(InputStatus status) const;
+    std::size_t countInputs(InputStatus status, SourceKind kind) const;
+    std::size_t writtenFiles() const;
+    std::size_t failedFiles() const;
+    bool complete() const { return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0; }
+};
+
+struct RunOptions {
+    std::filesystem::path exportFolder;
+    std::string productId;
+    bool perBank = false;    // each input into a subfolder named after it
+    bool listOnly = false;   // decide the names, write nothing
+    unsigned jobs = 1;       // inputs converted at the same time
+    // Called once per input when it is done, in no particular order, never
+    // from two threads at once.
+    std::function<void(const InputOutcome&, std::size_t done, std::size_t total)> onInputDone;
+};
+
+// Converts every program of every input into its own patch file. File names
+// are decided in input order, so the result does not depend on `jobs`.
+RunReport runConversion(const std::vector<std::filesystem::path>& inputs, const RunOptions& options);
+
+}  // namespace qvx

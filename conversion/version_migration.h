@@ -1,0 +1,14 @@
+#pragma once
+
+#include "conversion/program_bank.h"
+
+namespace qvx {
+
+inline constexpr std::size_t kVersionParam = 776;
+inline constexpr std::size_t kLayoutFlagParam = 720;
+
+// Brings a program saved by an older synthesizer version up to the current
+// parameter layout, in place. Only the record changes.
+void migrateProgram(ProgramRecord& program);
+
+}  // namespace qvx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace qvx {
+
+inline constexpr std::size_t kNameBufferSize = 256;  // texts hold at most 255 characters
+
+// The directory of a file path with its trailing separator: the extension is
+// cut first, then everything after the last "/" (or else the last "\").
+void directoryPart(const char* source, char* destination);
+
+// At most 24 leading characters from 0x20 to 0x7F, with the characters that a
+// Windows file name cannot hold replaced (":" by "-", the others by a blank).
+void cleanFileName(char* text);
+
+// Removes leading bytes up to 0x20 and from 0x80 on; a text made only of
+// such bytes is left as it is.
+void trimLeadingBlanks(char* text);
+
+// The file name (without extension) of a program: the stored name cleaned and
+// trimmed, "Program NNN" when nothing visible is left, and a Windows device
+// name ("CON", "aux.1") made harmless with "_" ("CON_", "aux_.1").
+std::string programFileName(std::string_view storedName, int programNumber);
+
+// Hands out names that no earlier call of this set has handed out, compared
+// ignoring ASCII case as Windows and macOS file systems do: "Init", "Init 2", ...
+class UniqueNames {
+public:
+    std::string claim(const std::string& name, std::string_view extension);
+
+private:
+    std::unordered_set<std::string> used_;  // lower-cased name + extension
+};
+
+}  // namespace qvx
