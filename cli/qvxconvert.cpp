@@ -67,6 +67,7 @@ bool isValidProductId(const std::string& id) {
 int main(int argc, char** argv) {
     CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
                  "qvxconvert"};
+    app.allow_windows_style_options(false);  // "/path" is a file, not an option
     std::vector<std::string> arguments;
     std::string output;
     std::string productId = QVX_DEVICE_PRODUCT_ID;

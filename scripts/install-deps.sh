@@ -7,9 +7,14 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
-native="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libcli11-dev"
+# With --native, only what the native build needs (the README's demo).
+native="cmake ninja-build g++ googletest libcli11-dev"
 windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64"
 windows32="wine32:i386"
+if [ "${1:-}" = "--native" ]; then
+    windows=""
+    windows32=""
+fi
 
 missing=""
 for pkg in $native $windows $windows32; do
@@ -19,7 +24,7 @@ for pkg in $native $windows $windows32; do
 done
 
 if [ -n "$missing" ]; then
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [ -n "$windows32" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         $SUDO dpkg --add-architecture i386
     fi
     $SUDO apt-get update -qq

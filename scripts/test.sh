@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds everything and runs every test: natively, under the sanitizers, and
+# the 32-bit and 64-bit Windows builds under Wine.
+set -eu
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+for preset in native sanitize mingw-i686 mingw-x86_64; do
+    echo "== $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" --timeout 300
+done

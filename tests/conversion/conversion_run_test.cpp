@@ -1,0 +1,181 @@
+#include "conversion/conversion_run.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conversion/bank_writer.h"
+#include "tests/test_support.h"
+
+namespace qvx {
+namespace {
+
+using testing::currentImage;
+using testing::filesIn;
+using testing::readFile;
+using testing::ScratchFolder;
+
+constexpr std::uint32_t kId = 0x51565842;
+
+std::vector<ProgramImage> namedPrograms(const std::string& stem) {
+    std::vector<ProgramImage> programs;
+    for (int g = 0; g < 128; ++g) {
+        ProgramImage image = currentImage(stem + " " + std::to_string(g));
+        image.params[1] = static_cast<float>(g) / 200.0f;
+        programs.push_back(image);
+    }
+    return programs;
+}
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            contents[entry.path().lexically_relative(folder).generic_string()] = readFile(entry.path());
+    return contents;
+}
+
+RunReport run(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& out,
+              unsigned jobs = 1, bool perBank = false) {
+    RunOptions options;
+    options.exportFolder = out;
+    options.productId = "org.example.Device";
+    options.jobs = jobs;
+    options.perBank = perBank;
+    return runConversion(inputs, options);
+}
+
+TEST(ConversionRun, EachProgramDependsOnItselfAlone) {
+    ScratchFolder folder;
+    std::vector<ProgramImage> programs = namedPrograms("P");
+    programs[5].params[170] = 16.5f / 24.99f;  // gater with all steps on
+    programs[5].params[194] = 1.0f;
+    programs[5].params[197] = 1.0f;
+    const auto bank = folder.write("bank.fxb", encodeBankFile(programs, kId));
+
+    const RunReport first = run({bank}, folder / "first");
+    ASSERT_TRUE(first.complete());
+    EXPECT_EQ(first.writtenFiles(), 128u);
+    const std::string gater = readFile(folder / "first" / "P 5.repatch");
+    const std::string after = readFile(folder / "first" / "P 6.repatch");
+    EXPECT_NE(gater.find("gate_r_16\"  type=\"boolean\" >\r\n               true"), std::string::npos);
+    EXPECT_NE(after.find("gate_r_16\"  type=\"boolean\" >\r\n               false"), std::string::npos);
+
+    ASSERT_TRUE(run({bank, bank}, folder / "second").complete());
+    EXPECT_EQ(folderContents(folder / "first"), folderContents(folder / "second"));
+}
+
+TEST(ConversionRun, NoProgramOverwritesAnother) {
+    ScratchFolder folder;
+    std::vector<ProgramImage> a = namedPrograms("A"), b = namedPrograms("B");
+    a[0].name = "Init";
+    a[1].name = "Init";
+    a[2].name = "INIT";
+    a[3].name = "Init 2";
+    a[4].name = "";
+    a[5].name = "Con";
+    b[0].name = "init";
+    const auto bankA = folder.write("a.fxb", encodeBankFile(a, kId));
+    const auto bankB = folder.write("b.fxb", encodeBankFile(b, kId));
+    const RunReport report = run({bankA, bankB}, folder / "out");
+    ASSERT_TRUE(report.complete());
+    EXPECT_EQ(report.writtenFiles(), 256u);
+    const std::vector<std::string> expected = {"Init", "Init 2", "INIT 3", "Init 2 2", "Program 005", "Con_"};
+    for (std::size_t g = 0; g < expected.size(); ++g)
+        EXPECT_EQ(report.inputs[0].programs[g].file.filename().string(), expected[g] + ".repatch");
+    EXPECT_EQ(report.inputs[1].programs[0].file.filename().string(), "init 4.repatch");
+    EXPECT_EQ(filesIn(folder / "out").size(), 256u);
+}
+
+TEST(ConversionRun, SameBankTwiceIsConvertedOnce) {
+    ScratchFolder folder;
+    const auto bank = folder.write("bank.fxb", encodeBankFile(namedPrograms("P"), kId));
+    const RunReport report = run({bank, folder.path() / "." / "bank.fxb"}, folder / "out");
+    ASSERT_EQ(report.inputs.size(), 2u);
+    EXPECT_EQ(report.inputs[1].status, InputStatus::Duplicate);
+    EXPECT_EQ(report.inputs[1].duplicateOf, 0u);
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(filesIn(folder / "out").size(), 128u);
+}
+
+TEST(ConversionRun, RefusedInputsWriteNothingAndTheRunGoesOn) {
+    ScratchFolder folder;
+    auto chunk = encodeBankFile(namedPrograms("C"), kId);
+    std::copy_n("FBCh", 4, chunk.begin() + 8);
+    const std::vector<std::filesystem::path> inputs = {
+        folder.write("chunk.fxb", chunk),
+        folder / "missing.fxb",
+        folder.write("one.fxp", encodeProgramFile(currentImage("Solo"), kId)),
+    };
+    const RunReport report = run(inputs, folder / "out");
+    EXPECT_FALSE(report.complete());
+    EXPECT_EQ(report.inputs[0].status, InputStatus::Refused);
+    EXPECT_EQ(report.inputs[1].status, InputStatus::Refused);
+    EXPECT_TRUE(report.inputs[1].reason.starts_with("cannot open")) << report.inputs[1].reason;
+    EXPECT_EQ(report.inputs[2].status, InputStatus::Converted);
+    EXPECT_EQ(report.inputs[2].kind, SourceKind::Program);
+    ASSERT_EQ(report.inputs[2].programs.size(), 1u);
+    EXPECT_EQ(report.inputs[2].programs[0].number, 1);
+    EXPECT_EQ(filesIn(folder / "out"), std::vector<std::string>{"Solo.repatch"});
+}
+
+TEST(ConversionRun, UnwritableFilesAndFoldersAreReported) {
+    ScratchFolder folder;
+    const auto bank = folder.write("bank.fxb", encodeBankFile(namedPrograms("P"), kId));
+    const auto blocked = folder.write("not-a-folder", {1, 2, 3});
+    const RunReport noFolder = run({bank}, blocked);
+    EXPECT_FALSE(noFolder.complete());
+    EXPECT_NE(noFolder.folderError, "");
+    EXPECT_EQ(noFolder.failedFiles(), 128u);
+    EXPECT_EQ(noFolder.writtenFiles(), 0u);
+
+    std::filesystem::create_directories(folder / "out" / "P 7.repatch");
+    const RunReport oneFile = run({bank}, folder / "out");
+    EXPECT_EQ(oneFile.failedFiles(), 1u);
+    EXPECT_EQ(oneFile.writtenFiles(), 127u);
+    EXPECT_FALSE(oneFile.inputs[0].programs[7].written);
+    EXPECT_NE(oneFile.inputs[0].programs[7].error, "");
+    for (const std::string& name : filesIn(folder / "out")) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST(ConversionRun, ResultIsTheSameForEveryNumberOfJobs) {
+    ScratchFolder folder;
+    std::vector<std::filesystem::path> inputs;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<ProgramImage> programs = namedPrograms("Shared");  // every bank claims the same names
+        for (ProgramImage& p : programs) p.params[2] = static_cast<float>(i) / 10.0f;
+        inputs.push_back(folder.write("bank" + std::to_string(i) + ".fxb", encodeBankFile(programs, kId)));
+    }
+    ASSERT_TRUE(run(inputs, folder / "serial", 1).complete());
+    ASSERT_TRUE(run(inputs, folder / "parallel", 4).complete());
+    const auto serial = folderContents(folder / "serial");
+    EXPECT_EQ(serial.size(), 640u);
+    EXPECT_EQ(serial, folderContents(folder / "parallel"));
+}
+
+TEST(ConversionRun, PerBankFoldersAndListing) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder / "other");
+    const std::vector<std::filesystem::path> inputs = {
+        folder.write("bass.fxb", encodeBankFile(namedPrograms("P"), kId)),
+        folder.write("other/bass.fxb", encodeBankFile(namedPrograms("P"), kId)),
+    };
+    ASSERT_TRUE(run(inputs, folder / "out", 2, true).complete());
+    EXPECT_EQ(filesIn(folder / "out"), (std::vector<std::string>{"bass", "bass 2"}));
+    EXPECT_EQ(filesIn(folder / "out" / "bass 2").size(), 128u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "bass 2" / "P 0.repatch"));
+
+    RunOptions listing;
+    listing.exportFolder = folder / "listed";
+    listing.listOnly = true;
+    const RunReport report = runConversion(inputs, listing);
+    EXPECT_FALSE(std::filesystem::exists(folder / "listed"));
+    EXPECT_EQ(report.writtenFiles(), 0u);
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(report.inputs[1].programs[0].file, folder / "listed" / "P 0 2.repatch");
+    EXPECT_EQ(report.inputs[1].programs[0].savedVersion, 0.115f);
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,53 @@
+#include "conversion/number_text.h"
+
+#include <clocale>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace qvx {
+namespace {
+
+struct NumberCase {
+    double value;
+    const char* text;
+};
+
+class NumberTextTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTextTest, FormatsLikePercentGWithThreeDigitExponents) {
+    EXPECT_EQ(numberText(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTextTest,
+    ::testing::Values(
+        NumberCase{0.54f, "0.54"}, NumberCase{96, "96"}, NumberCase{0.333333f, "0.333333"},
+        NumberCase{0.99999997f, "1"}, NumberCase{0.000123456f, "0.000123456"}, NumberCase{1e-05f, "1e-005"},
+        NumberCase{2.5e-07f, "2.5e-007"}, NumberCase{1000000, "1e+006"}, NumberCase{123456.7f, "123457"},
+        NumberCase{-0.5, "-0.5"}, NumberCase{0, "0"}, NumberCase{-0.0, "-0"}, NumberCase{1234567, "1.23457e+006"},
+        NumberCase{999999.5, "1e+006"}, NumberCase{0.0001, "0.0001"}, NumberCase{0.00001, "1e-005"},
+        NumberCase{1e100, "1e+100"}, NumberCase{-2147483648.0, "-2.14748e+009"},
+        NumberCase{1.5e-300, "1.5e-300"},
+        // Exact binary ties go to the even digit.
+        NumberCase{1234565, "1.23456e+006"}, NumberCase{1234575, "1.23458e+006"}, NumberCase{0.5, "0.5"},
+        // Not finite: "0".
+        NumberCase{std::numeric_limits<double>::quiet_NaN(), "0"},
+        NumberCase{std::numeric_limits<double>::infinity(), "0"},
+        NumberCase{-std::numeric_limits<double>::infinity(), "0"}));
+
+TEST(NumberText, IgnoresTheProcessLocale) {
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8", "German"})
+        if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
+            commaLocale = true;
+            break;
+        }
+    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    const std::string text = numberText(0.75) + " " + numberText(1e-05);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(text, "0.75 1e-005");
+}
+
+}  // namespace
+}  // namespace qvx

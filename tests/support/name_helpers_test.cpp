@@ -1,0 +1,100 @@
+#include "support/name_helpers.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace qvx {
+namespace {
+
+struct TextCase {
+    std::string input;
+    std::string expected;
+};
+
+std::string applied(void (*operation)(char*), const std::string& input) {
+    char buffer[kNameBufferSize] = {};
+    input.copy(buffer, kNameBufferSize - 1);
+    operation(buffer);
+    return buffer;
+}
+
+TEST(NameHelpers, DirectoryPart) {
+    const TextCase cases[] = {
+        {"C:\\banks\\bass.fxb", "C:\\banks\\"},
+        {"bass.fxb", "bass"},
+        {"C:\\my.banks\\bass", "C:\\"},
+        {"/home/me/banks/bass.fxb", "/home/me/banks/"},
+        {"C:\\a/b\\c.fxb", "C:\\a/"},  // "/" is searched first
+    };
+    for (const TextCase& c : cases) {
+        char destination[kNameBufferSize];
+        directoryPart(c.input.c_str(), destination);
+        EXPECT_EQ(std::string(destination), c.expected) << c.input;
+    }
+}
+
+TEST(NameHelpers, CleanFileName) {
+    const TextCase cases[] = {
+        {"Bass: Sub/Low", "Bass- Sub Low"},
+        {"A|B*C", "A B C"},
+        {"<\"x\">\\", "  x   "},
+        {"What?", "What "},  // Windows refuses "?" in a file name
+        {"abcdefghijklmnopqrstuvwxyz1234", "abcdefghijklmnopqrstuvwx"},
+        {"Sup\xE9r", "Sup"},
+        {"Tab\there", "Tab"},
+        {"Del\x7F", "Del\x7F"},
+        {"", ""},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(applied(cleanFileName, c.input), c.expected) << c.input;
+}
+
+TEST(NameHelpers, TrimLeadingBlanks) {
+    const TextCase cases[] = {
+        {"   Bass  ", "Bass  "},
+        {"   ", "   "},
+        {"", ""},
+        {"\t\x01 X", "X"},
+        {"\x80\xFFY", "Y"},  // bytes from 0x80 count as blanks
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(applied(trimLeadingBlanks, c.input), c.expected) << c.input;
+}
+
+TEST(NameHelpers, ProgramFileName) {
+    struct Case {
+        std::string stored;
+        int number;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"  Deep: Sub/Bass", 1, "Deep- Sub Bass"},
+        {"Pad ", 1, "Pad "},
+        {"Why?", 1, "Why "},
+        {"", 7, "Program 007"},
+        {"    ", 12, "Program 012"},
+        {"?*", 128, "Program 128"},  // nothing visible is left after cleaning
+        {"Con", 1, "Con_"},
+        {"aux.1", 1, "aux_.1"},
+        {"Nul ", 1, "Nul_ "},
+        {"nul .x", 1, "nul_ .x"},
+        {"COM1", 1, "COM1_"},
+        {"lpt9.bass", 1, "lpt9_.bass"},
+        {"COM0", 1, "COM0"},
+        {"Console", 1, "Console"},
+        {"Prn2", 1, "Prn2"},
+        {"CON:", 1, "CON-"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(programFileName(c.stored, c.number), c.expected) << c.stored;
+}
+
+TEST(NameHelpers, UniqueNamesCountUpIgnoringCase) {
+    UniqueNames names;
+    EXPECT_EQ(names.claim("Init", ".repatch"), "Init");
+    EXPECT_EQ(names.claim("Init", ".repatch"), "Init 2");
+    EXPECT_EQ(names.claim("INIT", ".repatch"), "INIT 3");
+    EXPECT_EQ(names.claim("Init 2", ".repatch"), "Init 2 2");
+    EXPECT_EQ(names.claim("Bass", ".repatch"), "Bass");
+    EXPECT_EQ(names.claim("bass", ""), "bass");  // another extension is another file
+}
+
+}  // namespace
+}  // namespace qvx
