@@ -131,12 +131,14 @@ int main(int argc, char** argv) {
     options.jobs = jobs;
     if (showProgress)
         options.onInputDone = [](const qvx::InputOutcome& input, std::size_t done, std::size_t total) {
-            std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, input.path.filename().string().c_str());
+            // Padded, so that a shorter line covers the one before; no terminal codes.
+            std::fprintf(stderr, "\r%-78.78s", ("[" + std::to_string(done) + "/" + std::to_string(total) + "] " +
+                                                 input.path.filename().string()).c_str());
             std::fflush(stderr);
         };
 
     const qvx::RunReport report = qvx::runConversion(inputs, options);
-    if (showProgress) std::fputs("\r\033[K", stderr);
+    if (showProgress) std::fprintf(stderr, "\r%78s\r", "");
 
     qvx::cli::printDiagnostics(std::cerr, report);
     if (list) qvx::cli::printListing(std::cout, report, options.exportFolder);
