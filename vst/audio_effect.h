@@ -83,8 +83,9 @@ public:
     void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
     void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
 
-    // The effect owns the editor from here on and deletes it when it goes.
-    // Setting an editor also tells the host that there is one.
+    // The effect owns the editor from here on and deletes it when it goes;
+    // an editor it replaces is no longer its to delete. Setting an editor
+    // also tells the host that there is one.
     void setEditor(AEffEditor* newEditor);
     AEffEditor* getEditor() const { return editor; }
 
@@ -205,3 +206,7 @@ public:
     // 1 the host can do, -1 cannot, 0 does not know.
     std::int32_t canHostDo(const char* text);
 };
+
+// Made by the plug-in: a new effect for the host, or null when it cannot be
+// made. The entry point (vst_entry.cpp) calls it once per instance.
+AudioEffect* createEffectInstance(HostCallback host);
