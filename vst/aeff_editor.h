@@ -51,6 +51,11 @@ public:
     virtual bool onKeyUp(VstKeyCode& /*key*/) { return false; }
     // true when the editor consumed the wheel turn.
     virtual bool onWheel(float /*distance*/) { return false; }
+    // The effect reports every parameter change, and the parameter whose
+    // edit gesture is under way (-1 when none), so that an editor showing
+    // parameters can follow them.
+    virtual void setParameter(std::int32_t /*index*/, float /*value*/) {}
+    virtual void setEditedParameter(std::int32_t /*index*/) {}
     // effSetEditKnobMode: how knobs follow the mouse.
     virtual bool setKnobMode(std::int32_t /*mode*/) { return false; }
 

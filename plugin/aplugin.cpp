@@ -1,0 +1,269 @@
+#include "plugin/aplugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "conversion/conversion_run.h"
+#include "vst/aeff_editor.h"
+
+namespace {
+
+constexpr const char* kEffectName = "QVX_RE_Converter";
+constexpr const char* kVendor = "Tesmar";
+constexpr std::int32_t kVendorVersion = 67074;
+constexpr const char* kPinStem = "QVXConverter";
+constexpr std::int32_t kWheelIndex = 0x73744341;  // 'stCA'
+constexpr std::intptr_t kWheelValue = 0x57686565; // 'Whee'
+constexpr std::int32_t kTimeFlags = kVstPpqPosValid | kVstTempoValid;
+constexpr std::uint8_t kSlotMark = 99;             // reserved1 of a stored event
+constexpr std::size_t kReasonsShown = 3;
+
+// Every text the plug-in hands out fits the host's smallest buffer.
+void copyText(char* destination, const char* text, std::size_t limit) {
+    const std::size_t length = strnlen(text, limit);
+    std::memcpy(destination, text, length);
+    destination[length] = '\0';
+}
+
+float clampedParameter(float value) {
+    if (!(value >= 0.0f)) return 0.0f;  // NaN too
+    return value > 1.0f ? 1.0f : value;
+}
+
+}  // namespace
+
+namespace qvx {
+void copyJobText(JobText& field, const char* text) { std::snprintf(field.data(), field.size(), "%s", text); }
+}  // namespace qvx
+
+APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
+    : AudioEffectX(host, 1, kHostParamCount),
+      services_(services ? services : qvx::systemPlatformServices()) {
+    isSynth();
+    setNumInputs(2);
+    setNumOutputs(2);
+    canProcessReplacing();
+
+    qvx::copyJobText(job_.exportFolder, "c:\\");
+    if (services_) services_->readSynthSetting("BankDir", job_.bankFolder.data(), 255);
+    if (job_.bankFolder[0] == '\0') qvx::copyJobText(job_.bankFolder, "c:\\");
+    qvx::copyJobText(job_.filesText, "None");
+    qvx::copyJobText(job_.folderText, "None");
+
+    setUniqueID(static_cast<std::int32_t>(vstFourCharCode("QVXR")));
+    for (VstMidiEvent& slot : pendingEvents) {
+        slot.type = kVstMidiType;
+        slot.byteSize = static_cast<std::int32_t>(sizeof(VstMidiEvent)) - 8;
+        slot.deltaFrames = kFreeSlot;
+        slot.midiData[3] = 0;
+        slot.reserved1 = static_cast<char>(kSlotMark);
+    }
+    setProgram(0);
+}
+
+APlugin::~APlugin() = default;
+
+void APlugin::setSampleRate(float) {}
+
+void APlugin::expireDueEvents() {
+    for (VstMidiEvent& slot : pendingEvents) {
+        if (slot.deltaFrames == kFreeSlot) continue;
+        if (slot.deltaFrames > 0) --slot.deltaFrames;
+        if (slot.deltaFrames != 0) continue;
+        slot.deltaFrames = kFreeSlot;
+        if (--pendingCount < 0) {
+            pendingCount = 0;
+            return;
+        }
+        lastTimeInfo = getTimeInfo(kTimeFlags);
+    }
+}
+
+void APlugin::processReplacing(float** inputs, float** outputs, std::int32_t sampleFrames) {
+    lastTimeInfo = getTimeInfo(kTimeFlags);
+    for (std::int32_t i = 0; i < sampleFrames; ++i) {
+        if (pendingCount > 0) expireDueEvents();
+        outputs[0][i] = inputs[0][i];
+        outputs[1][i] = inputs[1][i];
+    }
+}
+
+void APlugin::process(float** inputs, float** outputs, std::int32_t sampleFrames) {
+    processReplacing(inputs, outputs, sampleFrames);
+}
+
+void APlugin::setParameter(std::int32_t index, float value) {
+    if (index < 0 || index >= kHostParamCount) return;
+    const float stored = clampedParameter(value);
+    currentParams[static_cast<std::size_t>(index)].store(stored, std::memory_order_relaxed);
+    hostProgram.params[static_cast<std::size_t>(index)].store(stored, std::memory_order_relaxed);
+    if (editor) editor->setParameter(index, stored);
+}
+
+float APlugin::getParameter(std::int32_t index) {
+    if (index < 0 || index >= kHostParamCount) return 0.0f;
+    return currentParams[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+}
+
+void APlugin::setProgram(std::int32_t program) {
+    if (program != 0) return;
+    curProgram = 0;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kHostParamCount); ++k)
+        currentParams[k].store(hostProgram.params[k].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    updateDisplay();
+}
+
+void APlugin::setProgramName(const char* name) {
+    char cleaned[256];
+    std::snprintf(cleaned, sizeof cleaned, "%s", name);
+    qvx::cleanProgramName(cleaned);
+    if (cleaned[0] == '\0') return;
+    std::lock_guard lock(nameMutex_);
+    std::memcpy(hostProgram.name, cleaned, std::strlen(cleaned) + 1);
+}
+
+void APlugin::getProgramName(char* name) {
+    std::lock_guard lock(nameMutex_);
+    copyText(name, hostProgram.name, kVstMaxProgNameLen);
+}
+
+void APlugin::getParameterLabel(std::int32_t, char* label) { copyText(label, " ", kVstMaxParamStrLen); }
+void APlugin::getParameterDisplay(std::int32_t, char* text) { copyText(text, " ", kVstMaxParamStrLen); }
+void APlugin::getParameterName(std::int32_t, char* text) { copyText(text, " ", kVstMaxParamStrLen); }
+
+bool APlugin::beginEdit(std::int32_t index) {
+    if (editor) editor->setEditedParameter(index);
+    return AudioEffectX::beginEdit(index);
+}
+
+bool APlugin::endEdit(std::int32_t index) {
+    if (editor) editor->setEditedParameter(-1);
+    return AudioEffectX::endEdit(index);
+}
+
+bool APlugin::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text) {
+    if (index != 0) return false;
+    char name[32];
+    {
+        std::lock_guard lock(nameMutex_);
+        std::memcpy(name, hostProgram.name, sizeof name);
+    }
+    qvx::cleanProgramName(name);
+    copyText(text, name, kVstMaxProgNameLen);
+    return true;
+}
+
+bool APlugin::getOutputProperties(std::int32_t index, VstPinProperties* properties) {
+    if (index < 0 || index > 1) return false;
+    std::snprintf(properties->label, sizeof properties->label, "%s %d", kPinStem, index + 1);
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+std::int32_t APlugin::processEvents(VstEvents* events) {
+    for (std::int32_t e = 0; e < events->numEvents; ++e) {
+        const VstEvent* event = events->events[e];
+        if (event == nullptr || event->type != kVstMidiType) continue;
+        if (pendingCount >= kEventSlots) continue;
+        const auto free = std::find_if(pendingEvents.begin(), pendingEvents.end(),
+                                       [](const VstMidiEvent& slot) { return slot.deltaFrames == kFreeSlot; });
+        if (free == pendingEvents.end()) continue;
+        ++pendingCount;
+        std::memcpy(&*free, event, sizeof(VstMidiEvent));
+        free->reserved1 = static_cast<char>(kSlotMark);
+        // A negative delta would never come due and hold its slot for good.
+        if (free->deltaFrames < 0) free->deltaFrames = 0;
+    }
+    return 1;
+}
+
+bool APlugin::getEffectName(char* name) {
+    copyText(name, kEffectName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool APlugin::getVendorString(char* text) {
+    copyText(text, kVendor, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool APlugin::getProductString(char* text) {
+    copyText(text, kEffectName, kVstMaxProductStrLen);
+    return true;
+}
+
+std::int32_t APlugin::getVendorVersion() { return kVendorVersion; }
+
+std::intptr_t APlugin::vendorSpecific(std::int32_t index, std::intptr_t value, void*, float opt) {
+    if (editor && index == kWheelIndex && value == kWheelValue) return editor->onWheel(opt) ? 1 : 0;
+    return 0;
+}
+
+std::int32_t APlugin::canDo(const char* text) {
+    for (const char* known : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo"})
+        if (std::strcmp(text, known) == 0) return 1;
+    return 0;
+}
+
+void APlugin::getDisplayText(std::int32_t index, char* text) const {
+    if (index == 0) std::memcpy(text, job_.filesText.data(), std::strlen(job_.filesText.data()) + 1);
+    else if (index == 1) std::memcpy(text, job_.folderText.data(), std::strlen(job_.folderText.data()) + 1);
+}
+
+void APlugin::runConversion() {
+    if (job_.sourceCount <= 0 || !services_) return;
+    services_->showMessage("Started Converting", 0);
+
+    const auto count = static_cast<std::size_t>(std::min<std::int32_t>(job_.sourceCount, qvx::kMaxSourceFiles));
+    std::vector<std::filesystem::path> inputs;
+    for (std::size_t i = 0; i < count; ++i) inputs.emplace_back(job_.sourcePaths[i].data());
+
+    qvx::RunOptions options;
+    options.exportFolder = job_.exportFolder.data();
+    options.productId = QVX_DEVICE_PRODUCT_ID;
+    options.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const qvx::RunReport report = qvx::runConversion(inputs, options);
+
+    const std::string message = finishMessage(report, job_.exportFolder.data());
+    services_->showMessage(message.c_str(), 0);
+}
+
+std::string APlugin::finishMessage(const qvx::RunReport& report, const std::string& exportFolder) {
+    using qvx::InputStatus;
+    std::string message = "Finished Converting\n\n";
+    const std::size_t written = report.writtenFiles();
+    message += std::to_string(written) + (written == 1 ? " patch" : " patches") + " written to " + exportFolder;
+
+    const std::size_t refused = report.countInputs(InputStatus::Refused);
+    const std::size_t failed = report.failedFiles();
+    if (refused == 0 && failed == 0) return message;
+
+    message += "\n";
+    if (refused > 0) message += "\n" + std::to_string(refused) + (refused == 1 ? " bank" : " banks") + " refused";
+    if (failed > 0) message += "\n" + std::to_string(failed) + (failed == 1 ? " file" : " files") + " not written";
+
+    std::vector<std::string> reasons;
+    auto note = [&](const std::string& reason) {
+        if (reasons.size() < kReasonsShown && std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+            reasons.push_back(reason);
+    };
+    if (!report.folderError.empty()) note(report.folderError);
+    for (const qvx::InputOutcome& input : report.inputs) {
+        if (input.status == InputStatus::Refused) note(input.path.filename().string() + ": " + input.reason);
+        if (!input.folderError.empty()) note(input.folderError);
+        for (const qvx::ProgramOutcome& program : input.programs)
+            if (!program.error.empty() && program.error != report.folderError && program.error != input.folderError)
+                note(program.file.filename().string() + ": " + program.error);
+    }
+    message += "\n";
+    for (const std::string& reason : reasons) message += "\n" + reason;
+    return message;
+}
+
+AudioEffect* createEffectInstance(HostCallback host) { return new (std::nothrow) APlugin(host); }

@@ -1,0 +1,31 @@
+#pragma once
+
+// The operating-system services that the plug-in and its editor use: message
+// boxes, the registry, the file and folder dialogs and the shell. The Win32
+// implementation serves the real plug-in; tests put a recording fake in.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qvx {
+
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+
+    // A modal box without owner or caption; 1 when the user answered Yes, 2 otherwise.
+    virtual int showMessage(const char* text, unsigned flags) = 0;
+
+    // A text value of the current user's synthesizer or converter key, or the
+    // empty text when the key or value is missing or does not fit (with its
+    // NUL) into size bytes.
+    virtual void readSynthSetting(const char* name, char* buffer, std::size_t size) = 0;
+    virtual void readConverterSetting(const char* name, char* buffer, std::size_t size) = 0;
+};
+
+// Services of the system the module runs on; null where there is none (the
+// native test builds), so callers there must be handed a fake.
+PlatformServices* systemPlatformServices();
+
+}  // namespace qvx

@@ -1,0 +1,269 @@
+#include "plugin/aplugin.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "conversion/bank_writer.h"
+#include "tests/plugin/fake_platform_services.h"
+#include "tests/test_support.h"
+#include "vst/aeff_editor.h"
+
+namespace {
+
+using qvx::testing::FakePlatformServices;
+
+// The host side: counts what the plug-in asks of it.
+struct HostLog {
+    std::vector<std::int32_t> opcodes;
+    std::size_t count(std::int32_t opcode) const {
+        return static_cast<std::size_t>(std::count(opcodes.begin(), opcodes.end(), opcode));
+    }
+};
+HostLog hostLog;
+
+std::intptr_t VST_CALL recordingHost(AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float) {
+    hostLog.opcodes.push_back(opcode);
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+class APluginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hostLog = {};
+        plugin = std::make_unique<APlugin>(recordingHost, &services);
+    }
+
+    // Runs blocks of one frame and returns how often each asked for the time.
+    std::vector<std::size_t> timeRequestsPerFrame(int frames) {
+        std::vector<std::size_t> requests;
+        float in[2] = {0.25f, -0.25f}, out[2] = {};
+        float* inputs[] = {&in[0], &in[1]};
+        float* outputs[] = {&out[0], &out[1]};
+        for (int f = 0; f < frames; ++f) {
+            const std::size_t before = hostLog.count(audioMasterGetTime);
+            plugin->processReplacing(inputs, outputs, 1);
+            requests.push_back(hostLog.count(audioMasterGetTime) - before);
+        }
+        return requests;
+    }
+
+    FakePlatformServices services;
+    std::unique_ptr<APlugin> plugin;
+};
+
+VstMidiEvent midiEvent(std::int32_t deltaFrames) {
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(VstMidiEvent) - 8;
+    event.deltaFrames = deltaFrames;
+    event.midiData[0] = static_cast<char>(0x90);
+    return event;
+}
+
+// An event list of any length, as a host lays it out.
+struct EventList {
+    explicit EventList(std::vector<VstMidiEvent> list) : events(std::move(list)) {
+        storage.resize(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
+        auto* header = reinterpret_cast<VstEvents*>(storage.data());
+        header->numEvents = static_cast<std::int32_t>(events.size());
+        for (std::size_t i = 0; i < events.size(); ++i)
+            header->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    }
+    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage.data()); }
+    std::vector<VstMidiEvent> events;
+    std::vector<std::uint8_t> storage;
+};
+
+TEST_F(APluginTest, StartsWithTheJobDefaults) {
+    EXPECT_STREQ(plugin->job().exportFolder.data(), "c:\\");
+    EXPECT_STREQ(plugin->job().bankFolder.data(), "c:\\");
+    EXPECT_STREQ(plugin->job().filesText.data(), "None");
+    EXPECT_STREQ(plugin->job().folderText.data(), "None");
+    EXPECT_EQ(plugin->job().sourceCount, 0);
+    EXPECT_EQ(plugin->getAeffect()->uniqueID, 0x51565852);
+    EXPECT_GE(hostLog.count(audioMasterUpdateDisplay), 1u);  // program 0 was selected
+
+    services.synthSettings["BankDir"] = "D:\\Sounds\\Banks";
+    APlugin withBankDir(recordingHost, &services);
+    EXPECT_STREQ(withBankDir.job().bankFolder.data(), "D:\\Sounds\\Banks");
+}
+
+TEST_F(APluginTest, ParametersAreClampedAndOutOfRangeIndexesIgnored) {
+    struct Case {
+        std::int32_t index;
+        float value, stored;
+    };
+    const Case cases[] = {{5, 1.5f, 1.0f}, {5, -0.2f, 0.0f}, {6, 0.25f, 0.25f}, {999, 0.5f, 0.5f},
+                          {7, std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const Case& c : cases) {
+        plugin->setParameter(c.index, c.value);
+        EXPECT_EQ(plugin->getParameter(c.index), c.stored) << c.index << " " << c.value;
+    }
+    plugin->setParameter(1000, 0.7f);
+    plugin->setParameter(-1, 0.7f);
+    EXPECT_EQ(plugin->getParameter(1000), 0.0f);
+    EXPECT_EQ(plugin->getParameter(-1), 0.0f);
+}
+
+TEST_F(APluginTest, OnlyProgramZeroExistsAndKeepsItsParameters) {
+    plugin->setParameter(3, 0.75f);
+    plugin->setProgram(1);
+    EXPECT_EQ(plugin->getProgram(), 0);
+    plugin->setProgram(0);
+    EXPECT_EQ(plugin->getParameter(3), 0.75f);  // restored from the host's program
+}
+
+TEST_F(APluginTest, ProgramNames) {
+    char name[64] = {};
+    plugin->setProgramName("A name of thirty characters!!!");
+    plugin->getProgramName(name);
+    EXPECT_STREQ(name, "A name of thirty charact");
+    plugin->setProgramName("");
+    plugin->getProgramName(name);
+    EXPECT_STREQ(name, "A name of thirty charact");
+    plugin->setProgramName("\tcontrol first");
+    plugin->getProgramName(name);
+    EXPECT_STREQ(name, "A name of thirty charact");
+
+    char indexed[64] = "untouched";
+    EXPECT_FALSE(plugin->getProgramNameIndexed(7, 1, indexed));
+    EXPECT_STREQ(indexed, "untouched");
+    EXPECT_TRUE(plugin->getProgramNameIndexed(7, 0, indexed));
+    EXPECT_STREQ(indexed, "A name of thirty charact");
+}
+
+TEST_F(APluginTest, AnswersTheHostsQuestions) {
+    VstPinProperties pin{};
+    EXPECT_TRUE(plugin->getOutputProperties(1, &pin));
+    EXPECT_STREQ(pin.label, "QVXConverter 2");
+    EXPECT_EQ(pin.flags, kVstPinIsActive | kVstPinIsStereo);
+    EXPECT_FALSE(plugin->getOutputProperties(2, &pin));
+    EXPECT_FALSE(plugin->getOutputProperties(-1, &pin));
+    EXPECT_EQ(plugin->canDo("receiveVstEvents"), 1);
+    EXPECT_EQ(plugin->canDo("receiveVstMidiEvent"), 1);
+    EXPECT_EQ(plugin->canDo("receiveVstTimeInfo"), 1);
+    EXPECT_EQ(plugin->canDo("sendVstEvents"), 0);
+    char text[65] = {};
+    plugin->getParameterName(12, text);
+    EXPECT_STREQ(text, " ");
+    plugin->getVendorString(text);
+    EXPECT_STREQ(text, "Tesmar");
+    EXPECT_EQ(plugin->getVendorVersion(), 67074);
+}
+
+TEST_F(APluginTest, MidiEventsExpireFrameByFrame) {
+    EventList events({midiEvent(3), midiEvent(0)});
+    EXPECT_EQ(plugin->processEvents(events.get()), 1);
+    // One request per block, and one more for each event that comes due.
+    EXPECT_EQ(timeRequestsPerFrame(5), (std::vector<std::size_t>{2, 1, 2, 1, 1}));
+}
+
+TEST_F(APluginTest, EventsBeyondTheSlotsAndSysExAreDropped) {
+    EventList full(std::vector<VstMidiEvent>(250, midiEvent(1000)));
+    plugin->processEvents(full.get());
+    VstMidiEvent sysex = midiEvent(0);
+    sysex.type = kVstSysExType;
+    EventList late({midiEvent(0), sysex});
+    plugin->processEvents(late.get());
+    EXPECT_EQ(timeRequestsPerFrame(2), (std::vector<std::size_t>{1, 1}));
+
+    APlugin fresh(recordingHost, &services);
+    EventList negative({midiEvent(-5)});  // would never come due
+    fresh.processEvents(negative.get());
+    const std::size_t before = hostLog.count(audioMasterGetTime);
+    float sample = 0.0f;
+    float* buffers[] = {&sample, &sample};
+    fresh.processReplacing(buffers, buffers, 1);
+    EXPECT_EQ(hostLog.count(audioMasterGetTime) - before, 2u);
+}
+
+TEST_F(APluginTest, AudioPassesThroughAlsoInPlace) {
+    std::vector<float> left = {0.1f, 0.2f, 0.3f}, right = {-0.1f, -0.2f, -0.3f};
+    const std::vector<float> leftIn = left, rightIn = right;
+    float* channels[] = {left.data(), right.data()};
+    EventList events({midiEvent(1)});
+    plugin->processEvents(events.get());
+    plugin->processReplacing(channels, channels, 3);
+    EXPECT_EQ(left, leftIn);
+    EXPECT_EQ(right, rightIn);
+
+    std::vector<float> outLeft(3, 9.0f), outRight(3, 9.0f);
+    float* outputs[] = {outLeft.data(), outRight.data()};
+    plugin->process(channels, outputs, 3);  // replaces, never adds
+    EXPECT_EQ(outLeft, leftIn);
+    EXPECT_EQ(outRight, rightIn);
+}
+
+class WheelEditor : public AEffEditor {
+public:
+    using AEffEditor::AEffEditor;
+    bool onWheel(float distance) override {
+        lastDistance = distance;
+        return true;
+    }
+    void setParameter(std::int32_t index, float value) override { changes.emplace_back(index, value); }
+    void setEditedParameter(std::int32_t index) override { edited.push_back(index); }
+    float lastDistance = 0.0f;
+    std::vector<std::pair<std::int32_t, float>> changes;
+    std::vector<std::int32_t> edited;
+};
+
+TEST_F(APluginTest, TellsTheEditorAboutWheelsParametersAndEdits) {
+    EXPECT_EQ(plugin->vendorSpecific(0x73744341, 0x57686565, nullptr, 2.0f), 0);  // no editor yet
+    auto* editor = new WheelEditor(plugin.get());  // owned by the plug-in from here on
+    EXPECT_EQ(plugin->vendorSpecific(0x73744341, 0x57686565, nullptr, 2.0f), 1);
+    EXPECT_EQ(editor->lastDistance, 2.0f);
+    EXPECT_EQ(plugin->vendorSpecific(0x73744341, 0, nullptr, 3.0f), 0);
+    plugin->setParameter(4, 2.0f);
+    plugin->beginEdit(9999);
+    plugin->endEdit(9999);
+    EXPECT_EQ(editor->changes, (std::vector<std::pair<std::int32_t, float>>{{4, 1.0f}}));
+    EXPECT_EQ(editor->edited, (std::vector<std::int32_t>{9999, -1}));
+    EXPECT_EQ(hostLog.count(audioMasterBeginEdit), 1u);
+    EXPECT_EQ(hostLog.count(audioMasterEndEdit), 1u);
+}
+
+TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
+    plugin->runConversion();
+    EXPECT_TRUE(services.messages.empty());  // nothing chosen: nothing shown
+
+    qvx::testing::ScratchFolder folder;
+    std::vector<qvx::ProgramImage> programs;
+    for (int g = 0; g < 128; ++g) programs.push_back(qvx::testing::currentImage(std::string("P") + std::to_string(g)));
+    const auto bank = folder.write("bank.fxb", qvx::encodeBankFile(programs, 1));
+    const auto text = folder.write("notes.fxb", {'h', 'i'});
+    const std::string out = (folder / "out").string();
+
+    auto& job = plugin->job();
+    qvx::copyJobText(job.sourcePaths[0], bank.string().c_str());
+    qvx::copyJobText(job.sourcePaths[1], text.string().c_str());
+    qvx::copyJobText(job.exportFolder, out.c_str());
+    job.sourceCount = 1;
+    plugin->runConversion();
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages[0], "Started Converting");
+    EXPECT_EQ(services.messages[1], "Finished Converting\n\n128 patches written to " + out);
+    EXPECT_EQ(services.messageFlags, (std::vector<unsigned>{0, 0}));
+    EXPECT_EQ(qvx::testing::filesIn(folder / "out").size(), 128u);
+
+    job.sourceCount = 2;
+    plugin->runConversion();
+    ASSERT_EQ(services.messages.size(), 4u);
+    EXPECT_EQ(services.messages[3], "Finished Converting\n\n128 patches written to " + out +
+                                        "\n\n1 bank refused\n\nnotes.fxb: not a VST bank or program file");
+}
+
+TEST_F(APluginTest, DisplayTexts) {
+    char text[256] = "untouched";
+    qvx::copyJobText(plugin->job().folderText, "D:\\Out");
+    plugin->getDisplayText(1, text);
+    EXPECT_STREQ(text, "D:\\Out");
+    plugin->getDisplayText(0, text);
+    EXPECT_STREQ(text, "None");
+    plugin->getDisplayText(2, text);
+    EXPECT_STREQ(text, "None");
+}
+
+}  // namespace
