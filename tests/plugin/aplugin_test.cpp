@@ -231,7 +231,11 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
 
     qvx::testing::ScratchFolder folder;
     std::vector<qvx::ProgramImage> programs;
-    for (int g = 0; g < 128; ++g) programs.push_back(qvx::testing::currentImage(std::string("P") + std::to_string(g)));
+    for (int g = 0; g < 128; ++g) {
+        std::string name = "P";
+        name += std::to_string(g);
+        programs.push_back(qvx::testing::currentImage(name));
+    }
     const auto bank = folder.write("bank.fxb", qvx::encodeBankFile(programs, 1));
     const auto text = folder.write("notes.fxb", {'h', 'i'});
     const std::string out = (folder / "out").string();

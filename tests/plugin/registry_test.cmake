@@ -1,0 +1,41 @@
+# Puts values into the Wine registry with `reg` and reads them back through
+# the plug-in's readers. -DPROBE=<exe> -DWINE=<wine-run>
+set(quorvex "HKCU\\Software\\Tesmar\\Quorvex")
+set(converter "HKCU\\Software\\Tesmar\\QVXConverter")
+
+function(reg)
+    execute_process(COMMAND "${WINE}" reg ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+endfunction()
+
+function(expect kind name expected)
+    execute_process(COMMAND "${WINE}" "${PROBE}" ${kind} ${name} OUTPUT_VARIABLE out RESULT_VARIABLE status TIMEOUT 60)
+    string(STRIP "${out}" out)
+    if(NOT status EQUAL 0 OR NOT out STREQUAL "[${expected}]")
+        message(FATAL_ERROR "${kind} ${name}: got '${out}' (status ${status}), expected '[${expected}]'")
+    endif()
+endfunction()
+
+string(REPEAT "a" 254 fits)
+string(REPEAT "b" 255 tooLong)
+
+reg(delete "${quorvex}" /f)
+reg(delete "${converter}" /f)
+expect(synth BankDir "")
+expect(converter Help "")
+
+# An empty argument would vanish in a list: this one call goes directly.
+execute_process(COMMAND "${WINE}" reg add "${quorvex}" /v BankDir /t REG_SZ /d "" /f OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+expect(synth BankDir "")
+reg(add "${quorvex}" /v BankDir /t REG_SZ /d "D:\\Banks" /f)
+expect(synth BankDir "D:\\Banks")
+reg(add "${quorvex}" /v BankDir /t REG_SZ /d "${fits}" /f)
+expect(synth BankDir "${fits}")
+reg(add "${quorvex}" /v BankDir /t REG_SZ /d "${tooLong}" /f)
+expect(synth BankDir "")
+
+reg(add "${converter}" /v Help /t REG_SZ /d "C:\\help.pdf" /f)
+expect(converter Help "C:\\help.pdf")
+expect(synth Help "")  # the keys are separate
+
+reg(delete "${quorvex}" /f)
+reg(delete "${converter}" /f)
