@@ -1,0 +1,12 @@
+#!/bin/sh
+# Builds both Windows plug-ins and qvxconvert.exe and makes the release zip
+# in build/mingw-x86_64/.
+set -eu
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake --preset mingw-i686 >/dev/null
+cmake --build --preset mingw-i686 --target QVX_RE_Converter -j "$jobs"
+cmake --preset mingw-x86_64 >/dev/null
+cmake --build --preset mingw-x86_64 --target package -j "$jobs"
