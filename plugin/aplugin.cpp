@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "conversion/conversion_run.h"
+#include "editor/folder_selection.h"
+#include "editor/source_selection.h"
 #include "vst/aeff_editor.h"
 
 namespace {
@@ -214,6 +216,14 @@ std::int32_t APlugin::canDo(const char* text) {
 void APlugin::getDisplayText(std::int32_t index, char* text) const {
     if (index == 0) std::memcpy(text, job_.filesText.data(), std::strlen(job_.filesText.data()) + 1);
     else if (index == 1) std::memcpy(text, job_.folderText.data(), std::strlen(job_.folderText.data()) + 1);
+}
+
+void APlugin::selectSourceFiles() {
+    if (services_) qvx::selectSourceFiles(job_, *services_);
+}
+
+void APlugin::selectExportFolder() {
+    if (services_) qvx::selectExportFolder(job_, *services_);
 }
 
 void APlugin::runConversion() {

@@ -68,6 +68,9 @@ public:
     // The convert command: every chosen bank into the export folder, between
     // the start and finish messages; the finish message tells the outcome.
     void runConversion();
+    // The choose-banks and choose-folder commands of the editor.
+    void selectSourceFiles();
+    void selectExportFolder();
     // Display text 0 (the chosen banks) or 1 (the export folder).
     void getDisplayText(std::int32_t index, char* text) const;
 

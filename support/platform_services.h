@@ -22,6 +22,21 @@ public:
     // NUL) into size bytes.
     virtual void readSynthSetting(const char* name, char* buffer, std::size_t size) = 0;
     virtual void readConverterSetting(const char* name, char* buffer, std::size_t size) = 0;
+
+    // The system's open-file dialog without owner. On true, buffer holds the
+    // choice as the dialog leaves it (one path, or the folder and the names,
+    // each ended by NUL) and fileOffset where the (first) file name starts.
+    // False on cancel and on failure, a choice too long for the buffer included.
+    virtual bool openFilesDialog(const char* title, const char* initialFolder, const char* filter,
+                                 const char* defaultExtension, unsigned flags, char* buffer, std::size_t bufferSize,
+                                 std::size_t& fileOffset) = 0;
+
+    // The system's folder dialog without owner, on initialFolder. On true,
+    // result holds the confirmed folder's path; on cancel it is empty.
+    virtual bool browseForFolder(const char* initialFolder, std::string& result) = 0;
+
+    // Opens a document in the application the system associates with it.
+    virtual void openDocument(const char* path) = 0;
 };
 
 // Services of the system the module runs on; null where there is none (the

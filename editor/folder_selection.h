@@ -1,0 +1,14 @@
+#pragma once
+
+#include "plugin/conversion_job.h"
+#include "support/platform_services.h"
+
+namespace qvx {
+
+// The second command: the folder dialog on the current export folder. A
+// confirmed folder becomes the export folder and the second strip's text; a
+// cancel changes neither, and a path the job cannot hold is refused with a
+// message.
+void selectExportFolder(ConversionJob& job, PlatformServices& services);
+
+}  // namespace qvx

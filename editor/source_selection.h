@@ -1,0 +1,50 @@
+#pragma once
+
+// Choosing the source banks: the open-file dialog, what it returns, and the
+// summary that the first strip shows.
+
+#include <string>
+#include <vector>
+
+#include "plugin/conversion_job.h"
+#include "support/platform_services.h"
+
+namespace qvx {
+
+inline constexpr std::size_t kFileDialogBufferSize = 5000;
+// Explorer style, several files at once, the folder must exist.
+inline constexpr unsigned kOpenFilesDialogFlags = 0x80A00;
+inline constexpr std::size_t kSummaryLimit = 100;
+
+// What the dialog chose: for one file its full path in names[0] and its
+// folder (with the separator); for several the folder as the dialog gives
+// it and the bare names in the dialog's order.
+struct FileChoice {
+    std::string folder;
+    std::vector<std::string> names;
+    bool single = false;
+};
+
+// Splits the dialog's buffer: one path when the name starts inside the first
+// text, otherwise the folder followed by the names, each ended by NUL.
+FileChoice parseFileDialogBuffer(const char* buffer, std::size_t size, std::size_t fileOffset);
+
+// Appends the names while the summary so far and the name stay below 100
+// characters, joined by ", "; ends in ".." when a name was left out or the
+// list itself was cut.
+std::string summariseChoice(const std::vector<std::string>& names, bool listWasCut);
+
+// Runs the dialog; the number of files chosen, 0 on cancel. An initial name
+// of "!" stands for none.
+std::size_t openFilesDialog(PlatformServices& services, const char* title, const char* initialFolder,
+                            const char* filter, const char* initialName, FileChoice& choice);
+
+// The first command: a new choice replaces the job's banks and summary; a
+// cancelled dialog keeps the previous choice, and a choice whose paths do not
+// fit the job's fields is refused with a message.
+void selectSourceFiles(ConversionJob& job, PlatformServices& services);
+
+// A message for a path the job cannot hold.
+std::string pathTooLongMessage(const std::string& path);
+
+}  // namespace qvx
