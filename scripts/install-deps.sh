@@ -31,3 +31,6 @@ if [ -n "$missing" ]; then
     $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 
+
+# The editor's GUI kit: libpng, FreeType, fonts, and libpng built for Windows.
+"$(dirname "$0")/install-gui-deps.sh" ${1:-}

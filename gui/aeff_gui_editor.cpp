@@ -1,0 +1,25 @@
+#include "aeff_gui_editor.h"
+
+void AEffGUIEditor::idle() {
+    if (inHostIdle || frame == nullptr) return;
+    frame->idle();
+}
+
+void AEffGUIEditor::beginEdit(std::int32_t index) {
+    if (auto* plugin = dynamic_cast<AudioEffectX*>(effect)) plugin->beginEdit(index);
+}
+
+void AEffGUIEditor::endEdit(std::int32_t index) {
+    if (auto* plugin = dynamic_cast<AudioEffectX*>(effect)) plugin->endEdit(index);
+}
+
+void AEffGUIEditor::doIdleStuff() {
+    if (inHostIdle) return;
+    idle();
+    if (effect == nullptr) return;
+    // A host may answer by calling the editor's idle; that one must not
+    // paint in the middle of this one.
+    inHostIdle = true;
+    effect->callHost(audioMasterIdle);
+    inHostIdle = false;
+}

@@ -1,0 +1,10 @@
+#include "cbitmap.h"
+
+#include "module_resources.h"
+#include "png_codec.h"
+
+CBitmap::CBitmap(int resourceId) : resourceId(resourceId) {
+    if (!decodePng(findPngResource(resourceId), image)) image = RgbaImage();
+}
+
+CBitmap::CBitmap(RgbaImage image) : image(std::move(image)) {}

@@ -1,0 +1,7 @@
+#include "cframe.h"
+#include "raster_surface.h"
+
+// Systems without a window back end draw every frame off-screen.
+std::unique_ptr<FramePlatform> createFramePlatform(CFrame& frame, void* /*parentWindow*/) {
+    return std::make_unique<RasterSurface>(frame);
+}

@@ -1,0 +1,84 @@
+#include <map>
+#include <tuple>
+
+#include <windows.h>
+
+#include "glyph_source.h"
+
+namespace {
+
+// The system's own rasteriser, so that the raster back end draws the same
+// letters as the window does.
+class GdiGlyphSource : public GlyphSource {
+public:
+    explicit GdiGlyphSource(const FontSpec& spec) {
+        device = CreateCompatibleDC(nullptr);
+        font = CreateFontA(-spec.pixelHeight, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                           ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, spec.face);
+        previous = SelectObject(device, font);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(device, &metrics);
+        lineAscent = metrics.tmAscent;
+        lineDescent = metrics.tmDescent;
+    }
+    ~GdiGlyphSource() override {
+        SelectObject(device, previous);
+        DeleteObject(font);
+        DeleteDC(device);
+    }
+
+    int ascent() const override { return lineAscent; }
+    int descent() const override { return lineDescent; }
+
+    const GlyphBitmap* glyph(unsigned char character) override {
+        auto cached = glyphs.find(character);
+        if (cached != glyphs.end()) return cached->second.get();
+        const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        GLYPHMETRICS metrics{};
+        auto made = std::make_unique<GlyphBitmap>();
+        DWORD size = GetGlyphOutlineA(device, character, GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
+        if (size == GDI_ERROR) {
+            glyphs[character] = nullptr;
+            return nullptr;
+        }
+        made->advance = metrics.gmCellIncX;
+        if (size > 0) {
+            std::vector<std::uint8_t> levels(size);
+            GetGlyphOutlineA(device, character, GGO_GRAY8_BITMAP, &metrics, size, levels.data(), &identity);
+            made->width = static_cast<int>(metrics.gmBlackBoxX);
+            made->height = static_cast<int>(metrics.gmBlackBoxY);
+            made->left = metrics.gmptGlyphOrigin.x;
+            made->top = metrics.gmptGlyphOrigin.y;
+            // Rows are padded to four bytes; levels run from 0 to 64.
+            int pitch = (made->width + 3) & ~3;
+            made->coverage.resize(static_cast<std::size_t>(made->width) * made->height);
+            for (int row = 0; row < made->height; ++row)
+                for (int column = 0; column < made->width; ++column)
+                    made->coverage[static_cast<std::size_t>(row) * made->width + column] =
+                        static_cast<std::uint8_t>(levels[static_cast<std::size_t>(row) * pitch + column] * 255 / 64);
+        }
+        return (glyphs[character] = std::move(made)).get();
+    }
+
+private:
+    HDC device = nullptr;
+    HFONT font = nullptr;
+    HGDIOBJ previous = nullptr;
+    int lineAscent = 0;
+    int lineDescent = 0;
+    std::map<unsigned char, std::unique_ptr<GlyphBitmap>> glyphs;
+};
+
+}  // namespace
+
+GlyphSource* glyphSourceFor(const FontSpec& font) {
+    static std::map<std::tuple<int, bool>, std::unique_ptr<GlyphSource>> sources;
+    auto key = std::make_tuple(font.pixelHeight, font.bold);
+    auto found = sources.find(key);
+    if (found != sources.end()) return found->second.get();
+    return (sources[key] = std::make_unique<GdiGlyphSource>(font)).get();
+}
+
+// Windows builds carry no FreeType.
+std::unique_ptr<GlyphSource> loadFontFile(const std::string&, int) { return nullptr; }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font_table.h"
+
+// A character's shape at one size, as coverage from 0 to 255.
+struct GlyphBitmap {
+    int width = 0;
+    int height = 0;
+    int left = 0;     // from the pen position to the bitmap's left column
+    int top = 0;      // from the baseline up to the bitmap's top row
+    int advance = 0;  // pixels to the next pen position
+    std::vector<std::uint8_t> coverage;
+};
+
+// The characters of one font at one size, for the raster back end.
+class GlyphSource {
+public:
+    virtual ~GlyphSource() = default;
+    // Pixels above and below the baseline, as the system's text metrics give
+    // them; a line of text is ascent + descent high.
+    virtual int ascent() const = 0;
+    virtual int descent() const = 0;
+    // Null for a character the font cannot draw.
+    virtual const GlyphBitmap* glyph(unsigned char character) = 0;
+};
+
+// The glyphs of a kit font: FreeType with a font file metric-compatible with
+// the face where the system has no such face, the system's own rasteriser
+// on Windows. Kept for the program's life; null when no font can be had.
+GlyphSource* glyphSourceFor(const FontSpec& font);
+
+// The glyphs of a font file at a character height in pixels, with FreeType;
+// null without FreeType or when the file cannot be read.
+std::unique_ptr<GlyphSource> loadFontFile(const std::string& path, int pixelHeight);

@@ -1,0 +1,10 @@
+#include "cframe.h"
+#include "raster_surface.h"
+#include "win32_frame_window.h"
+
+// A frame inside a window is a child window of its own; one without a
+// parent, as in tests, draws off-screen.
+std::unique_ptr<FramePlatform> createFramePlatform(CFrame& frame, void* parentWindow) {
+    if (parentWindow == nullptr) return std::make_unique<RasterSurface>(frame);
+    return std::make_unique<Win32FrameWindow>(frame, static_cast<HWND>(parentWindow));
+}

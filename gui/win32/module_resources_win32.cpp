@@ -1,0 +1,17 @@
+#include "module_resources.h"
+
+#include "this_module.h"
+
+// Windows keeps its resources in the module; nothing needs registering.
+void registerEmbeddedPngResource(int, std::span<const std::uint8_t>) {}
+
+std::span<const std::uint8_t> findPngResource(int id) {
+    HMODULE module = thisModule();
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), "PNG");
+    if (resource == nullptr) return {};
+    HGLOBAL loaded = LoadResource(module, resource);
+    DWORD size = SizeofResource(module, resource);
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr || size == 0) return {};
+    return {static_cast<const std::uint8_t*>(data), size};
+}
