@@ -11,6 +11,7 @@
 
 #include "conversion/conversion_run.h"
 #include "editor/folder_selection.h"
+#include "editor/u_editor.h"
 #include "editor/source_selection.h"
 #include "vst/aeff_editor.h"
 
@@ -48,12 +49,13 @@ APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
     : AudioEffectX(host, 1, kHostParamCount),
       services_(services ? services : qvx::systemPlatformServices()) {
     isSynth();
+    new uEditor(this);  // registers itself as this effect's editor, which deletes it
     setNumInputs(2);
     setNumOutputs(2);
     canProcessReplacing();
 
     qvx::copyJobText(job_.exportFolder, "c:\\");
-    if (services_) services_->readSynthSetting("BankDir", job_.bankFolder.data(), 255);
+    services_->readSynthSetting("BankDir", job_.bankFolder.data(), 255);
     if (job_.bankFolder[0] == '\0') qvx::copyJobText(job_.bankFolder, "c:\\");
     qvx::copyJobText(job_.filesText, "None");
     qvx::copyJobText(job_.folderText, "None");
@@ -219,15 +221,15 @@ void APlugin::getDisplayText(std::int32_t index, char* text) const {
 }
 
 void APlugin::selectSourceFiles() {
-    if (services_) qvx::selectSourceFiles(job_, *services_);
+    qvx::selectSourceFiles(job_, *services_);
 }
 
 void APlugin::selectExportFolder() {
-    if (services_) qvx::selectExportFolder(job_, *services_);
+    qvx::selectExportFolder(job_, *services_);
 }
 
 void APlugin::runConversion() {
-    if (job_.sourceCount <= 0 || !services_) return;
+    if (job_.sourceCount <= 0) return;
     services_->showMessage("Started Converting", 0);
 
     const auto count = static_cast<std::size_t>(std::min<std::int32_t>(job_.sourceCount, qvx::kMaxSourceFiles));

@@ -39,8 +39,8 @@ public:
     virtual void openDocument(const char* path) = 0;
 };
 
-// Services of the system the module runs on; null where there is none (the
-// native test builds), so callers there must be handed a fake.
+// Services of the system the module runs on. Where there is none (native
+// builds) every setting is absent and every dialog is cancelled.
 PlatformServices* systemPlatformServices();
 
 }  // namespace qvx

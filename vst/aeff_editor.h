@@ -12,9 +12,9 @@ struct VstKeyCode {
 // The editor of an effect: a window inside the one the host gives to open.
 // Constructing an editor with its effect registers it there, and the effect
 // deletes it when it goes, so an editor must not call into the effect from
-// its destructor. The dispatcher calls open only while closed (it closes a
-// window still open first) and idle, close and the key events only while
-// open; getRect may come at any time.
+// its destructor. The dispatcher calls open only while closed (a second
+// open of an open editor keeps the window it has) and idle, close and the
+// key events only while open; getRect may come at any time.
 class AEffEditor {
 public:
     explicit AEffEditor(AudioEffect* owner) : effect(owner) {

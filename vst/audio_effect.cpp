@@ -164,8 +164,8 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
     }
     case effEditOpen:
         if (editor == nullptr) return 0;
-        // A host that opens twice gets the window in the parent it named last.
-        if (editor->isOpen()) editor->close();
+        // A second open of an open editor keeps the window it has.
+        if (editor->isOpen()) return 1;
         return editor->open(ptr) ? 1 : 0;
     case effEditClose:
         if (editor != nullptr && editor->isOpen()) editor->close();

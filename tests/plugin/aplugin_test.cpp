@@ -211,7 +211,8 @@ public:
 };
 
 TEST_F(APluginTest, TellsTheEditorAboutWheelsParametersAndEdits) {
-    EXPECT_EQ(plugin->vendorSpecific(0x73744341, 0x57686565, nullptr, 2.0f), 0);  // no editor yet
+    EXPECT_EQ(plugin->vendorSpecific(0x73744341, 0x57686565, nullptr, 2.0f), 1);  // the editor takes wheels
+    std::unique_ptr<AEffEditor> original(plugin->getEditor());
     auto* editor = new WheelEditor(plugin.get());  // owned by the plug-in from here on
     EXPECT_EQ(plugin->vendorSpecific(0x73744341, 0x57686565, nullptr, 2.0f), 1);
     EXPECT_EQ(editor->lastDistance, 2.0f);

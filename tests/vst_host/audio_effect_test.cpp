@@ -505,12 +505,12 @@ TEST_F(EffectBaseTest, EditorIsReachedOnlyInTheStateItExpects) {
     EXPECT_EQ(dispatch(effEditOpen, 0, 0, &firstWindow), 1);
     EXPECT_TRUE(editor->isOpen());
     dispatch(effEditIdle);
-    EXPECT_EQ(dispatch(effEditOpen, 0, 0, &secondWindow), 1);
-    EXPECT_EQ(editor->parentWindow(), &secondWindow);
+    EXPECT_EQ(dispatch(effEditOpen, 0, 0, &secondWindow), 1);  // an open editor keeps its window
+    EXPECT_EQ(editor->parentWindow(), &firstWindow);
     dispatch(effEditClose);
     EXPECT_FALSE(editor->isOpen());
     dispatch(effEditIdle);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"open", "idle", "close", "open", "close"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"open", "idle", "close"}));
 }
 
 TEST_F(EffectBaseTest, KeysReachAnOpenEditorWithCharacterVirtualKeyAndModifiers) {

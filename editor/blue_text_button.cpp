@@ -1,0 +1,26 @@
+#include "editor/blue_text_button.h"
+
+#include <cstdio>
+
+namespace {
+constexpr int kArialElevenPixels = 4;
+}
+
+blueTextButton::blueTextButton(const CRect& size, CControlListener* listener, int tag, const char* initialText)
+    : CControl(size, listener, tag) {
+    std::snprintf(text, sizeof text, "%s", initialText ? initialText : " ");
+}
+
+void blueTextButton::draw(CDrawContext* context) {
+    // One pixel in at the right and the bottom, as the strips' bars are drawn.
+    CRect textRect = size;
+    textRect.right -= 1;
+    textRect.bottom -= 1;
+    context->setFontColor(CColor{255, 255, 255, 255});
+    context->setFont(kArialElevenPixels, 0, 0);
+    const CRect previousClip = context->getClipRect();
+    context->setClipRect(textRect.intersection(previousClip));
+    context->drawString(text, textRect, false, kLeftText);
+    context->setClipRect(previousClip);
+    setDirty(false);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "aeff_gui_editor.h"
+#include "ccontrol.h"
+
+class APlugin;
+class blueTextButton;
+
+// The converter's window: a 600 × 400 panel with three command buttons, a
+// help button and the two strips that show the chosen banks and the export
+// folder. It keeps no state of its own: the strips follow the plug-in's
+// display texts, and the buttons run the plug-in's commands.
+class uEditor : public AEffGUIEditor, public CControlListener {
+public:
+    static constexpr int kControlTag = 9999;
+    static constexpr int kBackgroundImageId = 10000;
+    static constexpr int kButtonImageId = 10001;
+    static constexpr int kHelpImageId = 10002;
+
+    explicit uEditor(APlugin* plugin);
+    ~uEditor() override;
+
+    // Builds the window in the host's; an open editor keeps the one it has.
+    bool open(void* parentWindow) override;
+    void close() override;
+    // Repaints what is dirty, then takes the plug-in's current texts.
+    void idle() override;
+    // Keys stay with the host.
+    bool onKeyDown(VstKeyCode& key) override;
+    // Wheel turns are taken and do nothing.
+    bool onWheel(float distance) override;
+
+    // Runs the command of the pressed button, once per press.
+    void valueChanged(CDrawContext* context, CControl* control) override;
+
+    // For tests: the parts of the open window, null while closed.
+    CKickButton* selectFilesControl() const { return selectFilesButton; }
+    CKickButton* selectFolderControl() const { return selectFolderButton; }
+    CKickButton* convertControl() const { return convertButton; }
+    CKickButton* helpControl() const { return helpButton; }
+    blueTextButton* filesControl() const { return filesStrip; }
+    blueTextButton* folderControl() const { return folderStrip; }
+
+private:
+    APlugin* plugin;
+    CBitmap* backgroundImage = nullptr;
+    CBitmap* buttonImage = nullptr;
+    CBitmap* helpImage = nullptr;
+    CKickButton* selectFilesButton = nullptr;
+    CKickButton* selectFolderButton = nullptr;
+    CKickButton* convertButton = nullptr;
+    CKickButton* helpButton = nullptr;
+    blueTextButton* filesStrip = nullptr;
+    blueTextButton* folderStrip = nullptr;
+};
