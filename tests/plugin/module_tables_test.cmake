@@ -6,7 +6,7 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "objdump failed on ${MODULE}")
 endif()
 
-set(allowed KERNEL32.dll USER32.dll GDI32.dll ADVAPI32.dll SHELL32.dll COMDLG32.dll OLE32.dll msvcrt.dll)
+set(allowed KERNEL32.dll USER32.dll GDI32.dll MSIMG32.dll ADVAPI32.dll SHELL32.dll COMDLG32.dll OLE32.dll msvcrt.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 if(NOT imports)
     message(FATAL_ERROR "no import table found")
