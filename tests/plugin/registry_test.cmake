@@ -3,12 +3,18 @@
 set(quorvex "HKCU\\Software\\Tesmar\\Quorvex")
 set(converter "HKCU\\Software\\Tesmar\\QVXConverter")
 
+# Output goes to a file, not a pipe: the Wine server that the first call
+# starts would hold a pipe open, and every call would wait for it to quit.
+set(log "${CMAKE_CURRENT_BINARY_DIR}/registry_test.out")
+
 function(reg)
-    execute_process(COMMAND "${WINE}" reg ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+    execute_process(COMMAND "${WINE}" reg ${ARGN} RESULT_VARIABLE status OUTPUT_FILE "${log}" ERROR_FILE "${log}.err"
+        TIMEOUT 60)
 endfunction()
 
 function(expect kind name expected)
-    execute_process(COMMAND "${WINE}" "${PROBE}" ${kind} ${name} OUTPUT_VARIABLE out RESULT_VARIABLE status TIMEOUT 60)
+    execute_process(COMMAND "${WINE}" "${PROBE}" ${kind} ${name} OUTPUT_FILE "${log}" RESULT_VARIABLE status TIMEOUT 60)
+    file(READ "${log}" out)
     string(STRIP "${out}" out)
     if(NOT status EQUAL 0 OR NOT out STREQUAL "[${expected}]")
         message(FATAL_ERROR "${kind} ${name}: got '${out}' (status ${status}), expected '[${expected}]'")
@@ -24,7 +30,8 @@ expect(synth BankDir "")
 expect(converter Help "")
 
 # An empty argument would vanish in a list: this one call goes directly.
-execute_process(COMMAND "${WINE}" reg add "${quorvex}" /v BankDir /t REG_SZ /d "" /f OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+execute_process(COMMAND "${WINE}" reg add "${quorvex}" /v BankDir /t REG_SZ /d "" /f
+    OUTPUT_FILE "${log}" ERROR_FILE "${log}.err" TIMEOUT 60)
 expect(synth BankDir "")
 reg(add "${quorvex}" /v BankDir /t REG_SZ /d "D:\\Banks" /f)
 expect(synth BankDir "D:\\Banks")
