@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds everything and runs every test: natively, under the sanitizers, and
-# the 32-bit and 64-bit Windows builds under Wine.
+# the 32-bit and 64-bit Windows builds under Wine, and the 32-bit plug-in in
+# a real host.
 set -eu
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
+./scripts/install-lmms.sh
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 for preset in native sanitize mingw-i686 mingw-x86_64; do
