@@ -14,6 +14,7 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 constexpr int kStripWidth = 539;
 constexpr int kStripHeight = 25;
+constexpr CColor kGround{25, 25, 25, 255};  // the panel's own dark grey
 
 // A kick button is as wide as its image and half as high: two states stacked.
 CKickButton* makeKickButton(int left, int top, CControlListener* listener, CBitmap* image) {
@@ -68,6 +69,7 @@ bool uEditor::open(void* parentWindow) {
                      hasBackground ? backgroundImage->getHeight() : kHeight);
     frame = new CFrame(size, parentWindow, this);
     if (hasBackground) frame->setBackground(backgroundImage);
+    else frame->setBackgroundColor(kGround);
 
     for (CView* view : {static_cast<CView*>(selectFilesButton), static_cast<CView*>(selectFolderButton),
                         static_cast<CView*>(convertButton), static_cast<CView*>(helpButton),

@@ -79,7 +79,7 @@ void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
     if (background != nullptr && background->isLoaded())
         context->drawBitmap(*background, area, {area.left, area.top});
     else
-        context->fillRect(area, kBlackCColor);
+        context->fillRect(area, backgroundColor);
     // A view may remove others while it draws; a copy keeps the walk valid.
     std::vector<CView*> order = views;
     for (CView* view : order) {

@@ -31,6 +31,8 @@ public:
     // The frame keeps a reference to its background until it gets another.
     void setBackground(CBitmap* background);
     CBitmap* getBackground() const { return background; }
+    // What shows where there is no background image.
+    void setBackgroundColor(CColor color) { backgroundColor = color; }
 
     // Repaints each view marked dirty: the background within the view's
     // rectangle, then every view that lies in it.
@@ -73,6 +75,7 @@ private:
     AEffGUIEditor* editor;
     std::vector<CView*> views;
     CBitmap* background = nullptr;
+    CColor backgroundColor = kBlackCColor;
     CView* mouseView = nullptr;  // holds a reference while tracked
     std::unique_ptr<FramePlatform> platform;
 };

@@ -8,6 +8,7 @@
 #include "cframe.h"
 #include "editor/blue_text_button.h"
 #include "plugin/aplugin.h"
+#include "module_resources.h"
 #include "png_codec.h"
 #include "raster_surface.h"
 #include "tests/plugin/fake_platform_services.h"
@@ -197,6 +198,19 @@ TEST_F(EditorTest, HelpOpensTheDocumentOfTheSetting) {
     std::filesystem::remove(document);
     EXPECT_EQ(services.openedDocuments, std::vector<std::string>{document.string()});
 }
+
+#ifndef _WIN32
+// Natively the images are registered tables, so one can go missing.
+TEST_F(EditorTest, WithoutItsBackgroundTheWindowKeepsItsSizeOnThePlainGround) {
+    const auto background = findPngResource(uEditor::kBackgroundImageId);
+    registerEmbeddedPngResource(uEditor::kBackgroundImageId, {});
+    openWithTexts("None", "None");
+    registerEmbeddedPngResource(uEditor::kBackgroundImageId, background);
+    EXPECT_EQ(editor->getFrame()->getViewSize(), CRect(0, 0, 600, 400));
+    EXPECT_EQ(pixelAt(300, 380), (CColor{25, 25, 25, 255}));
+    EXPECT_NE(editor->convertControl(), nullptr);
+}
+#endif
 
 TEST_F(EditorTest, KeysStayWithTheHostAndWheelsAreTaken) {
     VstKeyCode key{'a', 0, 0};
