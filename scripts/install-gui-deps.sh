@@ -10,9 +10,7 @@ set -eu
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
+. "$root/scripts/lib/packages.sh"
 
 third_party="${QVX_THIRD_PARTY_DIR:-$root/build/third_party}"
 targets="i686-w64-mingw32 x86_64-w64-mingw32"
@@ -25,26 +23,8 @@ if [ "${1:-}" = "--native" ]; then
     targets=""
 fi
 
-is_installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
-apt_updated=""
-apt_update() {
-    if [ -z "$apt_updated" ]; then
-        $SUDO apt-get update -qq
-        apt_updated=yes
-    fi
-}
-
-missing=""
-for pkg in $native $windows; do
-    is_installed "$pkg" || missing="$missing $pkg"
-done
-if [ -n "$missing" ]; then
-    apt_update
-    $SUDO apt-get install -y -qq --no-install-recommends $missing
-fi
+# shellcheck disable=SC2086
+install_packages $native $windows
 
 all_built=yes
 for target in $targets; do
@@ -67,13 +47,13 @@ if ! has_deb_src; then
         grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list | sed 's/^[[:space:]]*deb[[:space:]]/deb-src /' |
             $SUDO tee /etc/apt/sources.list.d/qvx-deb-src.list >/dev/null
     fi
-    apt_updated=""
+    qvx_apt_updated=""
 fi
 
 source_dir="$third_party/src"
 libpng_source="$(ls -d "$source_dir"/libpng1.6-*/ 2>/dev/null | head -n 1 || true)"
 if [ -z "$libpng_source" ]; then
-    apt_update
+    apt_update_once
     mkdir -p "$source_dir"
     # Newest first; a version that a mirror cannot serve falls back to the next.
     versions="$(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -r -V)"
