@@ -63,16 +63,27 @@ public:
     }
 
 private:
+    // The same file, however it is named: one path resolves to the other, or
+    // both lead to one file (a link, another case on Windows and macOS).
+    static bool sameFile(const std::filesystem::path& a, const std::filesystem::path& identityA,
+                         const std::filesystem::path& b, const std::filesystem::path& identityB) {
+        if (identityA == identityB) return true;
+        std::error_code missing;
+        return std::filesystem::equivalent(a, b, missing);
+    }
+
     void markDuplicates() {
         std::vector<std::filesystem::path> identities;
         for (std::size_t i = 0; i < inputs_.size(); ++i) {
             InputOutcome& outcome = report_.inputs[i];
             outcome.path = inputs_[i];
             identities.push_back(identityOf(inputs_[i]));
-            const auto first = std::find(identities.begin(), identities.end() - 1, identities.back());
-            if (first != identities.end() - 1) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (report_.inputs[j].status == InputStatus::Duplicate) continue;
+                if (!sameFile(inputs_[i], identities[i], inputs_[j], identities[j])) continue;
                 outcome.status = InputStatus::Duplicate;
-                outcome.duplicateOf = static_cast<std::size_t>(first - identities.begin());
+                outcome.duplicateOf = j;
+                break;
             }
         }
     }

@@ -91,12 +91,20 @@ TEST(ConversionRun, NoProgramOverwritesAnother) {
 TEST(ConversionRun, SameBankTwiceIsConvertedOnce) {
     ScratchFolder folder;
     const auto bank = folder.write("bank.fxb", encodeBankFile(namedPrograms("P"), kId));
-    const RunReport report = run({bank, folder.path() / "." / "bank.fxb"}, folder / "out");
-    ASSERT_EQ(report.inputs.size(), 2u);
-    EXPECT_EQ(report.inputs[1].status, InputStatus::Duplicate);
-    EXPECT_EQ(report.inputs[1].duplicateOf, 0u);
+    const auto other = folder.write("other.fxb", encodeBankFile(namedPrograms("Q"), kId));
+    std::error_code noLinks;
+    std::filesystem::create_hard_link(bank, folder / "link.fxb", noLinks);
+    std::vector<std::filesystem::path> inputs = {bank, other, folder.path() / "." / "bank.fxb"};
+    if (!noLinks) inputs.push_back(folder / "link.fxb");
+    const RunReport report = run(inputs, folder / "out");
+    ASSERT_EQ(report.inputs.size(), inputs.size());
+    EXPECT_EQ(report.inputs[1].status, InputStatus::Converted);
+    for (std::size_t i = 2; i < inputs.size(); ++i) {
+        EXPECT_EQ(report.inputs[i].status, InputStatus::Duplicate) << inputs[i];
+        EXPECT_EQ(report.inputs[i].duplicateOf, 0u);
+    }
     EXPECT_TRUE(report.complete());
-    EXPECT_EQ(filesIn(folder / "out").size(), 128u);
+    EXPECT_EQ(filesIn(folder / "out").size(), 256u);
 }
 
 TEST(ConversionRun, RefusedInputsWriteNothingAndTheRunGoesOn) {
