@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 ./scripts/install-lmms.sh
+./scripts/install-e2e-deps.sh
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 for preset in native sanitize mingw-i686 mingw-x86_64; do
