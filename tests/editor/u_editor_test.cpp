@@ -115,7 +115,9 @@ TEST_F(EditorTest, RendersLikeTheGoldenImage) {
     if (std::getenv("QVX_UPDATE_GOLDEN")) {
         ASSERT_TRUE(writePngFile(golden.string(), rendered));
     }
-    writePngFile("editor_render_actual.png", rendered);
+    // Kept for a look when the comparison fails.
+    const std::filesystem::path actual = std::filesystem::temp_directory_path() / "qvx-editor-render-actual.png";
+    writePngFile(actual.string(), rendered);
     RgbaImage expected;
     ASSERT_TRUE(readPngFile(golden.string(), expected));
     ASSERT_EQ(rendered.width, expected.width);
@@ -132,7 +134,7 @@ TEST_F(EditorTest, RendersLikeTheGoldenImage) {
                 ++differing;
             }
         }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differing, 0) << "see " << actual;
 
     // Letters show at the start of each strip; the folder text, wider than the
     // strip, is cut at its last pixel column, with the bar's edge left as it was.
