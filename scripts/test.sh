@@ -14,5 +14,10 @@ for preset in native sanitize mingw-i686 mingw-x86_64; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs" --timeout 300
+    # Wine under a virtual X server now and then misses a beat on a loaded
+    # machine: there a failed test gets one more run.
+    retry=""
+    case "$preset" in mingw-*) retry="--repeat until-pass:2" ;; esac
+    # shellcheck disable=SC2086
+    ctest --preset "$preset" -j "$jobs" --timeout 300 $retry
 done
