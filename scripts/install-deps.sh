@@ -5,7 +5,7 @@
 set -eu
 . "$(dirname "$0")/lib/packages.sh"
 
-native="cmake ninja-build g++ googletest libcli11-dev"
+native="cmake ninja-build g++ googletest libgtest-dev libcli11-dev"
 windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386"
 if [ "${1:-}" = "--native" ]; then windows=""; fi
 # shellcheck disable=SC2086
