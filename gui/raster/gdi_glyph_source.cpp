@@ -11,11 +11,11 @@ namespace {
 // letters as the window does.
 class GdiGlyphSource : public GlyphSource {
 public:
-    explicit GdiGlyphSource(const FontSpec& spec) {
+    explicit GdiGlyphSource(const FontSpec& wanted) {
         device = CreateCompatibleDC(nullptr);
-        font = CreateFontA(-spec.pixelHeight, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+        font = CreateFontA(-wanted.pixelHeight, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                            ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, spec.face);
+                           DEFAULT_PITCH | FF_DONTCARE, wanted.face);
         previous = SelectObject(device, font);
         TEXTMETRICA metrics{};
         GetTextMetricsA(device, &metrics);

@@ -50,15 +50,15 @@ GdiBitmap* gdiBitmapOf(const CBitmap& bitmap) {
 }
 
 // Fonts live as long as the module.
-HFONT fontFor(const FontSpec& spec) {
+HFONT fontFor(const FontSpec& wanted) {
     static std::map<std::tuple<int, bool>, HFONT> fonts;
-    auto key = std::make_tuple(spec.pixelHeight, spec.bold);
+    auto key = std::make_tuple(wanted.pixelHeight, wanted.bold);
     auto found = fonts.find(key);
     if (found != fonts.end()) return found->second;
     // A negative height asks for the character height rather than the cell.
-    HFONT font = CreateFontA(-spec.pixelHeight, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+    HFONT font = CreateFontA(-wanted.pixelHeight, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                              ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, spec.face);
+                             DEFAULT_PITCH | FF_DONTCARE, wanted.face);
     fonts[key] = font;
     return font;
 }
