@@ -1,13 +1,15 @@
 // Prints how fast the conversion is, against baselines measured in the same
 // run: the number text against the C library's "%.6g" (which it must match
 // but for the exponent width), and a whole bank's conversion against merely
-// copying its patch texts' bytes.
+// copying its patch texts' bytes, and a run with two jobs against one.
 //
 // qvx_bench [ROUNDS]
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,5 +79,28 @@ int main(int argc, char** argv) {
     });
     std::printf("bank conversion in memory: %.2f ms per bank of 128 patches, %.1fx the time of copying the texts\n",
                 convert / rounds * 1e3, convert / copy);
+
+    // A whole run with files, one job against two, on eight copies of the bank.
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "qvx-bench";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::vector<std::filesystem::path> banks;
+    for (int b = 0; b < 8; ++b) {
+        banks.push_back(scratch / ("bank" + std::to_string(b) + ".fxb"));
+        std::ofstream(banks.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto runWith = [&](unsigned jobs) {
+        qvx::RunOptions options;
+        options.exportFolder = scratch / ("out" + std::to_string(jobs));
+        options.productId = "com.tesmar.QuorvexRE";
+        options.jobs = jobs;
+        return secondsFor([&] { sink = sink + qvx::runConversion(banks, options).writtenFiles(); });
+    };
+    const double oneJob = runWith(1);
+    const double twoJobs = runWith(2);
+    std::printf("run of 8 banks to files: %.0f ms with one job, two jobs take %.2fx that time\n", oneJob * 1e3,
+                twoJobs / oneJob);
+    std::filesystem::remove_all(scratch);
     return 0;
 }
