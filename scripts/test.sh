@@ -17,7 +17,13 @@ for preset in native sanitize mingw-i686 mingw-x86_64; do
     # Wine under a virtual X server now and then misses a beat on a loaded
     # machine: there a failed test gets one more run.
     retry=""
-    case "$preset" in mingw-*) retry="--repeat until-pass:2" ;; esac
+    case "$preset" in
+        mingw-*)
+            retry="--repeat until-pass:2"
+            # Make the Wine prefix once, before tests start Wine side by side.
+            ./scripts/wine-run wineboot --init >/dev/null 2>&1 || true
+            ;;
+    esac
     # shellcheck disable=SC2086
     ctest --preset "$preset" -j "$jobs" --timeout 300 $retry
 done
