@@ -51,14 +51,10 @@ void printListing(std::ostream& out, const RunReport& report, const std::filesys
 }
 
 void printDiagnostics(std::ostream& err, const RunReport& report) {
-    if (!report.folderError.empty()) err << "qvxconvert: " << report.folderError << '\n';
-    for (const InputOutcome& input : report.inputs) {
-        if (input.status == InputStatus::Refused)
-            err << "qvxconvert: " << input.path.string() << ": " << input.reason << '\n';
-        if (!input.folderError.empty()) err << "qvxconvert: " << input.folderError << '\n';
-        for (const ProgramOutcome& program : input.programs)
-            if (!program.error.empty() && program.error != report.folderError && program.error != input.folderError)
-                err << "qvxconvert: " << program.file.string() << ": " << program.error << '\n';
+    for (const RunProblem& problem : report.problems()) {
+        err << "qvxconvert: ";
+        if (!problem.subject.empty()) err << problem.subject.string() << ": ";
+        err << problem.reason << '\n';
     }
 }
 

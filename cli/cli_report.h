@@ -14,8 +14,7 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
 // One line per program: file, number, stored name, saved version, file name.
 void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder);
 
-// "qvxconvert: PATH: reason" lines for refused inputs and unwritten files;
-// a folder that could not be created is named once, not once per file.
+// "qvxconvert: PATH: reason" lines for refused inputs and unwritten files.
 void printDiagnostics(std::ostream& err, const RunReport& report);
 
 }  // namespace qvx::cli

@@ -194,6 +194,19 @@ std::size_t RunReport::countInputs(InputStatus status, SourceKind kind) const {
     }));
 }
 
+std::vector<RunProblem> RunReport::problems() const {
+    std::vector<RunProblem> found;
+    if (!folderError.empty()) found.push_back({{}, folderError});
+    for (const InputOutcome& input : inputs) {
+        if (input.status == InputStatus::Refused) found.push_back({input.path, input.reason});
+        if (!input.folderError.empty()) found.push_back({{}, input.folderError});
+        for (const ProgramOutcome& program : input.programs)
+            if (!program.error.empty() && program.error != folderError && program.error != input.folderError)
+                found.push_back({program.file, program.error});
+    }
+    return found;
+}
+
 std::size_t RunReport::writtenFiles() const {
     std::size_t total = 0;
     for (const InputOutcome& input : inputs)

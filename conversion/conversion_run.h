@@ -35,9 +35,20 @@ struct InputOutcome {
     std::vector<ProgramOutcome> programs;
 };
 
+// One thing that went wrong: a refused input, an unwritten file (subject),
+// or a folder that could not be created (no subject).
+struct RunProblem {
+    std::filesystem::path subject;
+    std::string reason;
+};
+
 struct RunReport {
     std::vector<InputOutcome> inputs;
     std::string folderError;  // the export folder could not be created
+
+    // Every problem in run order; a folder that could not be created is
+    // named once, not once for each of its files.
+    std::vector<RunProblem> problems() const;
 
     std::size_t countInputs(InputStatus status) const;
     std::size_t countInputs(InputStatus status, SourceKind kind) const;

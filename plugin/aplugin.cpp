@@ -261,17 +261,11 @@ std::string APlugin::finishMessage(const qvx::RunReport& report, const std::stri
     if (failed > 0) message += "\n" + std::to_string(failed) + (failed == 1 ? " file" : " files") + " not written";
 
     std::vector<std::string> reasons;
-    auto note = [&](const std::string& reason) {
+    for (const qvx::RunProblem& problem : report.problems()) {
+        const std::string reason =
+            problem.subject.empty() ? problem.reason : problem.subject.filename().string() + ": " + problem.reason;
         if (reasons.size() < kReasonsShown && std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
             reasons.push_back(reason);
-    };
-    if (!report.folderError.empty()) note(report.folderError);
-    for (const qvx::InputOutcome& input : report.inputs) {
-        if (input.status == InputStatus::Refused) note(input.path.filename().string() + ": " + input.reason);
-        if (!input.folderError.empty()) note(input.folderError);
-        for (const qvx::ProgramOutcome& program : input.programs)
-            if (!program.error.empty() && program.error != report.folderError && program.error != input.folderError)
-                note(program.file.filename().string() + ": " + program.error);
     }
     message += "\n";
     for (const std::string& reason : reasons) message += "\n" + reason;

@@ -21,12 +21,21 @@ PropertySet converted(const ProgramRecord& program) {
     return set;
 }
 
+std::string numbered(const char* stem, int number) {
+    std::string name = stem;
+    name += std::to_string(number);
+    return name;
+}
+
 float typeValue(int type) { return (static_cast<float>(type) + 0.5f) / 24.99f; }
 
 std::string gateSteps(const PropertySet& set, const char* side) {
     std::string steps;
     for (int k = 1; k <= 16; ++k) {
-        const std::string name = std::string("gate_") + side + "_" + (k < 10 ? "0" : "") + std::to_string(k);
+        std::string name = "gate_";
+        name += side;
+        name += k < 10 ? "_0" : "_";
+        name += std::to_string(k);
         steps += textOf(set, name) == "true" ? '1' : '0';
     }
     return steps;
@@ -56,10 +65,10 @@ TEST(EffectConversion, SelectedTypeTakesTheSlotParametersAndMix) {
     program.params[174] = 0.24f;
     const PropertySet set = converted(program);
     for (int j = 1; j <= 8; ++j)
-        EXPECT_EQ(valueOf(set, "fx1_none_" + std::to_string(j)), 0.01f * static_cast<float>(j)) << j;
+        EXPECT_EQ(valueOf(set, numbered("fx1_none_", j)), 0.01f * static_cast<float>(j)) << j;
     EXPECT_EQ(valueOf(set, "fx1_none_mix"), 0.42f);
     for (int j = 1; j <= 7; ++j)
-        EXPECT_EQ(valueOf(set, "fx2_reverb_" + std::to_string(j)), 0.1f * static_cast<float>(j)) << j;
+        EXPECT_EQ(valueOf(set, numbered("fx2_reverb_", j)), 0.1f * static_cast<float>(j)) << j;
     EXPECT_EQ(valueOf(set, "fx2_reverb_mix"), 0.24f);
     EXPECT_EQ(valueOf(set, "fx1_reverb_mix"), 0.11f);
 }

@@ -4,36 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "event_list.h"
 #include "plugin_under_test.h"
 
 namespace vsthost {
 namespace {
 
 using ConverterPlugin = PluginTest;
-
-VstMidiEvent midiEvent(std::int32_t deltaFrames, std::int32_t type = kVstMidiType) {
-    VstMidiEvent event{};
-    event.type = type;
-    event.byteSize = sizeof(VstMidiEvent) - 8;
-    event.deltaFrames = deltaFrames;
-    return event;
-}
-
-// An event list as a host lays it out, of any length.
-class EventList {
-public:
-    explicit EventList(std::vector<VstMidiEvent> list) : events_(std::move(list)) {
-        storage_.resize(sizeof(VstEvents) + events_.size() * sizeof(VstEvent*));
-        auto* header = reinterpret_cast<VstEvents*>(storage_.data());
-        header->numEvents = static_cast<std::int32_t>(events_.size());
-        for (std::size_t i = 0; i < events_.size(); ++i) header->events[i] = reinterpret_cast<VstEvent*>(&events_[i]);
-    }
-    void* get() { return storage_.data(); }
-
-private:
-    std::vector<VstMidiEvent> events_;
-    std::vector<std::uint8_t> storage_;
-};
 
 TEST_F(ConverterPlugin, DeclaresAStereoInstrumentWithOneProgramAndAThousandParameters) {
     AEffect* effect = plugin().effect();

@@ -8,11 +8,14 @@
 #include "conversion/bank_writer.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
+#include "tests/vst_host/event_list.h"
 #include "vst/aeff_editor.h"
 
 namespace {
 
 using qvx::testing::FakePlatformServices;
+using vsthost::EventList;
+using vsthost::midiEvent;
 
 // The host side: counts what the plug-in asks of it.
 struct HostLog {
@@ -51,29 +54,6 @@ protected:
 
     FakePlatformServices services;
     std::unique_ptr<APlugin> plugin;
-};
-
-VstMidiEvent midiEvent(std::int32_t deltaFrames) {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof(VstMidiEvent) - 8;
-    event.deltaFrames = deltaFrames;
-    event.midiData[0] = static_cast<char>(0x90);
-    return event;
-}
-
-// An event list of any length, as a host lays it out.
-struct EventList {
-    explicit EventList(std::vector<VstMidiEvent> list) : events(std::move(list)) {
-        storage.resize(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
-        auto* header = reinterpret_cast<VstEvents*>(storage.data());
-        header->numEvents = static_cast<std::int32_t>(events.size());
-        for (std::size_t i = 0; i < events.size(); ++i)
-            header->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
-    }
-    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage.data()); }
-    std::vector<VstMidiEvent> events;
-    std::vector<std::uint8_t> storage;
 };
 
 TEST_F(APluginTest, StartsWithTheJobDefaults) {

@@ -1,0 +1,37 @@
+#pragma once
+
+// MIDI events and event lists as a host lays them out, of any length, for
+// tests that feed a plug-in events.
+
+#include <cstdint>
+#include <vector>
+
+#include "vst_abi.h"
+
+namespace vsthost {
+
+inline VstMidiEvent midiEvent(std::int32_t deltaFrames, std::int32_t type = kVstMidiType) {
+    VstMidiEvent event{};
+    event.type = type;
+    event.byteSize = sizeof(VstMidiEvent) - 8;
+    event.deltaFrames = deltaFrames;
+    event.midiData[0] = static_cast<char>(0x90);
+    return event;
+}
+
+class EventList {
+public:
+    explicit EventList(std::vector<VstMidiEvent> list) : events_(std::move(list)) {
+        storage_.resize(sizeof(VstEvents) + events_.size() * sizeof(VstEvent*));
+        auto* header = reinterpret_cast<VstEvents*>(storage_.data());
+        header->numEvents = static_cast<std::int32_t>(events_.size());
+        for (std::size_t i = 0; i < events_.size(); ++i) header->events[i] = reinterpret_cast<VstEvent*>(&events_[i]);
+    }
+    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage_.data()); }
+
+private:
+    std::vector<VstMidiEvent> events_;
+    std::vector<std::uint8_t> storage_;
+};
+
+}  // namespace vsthost
