@@ -1,12 +1,11 @@
 #include "conversion/bank_reader.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 
 #include "conversion/version_migration.h"
+#include "support/file_input.h"
 
 namespace qvx {
 namespace {
@@ -70,15 +69,10 @@ std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFi
 }
 
 std::string readSourceFile(const std::filesystem::path& path, SourceFile& out) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string("cannot open: ") + (errno ? std::strerror(errno) : "unknown error");
-    // Nothing after the last block is read.
-    std::vector<std::uint8_t> bytes(kBankFileSize);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return "cannot read";
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return parseSourceFile(bytes.data(), bytes.size(), out);
+    // Nothing after the last block is read, however long the file is.
+    std::vector<std::uint8_t> bytes;
+    const std::string reason = readFileStart(path, kBankFileSize, bytes);
+    return reason.empty() ? parseSourceFile(bytes.data(), bytes.size(), out) : reason;
 }
 
 }  // namespace qvx

@@ -32,6 +32,9 @@ struct InputOutcome {
     std::string reason;                 // why it was refused
     std::string folderError;            // its own export subfolder could not be created
     std::size_t duplicateOf = 0;        // index of the first place of a duplicate
+    std::size_t written = 0;            // patch files written
+    // Every program in file order; without RunOptions::keepWrittenPrograms
+    // only those whose file was not written.
     std::vector<ProgramOutcome> programs;
 };
 
@@ -44,7 +47,7 @@ struct RunProblem {
 
 struct RunReport {
     std::vector<InputOutcome> inputs;
-    std::string folderError;  // the export folder could not be created
+    std::string folderError;  // the export folder could not be created, or disappeared
 
     // Every problem in run order; a folder that could not be created is
     // named once, not once for each of its files.
@@ -62,14 +65,18 @@ struct RunOptions {
     std::string productId;
     bool perBank = false;    // each input into a subfolder named after it
     bool listOnly = false;   // decide the names, write nothing
-    unsigned jobs = 1;       // inputs converted at the same time
+    unsigned jobs = 1;       // threads converting and writing at the same time
+    // Keeps the outcome of every written program in the report; without it
+    // the report of a long run does not grow with the number of patches.
+    bool keepWrittenPrograms = true;
     // Called once per input when it is done, in no particular order, never
     // from two threads at once.
     std::function<void(const InputOutcome&, std::size_t done, std::size_t total)> onInputDone;
 };
 
 // Converts every program of every input into its own patch file. File names
-// are decided in input order, so the result does not depend on `jobs`.
+// are decided in input order, so the result does not depend on `jobs`. Only a
+// few inputs are held in memory at a time, whatever their number.
 RunReport runConversion(const std::vector<std::filesystem::path>& inputs, const RunOptions& options);
 
 }  // namespace qvx

@@ -11,12 +11,16 @@ namespace qvx {
 inline constexpr std::size_t kPatchLineCount = 1936;
 inline constexpr std::string_view kPatchExtension = ".repatch";
 
+inline constexpr std::size_t kTypicalPatchSize = 72 * 1024;  // a little more than most patches take
+
 // The patch file text of a converted program: 1936 lines, each ended by CR LF.
+void appendPatchText(std::string& out, const PropertySet& properties, std::string_view productId);
 std::string patchText(const PropertySet& properties, std::string_view productId);
 
-// Writes the patch file so that it appears whole or not at all.
+// Writes the patch file so that it appears whole or not at all. The text is
+// built in textBuffer, which is reused from call to call.
 // Returns an empty text on success, otherwise what went wrong.
 std::string writeRepatchFile(const std::filesystem::path& path, const PropertySet& properties,
-                             std::string_view productId);
+                             std::string_view productId, std::string& textBuffer);
 
 }  // namespace qvx

@@ -97,6 +97,21 @@ std::string programFileName(std::string_view storedName, int programNumber) {
     return harmless;
 }
 
+std::string bankFolderName(std::string_view bankStem) {
+    std::string name;
+    for (const char c : bankStem) {
+        const auto byte = static_cast<unsigned char>(c);
+        name += byte < 0x20 || byte == 0x7F ? ' ' : fileNameCharacter(c);
+    }
+    const std::size_t end = name.find_last_not_of(". ");
+    name.erase(end == std::string::npos ? 0 : end + 1);
+    if (name.empty()) return "Bank";
+    const std::string_view stem = std::string_view(name).substr(0, name.find('.'));
+    if (isWindowsDeviceName(stem.substr(0, stem.find_last_not_of(' ') + 1)))
+        name.insert(stem.find_last_not_of(' ') + 1, "_");
+    return name;
+}
+
 std::string UniqueNames::claim(const std::string& name, std::string_view extension) {
     std::string candidate = name;
     for (int suffix = 2;; ++suffix) {

@@ -26,6 +26,13 @@ void trimLeadingBlanks(char* text);
 // name ("CON", "aux.1") made harmless with "_" ("CON_", "aux_.1").
 std::string programFileName(std::string_view storedName, int programNumber);
 
+// The subfolder a bank's patches go into, from the bank's file name without
+// extension: always one folder inside the export folder, on every system.
+// Separators and the characters Windows refuses are replaced as in file names,
+// trailing dots and blanks (which Windows drops) are removed, a device name
+// gets "_" ("CON_"), and "Bank" stands for a name with nothing left ("..").
+std::string bankFolderName(std::string_view bankStem);
+
 // Hands out names that no earlier call of this set has handed out, compared
 // ignoring ASCII case as Windows and macOS file systems do: "Init", "Init 2", ...
 class UniqueNames {

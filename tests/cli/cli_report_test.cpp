@@ -20,6 +20,7 @@ InputOutcome input(InputStatus status, SourceKind kind, std::size_t written, std
         if (!program.written) program.error = "cannot create file: Permission denied";
         outcome.programs.push_back(program);
     }
+    outcome.written = written;
     return outcome;
 }
 

@@ -1,6 +1,9 @@
 #include "conversion/number_text.h"
 
+#include <bit>
 #include <clocale>
+#include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -31,10 +34,47 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{1.5e-300, "1.5e-300"},
         // Exact binary ties go to the even digit.
         NumberCase{1234565, "1.23456e+006"}, NumberCase{1234575, "1.23458e+006"}, NumberCase{0.5, "0.5"},
+        NumberCase{1.015625, "1.01562"}, NumberCase{1.046875, "1.04688"}, NumberCase{-1.015625, "-1.01562"},
+        // Rounding that carries into the next power of ten.
+        NumberCase{9.9999996f, "10"}, NumberCase{0.099999994f, "0.1"}, NumberCase{999999.94f, "1e+006"},
         // Not finite: "0".
         NumberCase{std::numeric_limits<double>::quiet_NaN(), "0"},
         NumberCase{std::numeric_limits<double>::infinity(), "0"},
         NumberCase{-std::numeric_limits<double>::infinity(), "0"}));
+
+// The C library's "%.6g", with its exponent widened to three digits.
+std::string referenceText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    std::string reference = text;
+    const std::size_t e = reference.find('e');
+    if (e != std::string::npos && reference.size() - e == 4) reference = reference.substr(0, e + 2) + "0" + reference.substr(e + 2);
+    return reference;
+}
+
+// glibc's printf converts the exact binary value, so it is a reference for
+// every single-precision value; other C libraries are not all exact.
+TEST(NumberText, AgreesWithTheCLibraryAcrossSinglePrecisionValues) {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the C library's %g is a reference only with glibc";
+#else
+    std::size_t mismatches = 0;
+    auto check = [&](float value) {
+        const std::string ours = numberText(value);
+        const std::string reference = referenceText(value);
+        if (ours != reference && ++mismatches <= 10) ADD_FAILURE() << value << ": " << ours << " != " << reference;
+    };
+    // Every exponent, a spread of mantissas, both signs.
+    for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 1021) {
+        check(std::bit_cast<float>(bits));
+        check(-std::bit_cast<float>(bits));
+    }
+    // Short dyadic fractions end in ...5 and so give exact ties.
+    for (int shift = 0; shift <= 24; ++shift)
+        for (std::uint32_t n = 1; n < (1u << 16); n += 2) check(std::ldexp(static_cast<float>(n), -shift));
+    EXPECT_EQ(mismatches, 0u);
+#endif
+}
 
 TEST(NumberText, IgnoresTheProcessLocale) {
     bool commaLocale = false;

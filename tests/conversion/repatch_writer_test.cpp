@@ -72,15 +72,16 @@ TEST(RepatchWriter, WritesWholeFilesAndReportsFailures) {
     PropertySet set;
     const auto path = folder / "Init.repatch";
     std::filesystem::create_directories(folder / "taken.repatch");  // a folder stands in the way
+    std::string buffer = "left from an earlier patch";
 
-    EXPECT_EQ(writeRepatchFile(path, set, "x"), "");
+    EXPECT_EQ(writeRepatchFile(path, set, "x", buffer), "");
     EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
     set.values[0] = 0.5f;
-    EXPECT_EQ(writeRepatchFile(path, set, "x"), "");  // an older file is replaced
+    EXPECT_EQ(writeRepatchFile(path, set, "x", buffer), "");  // an older file is replaced
     EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
 
-    EXPECT_NE(writeRepatchFile(folder / "taken.repatch", set, "x"), "");
-    EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", set, "x"), "");
+    EXPECT_NE(writeRepatchFile(folder / "taken.repatch", set, "x", buffer), "");
+    EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", set, "x", buffer), "");
     EXPECT_EQ(testing::filesIn(folder.path()), (std::vector<std::string>{"Init.repatch", "taken.repatch"}));
 }
 
