@@ -1,16 +1,32 @@
-// Prints how fast the conversion is, against baselines measured in the same
-// run: the number text against the C library's "%.6g" (which it must match
-// but for the exponent width), and a whole bank's conversion against merely
-// copying its patch texts' bytes, and a run with two jobs against one.
+// How fast the conversion is, measured against baselines taken in the same
+// run, so that the figures mean the same on a fast or a slow machine:
+//  - the number text against the C library's "%.6g";
+//  - runs of 1, 10 and 200 generated banks against the floor: the very same
+//    bytes written into as many files with plain buffered writes;
+//  - the speed-up with more jobs, up to the number of cores;
+//  - peak memory of a run of 1 and of 200 banks;
+//  - a large library: 1000 banks in one `qvxconvert -j` run, its speed-up
+//    over -j 1, its peak memory, and whether both runs wrote the same files.
 //
-// qvx_bench [ROUNDS]
+// qvx_bench [--folder DIR] [--large BANKS] [--skip-large]
+//
+// Runs of many banks write gigabytes: DIR (default: the system's temporary
+// folder) should be on the disk that matters, and a run that does not fit
+// into its free space is skipped with a message.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversion/bank_reader.h"
@@ -19,9 +35,15 @@
 #include "conversion/repatch_writer.h"
 #include "tools/demo_bank.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kProductId = "com.tesmar.QuorvexRE";
+constexpr std::uint32_t kPluginId = 0x51565842;
+constexpr std::uintmax_t kBytesPerBank = 128 * qvx::kTypicalPatchSize;
 
 template <typename Work>
 double secondsFor(Work&& work) {
@@ -32,17 +54,13 @@ double secondsFor(Work&& work) {
 
 volatile std::size_t sink;  // keeps the optimiser from dropping the work
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
-    const auto bytes = qvx::encodeBankFile(qvx::demo::demoPrograms(), 0x51565842);
-
+void benchNumberText() {
     std::vector<float> values;
     for (int i = 0; i < 200000; ++i) values.push_back(static_cast<float>(i) * 0.000731f - 3.0f);
+    constexpr int kRounds = 10;
     const double ours = secondsFor([&] {
         std::string out;
-        for (int r = 0; r < rounds; ++r)
+        for (int r = 0; r < kRounds; ++r)
             for (float v : values) {
                 out.clear();
                 qvx::appendNumberText(out, v);
@@ -51,56 +69,246 @@ int main(int argc, char** argv) {
     });
     const double printf6g = secondsFor([&] {
         char text[32];
-        for (int r = 0; r < rounds; ++r)
+        for (int r = 0; r < kRounds; ++r)
             for (float v : values) sink = sink + static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.6g", v));
     });
-    std::printf("number text: %.1f ns each, %.2fx the time of snprintf(\"%%.6g\")\n",
-                ours / (rounds * values.size()) * 1e9, ours / printf6g);
+    std::printf("number text: %.2fx the time of snprintf(\"%%.6g\")\n\n", ours / printf6g);
+}
 
-    std::vector<std::string> texts(qvx::kBankProgramCount);
-    const double convert = secondsFor([&] {
-        for (int r = 0; r < rounds; ++r) {
-            qvx::SourceFile bank;
-            qvx::parseSourceFile(bytes.data(), bytes.size(), bank);
-            qvx::PropertySet set;
-            for (std::size_t g = 0; g < bank.programs.size(); ++g) {
-                qvx::convertProgram(bank.programs[g].record, set);
-                texts[g] = qvx::patchText(set, "com.tesmar.QuorvexRE");
-            }
-        }
-    });
-    std::vector<std::string> copies(texts.size());
-    const double copy = secondsFor([&] {
-        for (int r = 0; r < rounds; ++r)
-            for (std::size_t g = 0; g < texts.size(); ++g) {
-                copies[g] = texts[g];
-                sink = sink + copies[g].size();
-            }
-    });
-    std::printf("bank conversion in memory: %.2f ms per bank of 128 patches, %.1fx the time of copying the texts\n",
-                convert / rounds * 1e3, convert / copy);
-
-    // A whole run with files, one job against two, on eight copies of the bank.
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "qvx-bench";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch);
-    std::vector<std::filesystem::path> banks;
-    for (int b = 0; b < 8; ++b) {
-        banks.push_back(scratch / ("bank" + std::to_string(b) + ".fxb"));
+// Banks of a library: the same program names in every bank, other values.
+std::vector<fs::path> makeBanks(const fs::path& folder, std::size_t count) {
+    fs::create_directories(folder);
+    std::vector<fs::path> banks;
+    for (std::size_t b = 0; b < count; ++b) {
+        banks.push_back(folder / ("bank " + std::to_string(b + 1) + ".fxb"));
+        if (fs::exists(banks.back())) continue;
+        const auto bytes = qvx::encodeBankFile(qvx::demo::demoPrograms(static_cast<std::uint32_t>(b + 1)), kPluginId);
         std::ofstream(banks.back(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    auto runWith = [&](unsigned jobs) {
-        qvx::RunOptions options;
-        options.exportFolder = scratch / ("out" + std::to_string(jobs));
-        options.productId = "com.tesmar.QuorvexRE";
-        options.jobs = jobs;
-        return secondsFor([&] { sink = sink + qvx::runConversion(banks, options).writtenFiles(); });
+    return banks;
+}
+
+bool roomFor(const fs::path& folder, std::size_t banks, std::size_t trees) {
+    std::error_code error;
+    const auto space = fs::space(folder, error);
+    const std::uintmax_t needed = kBytesPerBank * banks * trees + (256u << 20);
+    if (!error && space.available >= needed) return true;
+    std::printf("  skipped: needs %ju MB free in %s\n", needed >> 20, folder.string().c_str());
+    return false;
+}
+
+double convertingRun(const std::vector<fs::path>& banks, const fs::path& out, unsigned jobs) {
+    fs::remove_all(out);
+    qvx::RunOptions options;
+    options.exportFolder = out;
+    options.productId = kProductId;
+    options.jobs = jobs;
+    options.keepWrittenPrograms = false;
+    qvx::RunReport report;
+    const double seconds = secondsFor([&] { report = qvx::runConversion(banks, options); });
+    if (!report.complete() || report.writtenFiles() != banks.size() * qvx::kBankProgramCount) {
+        std::fprintf(stderr, "qvx_bench: the run into %s did not write every patch\n", out.string().c_str());
+        std::exit(1);
+    }
+    fs::remove_all(out);
+    return seconds;
+}
+
+// The floor: each bank's patch texts are made first (not timed), then written
+// with fopen and fwrite under the names the run gives them (timed).
+double floorRun(const std::vector<fs::path>& banks, const fs::path& out) {
+    fs::remove_all(out);
+    qvx::RunOptions naming;
+    naming.exportFolder = out;
+    naming.listOnly = true;
+    const qvx::RunReport names = qvx::runConversion(banks, naming);
+    fs::create_directories(out);
+    std::vector<std::string> texts(qvx::kBankProgramCount);
+    double seconds = 0;
+    for (std::size_t b = 0; b < banks.size(); ++b) {
+        qvx::SourceFile source;
+        qvx::readSourceFile(banks[b], source);
+        qvx::PropertySet set;
+        for (std::size_t g = 0; g < source.programs.size(); ++g) {
+            qvx::convertProgram(source.programs[g].record, set);
+            texts[g] = qvx::patchText(set, kProductId);
+        }
+        seconds += secondsFor([&] {
+            for (std::size_t g = 0; g < source.programs.size(); ++g) {
+                std::FILE* file = std::fopen(names.inputs[b].programs[g].file.c_str(), "wb");
+                if (!file) continue;
+                std::fwrite(texts[g].data(), 1, texts[g].size(), file);
+                std::fclose(file);
+            }
+        });
+    }
+    fs::remove_all(out);
+    return seconds;
+}
+
+struct CommandRun {
+    double seconds = 0;
+    double peakMegabytes = 0;
+    int status = -1;
+};
+
+CommandRun runCommand(const std::vector<std::string>& arguments) {
+    std::fflush(stdout);
+    CommandRun result;
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<unsigned> jobCounts(unsigned cores) {
+    std::vector<unsigned> counts;
+    for (unsigned j = 1; j < cores; j *= 2) counts.push_back(j);
+    counts.push_back(cores);
+    return counts;
+}
+
+void benchRuns(const fs::path& scratch, const fs::path& command, unsigned cores) {
+    const std::vector<fs::path> allBanks = makeBanks(scratch / "banks", 200);
+    const fs::path floorOut = scratch / "floor";
+    const fs::path runOut = scratch / "run";
+    convertingRun({allBanks[0]}, runOut, 1);  // warms the disk cache and the code
+
+    std::printf("single-threaded against the floor (the same bytes, plain buffered writes):\n");
+    std::printf("  %6s %16s %16s %10s\n", "banks", "patches/s", "floor patches/s", "ratio");
+    for (std::size_t count : {1u, 10u, 200u}) {
+        if (!roomFor(scratch, count, 1)) continue;
+        const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
+        const double patches = static_cast<double>(count * qvx::kBankProgramCount);
+        // The better of two tries each, alternating, so that neither side
+        // pays alone for a busy moment of the disk.
+        double floor = 1e30, run = 1e30;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            floor = std::min(floor, floorRun(banks, floorOut));
+            run = std::min(run, convertingRun(banks, runOut, 1));
+        }
+        std::printf("  %6zu %16.0f %16.0f %9.2fx\n", count, patches / run, patches / floor, run / floor);
+    }
+
+    std::printf("\nspeed-up with jobs (time with -j 1 / time with -j N), %u cores:\n", cores);
+    const std::vector<unsigned> counts = jobCounts(cores);
+    std::printf("  %6s", "banks");
+    for (unsigned j : counts) std::printf(" %7s", ("-j " + std::to_string(j)).c_str());
+    std::printf("\n");
+    for (std::size_t count : {1u, 10u, 200u}) {
+        if (!roomFor(scratch, count, 1)) continue;
+        const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
+        const double one = convertingRun(banks, runOut, 1);
+        std::printf("  %6zu", count);
+        for (unsigned j : counts) std::printf(" %6.2fx", one / (j == 1 ? one : convertingRun(banks, runOut, j)));
+        std::printf("\n");
+    }
+
+    std::printf("\npeak memory of a qvxconvert run (-j %u):\n", cores);
+    double oneBank = 0;
+    for (std::size_t count : {1u, 200u}) {
+        if (!fs::exists(command)) {
+            std::printf("  skipped: %s not found\n", command.string().c_str());
+            break;
+        }
+        if (!roomFor(scratch, count, 1)) continue;
+        std::vector<std::string> arguments = {command.string(), "-q", "-j", std::to_string(cores), "-o", runOut.string()};
+        for (std::size_t b = 0; b < count; ++b) arguments.push_back(allBanks[b].string());
+        fs::remove_all(runOut);
+        const CommandRun run = runCommand(arguments);
+        fs::remove_all(runOut);
+        if (count == 1) oneBank = run.peakMegabytes;
+        std::printf("  %6zu banks: %6.1f MB", count, run.peakMegabytes);
+        if (count > 1 && oneBank > 0) std::printf(", %.2fx the peak of 1 bank", run.peakMegabytes / oneBank);
+        std::printf("\n");
+    }
+}
+
+// An order-independent digest of a folder tree: names and contents.
+std::uint64_t treeDigest(const fs::path& folder) {
+    std::uint64_t digest = 0;
+    std::vector<char> buffer;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        auto add = [&](const char* data, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001B3ull;
+        };
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        add(name.data(), name.size());
+        std::ifstream in(entry.path(), std::ios::binary);
+        buffer.assign(std::istreambuf_iterator<char>(in), {});
+        add(buffer.data(), buffer.size());
+        digest += h * 0x9E3779B97F4A7C15ull + (h >> 17);
+    }
+    return digest;
+}
+
+void benchLargeLibrary(const fs::path& scratch, const fs::path& command, std::size_t count, unsigned cores) {
+    std::printf("\nlarge library: %zu banks (%zu patches) in one qvxconvert run:\n", count,
+                count * qvx::kBankProgramCount);
+    if (!fs::exists(command)) {
+        std::printf("  skipped: %s not found\n", command.string().c_str());
+        return;
+    }
+    if (!roomFor(scratch, count, 2)) return;
+    const fs::path banks = scratch / "library";
+    makeBanks(banks, count);
+    auto run = [&](unsigned jobs, const fs::path& out) {
+        fs::remove_all(out);
+        return runCommand({command.string(), "-q", "-j", std::to_string(jobs), "-o", out.string(), banks.string()});
     };
-    const double oneJob = runWith(1);
-    const double twoJobs = runWith(2);
-    std::printf("run of 8 banks to files: %.0f ms with one job, two jobs take %.2fx that time\n", oneJob * 1e3,
-                twoJobs / oneJob);
-    std::filesystem::remove_all(scratch);
+    const CommandRun parallel = run(cores, scratch / "library-parallel");
+    const std::uint64_t parallelTree = treeDigest(scratch / "library-parallel");
+    fs::remove_all(scratch / "library-parallel");
+    const CommandRun serial = run(1, scratch / "library-serial");
+    const std::uint64_t serialTree = treeDigest(scratch / "library-serial");
+    fs::remove_all(scratch / "library-serial");
+    const double patches = static_cast<double>(count * qvx::kBankProgramCount);
+    std::printf("  -j %-3u %10.0f patches/s, peak %.1f MB, exit status %d\n", cores, patches / parallel.seconds,
+                parallel.peakMegabytes, parallel.status);
+    std::printf("  -j 1   %10.0f patches/s, peak %.1f MB, exit status %d\n", patches / serial.seconds,
+                serial.peakMegabytes, serial.status);
+    std::printf("  speed-up %.2fx; the two trees are %s\n", serial.seconds / parallel.seconds,
+                parallelTree == serialTree ? "identical" : "DIFFERENT");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path scratch = fs::temp_directory_path();
+    std::size_t largeBanks = 1000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--folder" && i + 1 < argc) scratch = argv[++i];
+        else if (argument == "--large" && i + 1 < argc) largeBanks = std::strtoul(argv[++i], nullptr, 10);
+        else if (argument == "--skip-large") largeBanks = 0;
+        else {
+            std::fprintf(stderr, "usage: qvx_bench [--folder DIR] [--large BANKS] [--skip-large]\n");
+            return 2;
+        }
+    }
+    scratch /= "qvx-bench-" + std::to_string(getpid());
+    fs::create_directories(scratch);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+
+    benchNumberText();
+    const fs::path command = fs::absolute(argv[0]).parent_path() / "qvxconvert";
+    benchRuns(scratch, command, cores);
+    if (largeBanks > 0) benchLargeLibrary(scratch, command, largeBanks, cores);
+    fs::remove_all(scratch);
     return 0;
 }

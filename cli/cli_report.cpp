@@ -1,5 +1,7 @@
 #include "cli/cli_report.h"
 
+#include <algorithm>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -51,11 +53,47 @@ void printListing(std::ostream& out, const RunReport& report, const std::filesys
 }
 
 void printDiagnostics(std::ostream& err, const RunReport& report) {
+    constexpr std::size_t kShownPerReason = 3;
+    std::map<std::string, std::size_t> seen;
+    std::vector<std::string> repeated;  // in order of first appearance
     for (const RunProblem& problem : report.problems()) {
+        const std::size_t count = ++seen[problem.reason];
+        if (count == kShownPerReason + 1) repeated.push_back(problem.reason);
+        if (count > kShownPerReason) continue;
         err << "qvxconvert: ";
         if (!problem.subject.empty()) err << problem.subject.string() << ": ";
         err << problem.reason << '\n';
     }
+    for (const std::string& reason : repeated)
+        err << "qvxconvert: " << seen[reason] - kShownPerReason << " more: " << reason << '\n';
+}
+
+void ProgressLine::update(const InputOutcome& input, std::size_t done, std::size_t total) {
+    patches_ += input.written;
+    const auto now = std::chrono::steady_clock::now();
+    if (done != total && drawn_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
+    lastDrawn_ = now;
+    drawn_ = true;
+    const std::string count = std::to_string(total);
+    const std::string doneCount = std::to_string(done);
+    std::string line = "[";
+    line.append(count.size() - std::min(count.size(), doneCount.size()), ' ');
+    line += doneCount;
+    line += '/';
+    line += count;
+    line += "] ";
+    line += std::to_string(patches_);
+    line += patches_ == 1 ? " patch  " : " patches  ";
+    line += input.path.filename().string();
+    // Padded, so that a shorter line covers the one before; no terminal codes.
+    std::fprintf(terminal_, "\r%-78.78s", line.c_str());
+    std::fflush(terminal_);
+}
+
+void ProgressLine::clear() {
+    if (!drawn_) return;
+    std::fprintf(terminal_, "\r%78s\r", "");
+    std::fflush(terminal_);
 }
 
 }  // namespace qvx::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdio>
 #include <iosfwd>
 #include <string>
 
@@ -15,6 +17,24 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
 void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder);
 
 // "qvxconvert: PATH: reason" lines for refused inputs and unwritten files.
+// A reason shared by many files (a full disk) is shown for the first few,
+// then once with the number of the others.
 void printDiagnostics(std::ostream& err, const RunReport& report);
+
+// "[ 12/200] 1536 patches  bank.fxb" on one terminal line, redrawn at most
+// ten times a second (and for the last input), so that a long run shows a
+// steady line rather than a flicker.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::FILE* terminal) : terminal_(terminal) {}
+    void update(const InputOutcome& input, std::size_t done, std::size_t total);
+    void clear();
+
+private:
+    std::FILE* terminal_;
+    std::size_t patches_ = 0;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point lastDrawn_{};
+};
 
 }  // namespace qvx::cli

@@ -43,8 +43,10 @@ std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std:
     std::error_code code;
     auto collect = [&](auto iterator) {
         for (auto end = decltype(iterator){}; !code && iterator != end; iterator.increment(code)) {
+            // Anything named like a bank but a folder is taken, so that a
+            // pipe, a broken link or a link loop is named and refused.
             std::error_code typeError;
-            if (iterator->is_regular_file(typeError) && isSourceFile(iterator->path())) found.push_back(iterator->path());
+            if (!iterator->is_directory(typeError) && isSourceFile(iterator->path())) found.push_back(iterator->path());
         }
     };
     if (recursive) collect(fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, code));
@@ -129,16 +131,15 @@ int main(int argc, char** argv) {
     options.perBank = perBank;
     options.listOnly = list;
     options.jobs = jobs;
+    options.keepWrittenPrograms = false;
+    qvx::cli::ProgressLine progress(stderr);
     if (showProgress)
-        options.onInputDone = [](const qvx::InputOutcome& input, std::size_t done, std::size_t total) {
-            // Padded, so that a shorter line covers the one before; no terminal codes.
-            std::fprintf(stderr, "\r%-78.78s", ("[" + std::to_string(done) + "/" + std::to_string(total) + "] " +
-                                                 input.path.filename().string()).c_str());
-            std::fflush(stderr);
+        options.onInputDone = [&progress](const qvx::InputOutcome& input, std::size_t done, std::size_t total) {
+            progress.update(input, done, total);
         };
 
     const qvx::RunReport report = qvx::runConversion(inputs, options);
-    if (showProgress) std::fprintf(stderr, "\r%78s\r", "");
+    if (showProgress) progress.clear();
 
     qvx::cli::printDiagnostics(std::cerr, report);
     if (list) qvx::cli::printListing(std::cout, report, options.exportFolder);

@@ -151,8 +151,7 @@ private:
 
     void work() {
         PropertySet properties;
-        std::string text;
-        text.reserve(kTypicalPatchSize);
+        PatchTextBuffer text;
         Task task;
         while (nextTask(task)) {
             if (task.isChunk()) writeChunk(task.chunk, properties, text);
@@ -234,7 +233,7 @@ private:
         return named.folderBlock.reasonIfBlocked();
     }
 
-    void writeChunk(const WriteChunk& chunk, PropertySet& properties, std::string& text) {
+    void writeChunk(const WriteChunk& chunk, PropertySet& properties, PatchTextBuffer& text) {
         NamedInput& named = *chunk.input;
         InputOutcome& outcome = report_.inputs[named.index];
         for (std::size_t g = chunk.begin; g < chunk.end; ++g) {

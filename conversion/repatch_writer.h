@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,20 @@ inline constexpr std::size_t kTypicalPatchSize = 72 * 1024;  // a little more th
 void appendPatchText(std::string& out, const PropertySet& properties, std::string_view productId);
 std::string patchText(const PropertySet& properties, std::string_view productId);
 
-// Writes the patch file so that it appears whole or not at all. The text is
-// built in textBuffer, which is reused from call to call.
+// Builds patch texts one after another in the same memory, allocated once.
+class PatchTextBuffer {
+public:
+    // The text, valid until the next call.
+    std::string_view build(const PropertySet& properties, std::string_view productId);
+
+private:
+    std::unique_ptr<char[]> memory_;
+    std::size_t size_ = 0;
+};
+
+// Writes the patch file so that it appears whole or not at all.
 // Returns an empty text on success, otherwise what went wrong.
 std::string writeRepatchFile(const std::filesystem::path& path, const PropertySet& properties,
-                             std::string_view productId, std::string& textBuffer);
+                             std::string_view productId, PatchTextBuffer& buffer);
 
 }  // namespace qvx

@@ -240,6 +240,7 @@ void APlugin::runConversion() {
     options.exportFolder = job_.exportFolder.data();
     options.productId = QVX_DEVICE_PRODUCT_ID;
     options.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    options.keepWrittenPrograms = false;
     const qvx::RunReport report = qvx::runConversion(inputs, options);
 
     const std::string message = finishMessage(report, job_.exportFolder.data());

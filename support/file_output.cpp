@@ -3,9 +3,17 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fstream>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
 
 namespace qvx {
 namespace {
@@ -25,34 +33,126 @@ std::string temporaryName(const std::filesystem::path& path) {
     return name;
 }
 
-std::string reasonFromErrno(const char* what) {
-    const int error = errno;
+std::string reasonFromErrno(const char* what, int error) {
     return error ? std::string(what) + ": " + std::strerror(error) : std::string(what);
 }
+
+// Moves a finished temporary file into place, replacing an older file.
+std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (!renamed) return {};
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return "cannot replace file: " + renamed.message();
+}
+
+#ifdef _WIN32
+
+std::string writeThroughTemporary(const std::filesystem::path& path, std::string_view contents) {
+    const std::filesystem::path temporary = path.parent_path() / temporaryName(path);
+    errno = 0;
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return reasonFromErrno("cannot create file", errno);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    out.close();
+    if (!out) {
+        std::string reason = reasonFromErrno("cannot write file", errno);
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return reason;
+    }
+    return renameIntoPlace(temporary, path);
+}
+
+#else
+
+// Writes all of contents; a short write is continued, a failure ends it.
+int writeAll(int fd, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t wrote = ::write(fd, contents.data(), contents.size());
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        contents.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return 0;
+}
+
+std::string writeThroughTemporary(const std::filesystem::path& path, std::string_view contents) {
+    const std::filesystem::path temporary = path.parent_path() / temporaryName(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return reasonFromErrno("cannot create file", errno);
+    int error = writeAll(fd, contents);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return reasonFromErrno("cannot write file", error);
+    }
+    return renameIntoPlace(temporary, path);
+}
+
+#endif
+
+#ifdef O_TMPFILE
+
+// A file without a name until it is complete, then linked in under its name:
+// nothing half-written is ever visible, and no temporary name has to be
+// created and renamed. Refused when a file of that name exists (which the
+// fallback replaces) or when the file system cannot make such files.
+enum class Linked { Done, Failed, NotPossible };
+
+Linked writeUnnamedThenLink(const std::filesystem::path& path, std::string_view contents, std::string& reason) {
+    // An older file is replaced by the fallback; asking first spares writing
+    // the contents twice when a folder is converted again.
+    if (::access(path.c_str(), F_OK) == 0) return Linked::NotPossible;
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // Folders that do not exist or cannot be written fail the same way
+        // on the fallback, which then names the reason.
+        return Linked::NotPossible;
+    }
+    const int error = writeAll(fd, contents);
+    if (error != 0) {
+        ::close(fd);
+        reason = reasonFromErrno("cannot write file", error);
+        return Linked::Failed;
+    }
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const bool linked = ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int linkError = errno;
+    if (::close(fd) != 0 && linked) {
+        // A close that fails after the data went out: the file may be short.
+        const int closeError = errno;
+        ::unlink(path.c_str());
+        reason = reasonFromErrno("cannot write file", closeError);
+        return Linked::Failed;
+    }
+    if (linked) return Linked::Done;
+    if (linkError == ENOSPC || linkError == EDQUOT) {
+        reason = reasonFromErrno("cannot write file", linkError);
+        return Linked::Failed;
+    }
+    return Linked::NotPossible;
+}
+
+#endif
 
 }  // namespace
 
 std::string writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    const std::filesystem::path temporary = path.parent_path() / temporaryName(path);
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return reasonFromErrno("cannot create file");
-
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.close();
-    std::error_code ignored;
-    if (!out) {
-        std::string reason = reasonFromErrno("cannot write file");
-        std::filesystem::remove(temporary, ignored);
-        return reason;
+#ifdef O_TMPFILE
+    std::string reason;
+    switch (writeUnnamedThenLink(path, contents, reason)) {
+        case Linked::Done: return {};
+        case Linked::Failed: return reason;
+        case Linked::NotPossible: break;
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
-        std::filesystem::remove(temporary, ignored);
-        return "cannot replace file: " + renamed.message();
-    }
-    return {};
+#endif
+    return writeThroughTemporary(path, contents);
 }
 
 }  // namespace qvx

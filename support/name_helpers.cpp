@@ -113,14 +113,20 @@ std::string bankFolderName(std::string_view bankStem) {
 }
 
 std::string UniqueNames::claim(const std::string& name, std::string_view extension) {
-    std::string candidate = name;
-    for (int suffix = 2;; ++suffix) {
-        std::string key = asciiLower(candidate);
-        key += extension;
-        if (used_.insert(std::move(key)).second) return candidate;
-        candidate = name;
+    std::string base = asciiLower(name);
+    base += extension;
+    if (used_.insert(base).second) return name;
+    int& suffix = nextSuffix_.try_emplace(std::move(base), 2).first->second;
+    for (;; ++suffix) {
+        std::string candidate = name;
         candidate += ' ';
         candidate += std::to_string(suffix);
+        std::string key = asciiLower(candidate);
+        key += extension;
+        if (used_.insert(std::move(key)).second) {
+            ++suffix;
+            return candidate;
+        }
     }
 }
 

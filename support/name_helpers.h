@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qvx {
@@ -41,6 +42,11 @@ public:
 
 private:
     std::unordered_set<std::string> used_;  // lower-cased name + extension
+    // Per lower-cased name + extension: the suffix to try first. Names are
+    // never given back, so the first free suffix only grows; this keeps a
+    // name that every bank of a large library claims ("Init") from costing
+    // more with each bank.
+    std::unordered_map<std::string, int> nextSuffix_;
 };
 
 }  // namespace qvx

@@ -16,8 +16,9 @@ std::uint64_t mix(std::uint64_t x) {
 }
 
 // Uniform in [0, 1) with 24 bits, so exactly representable as a float.
-float unit(std::size_t program, std::size_t parameter) {
-    const std::uint64_t h = mix((static_cast<std::uint64_t>(program) << 32) | parameter);
+float unit(std::uint32_t variant, std::size_t program, std::size_t parameter) {
+    const std::uint64_t h = mix(((static_cast<std::uint64_t>(program) << 32) | parameter) ^
+                                (static_cast<std::uint64_t>(variant) * 0xD1B54A32D192ED03ull));
     return static_cast<float>(h >> 40) * (1.0f / 16777216.0f);
 }
 
@@ -49,12 +50,12 @@ std::string programName(std::size_t g) {
 
 }  // namespace
 
-std::vector<ProgramImage> demoPrograms() {
+std::vector<ProgramImage> demoPrograms(std::uint32_t variant) {
     std::vector<ProgramImage> programs(kBankProgramCount);
     for (std::size_t g = 0; g < programs.size(); ++g) {
         ProgramImage& program = programs[g];
         program.name = programName(g);
-        for (std::size_t k = 0; k < kFileParamCount; ++k) program.params[k] = unit(g, k);
+        for (std::size_t k = 0; k < kFileParamCount; ++k) program.params[k] = unit(variant, g, k);
         auto& p = program.params;
         if (g >= kBankProgramCount - kInitPrograms) {
             p.fill(0.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "conversion/bank_writer.h"
@@ -10,6 +11,8 @@ namespace qvx::demo {
 // programs, as real banks have), programs saved by several synthesizer
 // versions, both effect slots in use, some on the gater. The same on every
 // platform: the values come from integer hashing, not from <random>.
-std::vector<ProgramImage> demoPrograms();
+// Another variant gives other values under the same names, as the banks of
+// a large library do.
+std::vector<ProgramImage> demoPrograms(std::uint32_t variant = 0);
 
 }  // namespace qvx::demo

@@ -72,7 +72,7 @@ TEST(RepatchWriter, WritesWholeFilesAndReportsFailures) {
     PropertySet set;
     const auto path = folder / "Init.repatch";
     std::filesystem::create_directories(folder / "taken.repatch");  // a folder stands in the way
-    std::string buffer = "left from an earlier patch";
+    PatchTextBuffer buffer;
 
     EXPECT_EQ(writeRepatchFile(path, set, "x", buffer), "");
     EXPECT_EQ(testing::readFile(path), patchText(set, "x"));

@@ -96,5 +96,25 @@ TEST(NameHelpers, UniqueNamesCountUpIgnoringCase) {
     EXPECT_EQ(names.claim("bass", ""), "bass");  // another extension is another file
 }
 
+TEST(NameHelpers, UniqueNamesSkipSuffixesTakenByOtherNames) {
+    UniqueNames names;
+    EXPECT_EQ(names.claim("Pad 3", ".repatch"), "Pad 3");
+    EXPECT_EQ(names.claim("pad", ".repatch"), "pad");
+    EXPECT_EQ(names.claim("Pad", ".repatch"), "Pad 2");
+    EXPECT_EQ(names.claim("Pad", ".repatch"), "Pad 4");
+    EXPECT_EQ(names.claim("Pad 5", ".repatch"), "Pad 5");
+    EXPECT_EQ(names.claim("PAD", ".repatch"), "PAD 6");
+    for (int n = 7; n <= 3000; ++n) ASSERT_EQ(names.claim("Pad", ".repatch"), "Pad " + std::to_string(n));
+}
+
+TEST(NameHelpers, BankFolderNamesStayInsideTheExportFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Basses", "Basses"},   {"..", "Bank"},        {".", "Bank"},         {"", "Bank"},
+        {"a/../b", "a .. b"},   {"a\\b", "a b"},       {"Old: 2019", "Old- 2019"}, {"name. ", "name"},
+        {"CON", "CON_"},        {"aux.old", "aux_.old"}, {".hidden", ".hidden"}, {"tab\tstop", "tab stop"},
+    };
+    for (const auto& [stem, folder] : cases) EXPECT_EQ(bankFolderName(stem), folder) << stem;
+}
+
 }  // namespace
 }  // namespace qvx
