@@ -45,11 +45,39 @@ constexpr const char* kProductId = "com.tesmar.QuorvexRE";
 constexpr std::uint32_t kPluginId = 0x51565842;
 constexpr std::uintmax_t kBytesPerBank = 128 * qvx::kTypicalPatchSize;
 
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall time, and the processor time (user and system) of the whole process.
+struct Timing {
+    double wall = 1e30;
+    double processor = 1e30;
+    Timing& operator+=(const Timing& other) {
+        wall += other.wall;
+        processor += other.processor;
+        return *this;
+    }
+    void keepBetter(const Timing& other) {
+        wall = std::min(wall, other.wall);
+        processor = std::min(processor, other.processor);
+    }
+};
+
+template <typename Work>
+Timing timingOf(Work&& work) {
+    const auto start = Clock::now();
+    const double startProcessor = processorSeconds();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), processorSeconds() - startProcessor};
+}
+
 template <typename Work>
 double secondsFor(Work&& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return timingOf(work).wall;
 }
 
 volatile std::size_t sink;  // keeps the optimiser from dropping the work
@@ -98,7 +126,7 @@ bool roomFor(const fs::path& folder, std::size_t banks, std::size_t trees) {
     return false;
 }
 
-double convertingRun(const std::vector<fs::path>& banks, const fs::path& out, unsigned jobs) {
+Timing convertingRun(const std::vector<fs::path>& banks, const fs::path& out, unsigned jobs) {
     fs::remove_all(out);
     qvx::RunOptions options;
     options.exportFolder = out;
@@ -106,18 +134,19 @@ double convertingRun(const std::vector<fs::path>& banks, const fs::path& out, un
     options.jobs = jobs;
     options.keepWrittenPrograms = false;
     qvx::RunReport report;
-    const double seconds = secondsFor([&] { report = qvx::runConversion(banks, options); });
+    sync();  // the writing of earlier runs is not charged to this one
+    const Timing timing = timingOf([&] { report = qvx::runConversion(banks, options); });
     if (!report.complete() || report.writtenFiles() != banks.size() * qvx::kBankProgramCount) {
         std::fprintf(stderr, "qvx_bench: the run into %s did not write every patch\n", out.string().c_str());
         std::exit(1);
     }
     fs::remove_all(out);
-    return seconds;
+    return timing;
 }
 
 // The floor: each bank's patch texts are made first (not timed), then written
 // with fopen and fwrite under the names the run gives them (timed).
-double floorRun(const std::vector<fs::path>& banks, const fs::path& out) {
+Timing floorRun(const std::vector<fs::path>& banks, const fs::path& out) {
     fs::remove_all(out);
     qvx::RunOptions naming;
     naming.exportFolder = out;
@@ -125,7 +154,8 @@ double floorRun(const std::vector<fs::path>& banks, const fs::path& out) {
     const qvx::RunReport names = qvx::runConversion(banks, naming);
     fs::create_directories(out);
     std::vector<std::string> texts(qvx::kBankProgramCount);
-    double seconds = 0;
+    Timing timing{0, 0};
+    sync();
     for (std::size_t b = 0; b < banks.size(); ++b) {
         qvx::SourceFile source;
         qvx::readSourceFile(banks[b], source);
@@ -134,7 +164,7 @@ double floorRun(const std::vector<fs::path>& banks, const fs::path& out) {
             qvx::convertProgram(source.programs[g].record, set);
             texts[g] = qvx::patchText(set, kProductId);
         }
-        seconds += secondsFor([&] {
+        timing += timingOf([&] {
             for (std::size_t g = 0; g < source.programs.size(); ++g) {
                 std::FILE* file = std::fopen(names.inputs[b].programs[g].file.c_str(), "wb");
                 if (!file) continue;
@@ -144,7 +174,7 @@ double floorRun(const std::vector<fs::path>& banks, const fs::path& out) {
         });
     }
     fs::remove_all(out);
-    return seconds;
+    return timing;
 }
 
 struct CommandRun {
@@ -188,19 +218,21 @@ void benchRuns(const fs::path& scratch, const fs::path& command, unsigned cores)
     convertingRun({allBanks[0]}, runOut, 1);  // warms the disk cache and the code
 
     std::printf("single-threaded against the floor (the same bytes, plain buffered writes):\n");
-    std::printf("  %6s %16s %16s %10s\n", "banks", "patches/s", "floor patches/s", "ratio");
+    std::printf("  %6s %12s %16s %12s %16s\n", "banks", "patches/s", "floor patches/s", "time ratio",
+                "processor ratio");
     for (std::size_t count : {1u, 10u, 200u}) {
         if (!roomFor(scratch, count, 1)) continue;
         const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
         const double patches = static_cast<double>(count * qvx::kBankProgramCount);
-        // The better of two tries each, alternating, so that neither side
+        // The best of three tries each, alternating, so that neither side
         // pays alone for a busy moment of the disk.
-        double floor = 1e30, run = 1e30;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            floor = std::min(floor, floorRun(banks, floorOut));
-            run = std::min(run, convertingRun(banks, runOut, 1));
+        Timing floor, run;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            floor.keepBetter(floorRun(banks, floorOut));
+            run.keepBetter(convertingRun(banks, runOut, 1));
         }
-        std::printf("  %6zu %16.0f %16.0f %9.2fx\n", count, patches / run, patches / floor, run / floor);
+        std::printf("  %6zu %12.0f %16.0f %11.2fx %15.2fx\n", count, patches / run.wall, patches / floor.wall,
+                    run.wall / floor.wall, run.processor / floor.processor);
     }
 
     std::printf("\nspeed-up with jobs (time with -j 1 / time with -j N), %u cores:\n", cores);
@@ -211,9 +243,9 @@ void benchRuns(const fs::path& scratch, const fs::path& command, unsigned cores)
     for (std::size_t count : {1u, 10u, 200u}) {
         if (!roomFor(scratch, count, 1)) continue;
         const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
-        const double one = convertingRun(banks, runOut, 1);
+        const double one = convertingRun(banks, runOut, 1).wall;
         std::printf("  %6zu", count);
-        for (unsigned j : counts) std::printf(" %6.2fx", one / (j == 1 ? one : convertingRun(banks, runOut, j)));
+        for (unsigned j : counts) std::printf(" %6.2fx", one / (j == 1 ? one : convertingRun(banks, runOut, j).wall));
         std::printf("\n");
     }
 

@@ -23,8 +23,8 @@ bool hasTag(const std::uint8_t* data, std::size_t offset, std::string_view tag) 
     return std::memcmp(data + offset, tag.data(), tag.size()) == 0;
 }
 
-SourceProgram readProgramBlock(const std::uint8_t* block) {
-    SourceProgram program;
+void readProgramBlock(const std::uint8_t* block, SourceProgram& program) {
+    program = {};  // the parameters past the file's own start at 0
     for (std::size_t k = 0; k < kFileParamCount; ++k)
         program.record.params[k] = std::bit_cast<float>(bigEndianWord(block + kParamsOffset + 4 * k));
     program.savedVersion = program.record.params[kVersionParam];
@@ -36,7 +36,6 @@ SourceProgram readProgramBlock(const std::uint8_t* block) {
     name[kNameFieldSize - 1] = '\0';
     cleanProgramName(name);
     std::memcpy(program.record.name.data(), name, std::strlen(name) + 1);
-    return program;
 }
 
 std::string sizeReason(const char* kind, std::size_t size, std::size_t needed) {
@@ -51,16 +50,16 @@ std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFi
     if (hasTag(data, 8, "FxBk")) {
         if (size < kBankFileSize) return sizeReason("bank", size, kBankFileSize);
         out.kind = SourceKind::Bank;
-        out.programs.clear();
-        out.programs.reserve(kBankProgramCount);
+        out.programs.resize(kBankProgramCount);
         for (std::size_t g = 0; g < kBankProgramCount; ++g)
-            out.programs.push_back(readProgramBlock(data + kBankHeaderSize + g * kProgramBlockSize));
+            readProgramBlock(data + kBankHeaderSize + g * kProgramBlockSize, out.programs[g]);
         return {};
     }
     if (hasTag(data, 8, "FxCk")) {
         if (size < kProgramBlockSize) return sizeReason("program file", size, kProgramBlockSize);
         out.kind = SourceKind::Program;
-        out.programs.assign(1, readProgramBlock(data));
+        out.programs.resize(1);
+        readProgramBlock(data, out.programs[0]);
         return {};
     }
     if (hasTag(data, 8, "FBCh") || hasTag(data, 8, "FPCh"))

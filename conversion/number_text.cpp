@@ -157,6 +157,14 @@ char* writeNumberText(char* at, double value) {
     return writeAnyNumber(at, value);
 }
 
+char* NumberTextCache::remember(Entry& entry, char* at, float value) {
+    char* end = writeNumberText(at, static_cast<double>(value));
+    entry.bits = std::bit_cast<std::uint32_t>(value);
+    entry.length = static_cast<std::uint8_t>(end - at);
+    std::memcpy(entry.text, at, kMaxNumberTextSize);
+    return end;
+}
+
 void appendNumberText(std::string& out, double value) {
     char text[kMaxNumberTextSize];
     out.append(text, static_cast<std::size_t>(writeNumberText(text, value) - text));

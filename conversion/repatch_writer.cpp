@@ -26,11 +26,13 @@ constexpr std::string_view kTail =
     "    </Properties>\r\n"
     "</JukeboxPatch>\r\n";
 
-// What of the text depends on the catalogue alone, built once: everything of
-// a property's three lines before its value, and the most the whole text can
-// take apart from the product identifier.
+// What of the text depends on the catalogue alone, built once: the constant
+// text before each property's value (the end of the property before it
+// included), and the most the whole text can take apart from the product
+// identifier.
 struct PatchLayout {
-    std::array<std::string, kPropertyCount> valueOpenings;
+    std::array<std::string, kPropertyCount> beforeValue;
+    std::string afterLastValue;
     std::size_t largestText = 0;
 };
 
@@ -38,17 +40,19 @@ const PatchLayout& patchLayout() {
     static const PatchLayout layout = [] {
         PatchLayout built;
         const auto& catalogue = propertyCatalogue();
-        built.largestText = kHead.size() + kAfterProductId.size() + kTail.size();
         for (std::size_t p = 0; p < kPropertyCount; ++p) {
             const bool isBoolean = catalogue[p].kind == PropertyKind::Boolean;
-            std::string& line = built.valueOpenings[p];
-            line = R"(           <Value property=")";
-            line += catalogue[p].name;
-            line += isBoolean ? R"("  type="boolean" >)" : R"("  type="number" >)";
-            line += kEol;
-            line += "               ";
-            built.largestText += line.size() + (isBoolean ? kTextSize - 1 : kMaxNumberTextSize) + kValueEnd.size();
+            std::string& text = built.beforeValue[p];
+            if (p > 0) text = kValueEnd;
+            text += R"(           <Value property=")";
+            text += catalogue[p].name;
+            text += isBoolean ? R"("  type="boolean" >)" : R"("  type="number" >)";
+            text += kEol;
+            text += "               ";
+            built.largestText += text.size() + (isBoolean ? kTextSize - 1 : kMaxNumberTextSize);
         }
+        built.afterLastValue = std::string(kValueEnd) + std::string(kTail);
+        built.largestText += kHead.size() + kAfterProductId.size() + built.afterLastValue.size();
         return built;
     }();
     return layout;
@@ -63,25 +67,26 @@ char* put(char* at, std::string_view text) {
 
 std::size_t largestPatchText(std::string_view productId) { return patchLayout().largestText + productId.size(); }
 
-char* writePatchText(char* at, const PropertySet& properties, std::string_view productId) {
+// With a cache, when one is given.
+char* writePatchText(char* at, const PropertySet& properties, std::string_view productId, NumberTextCache* numbers) {
     const auto& catalogue = propertyCatalogue();
     const PatchLayout& layout = patchLayout();
     at = put(at, kHead);
     at = put(at, productId);
     at = put(at, kAfterProductId);
     for (std::size_t p = 0; p < kPropertyCount; ++p) {
-        at = put(at, layout.valueOpenings[p]);
+        at = put(at, layout.beforeValue[p]);
         if (catalogue[p].kind == PropertyKind::Boolean) at = put(at, properties.text(p));
+        else if (numbers) at = numbers->write(at, properties.values[p]);
         else at = writeNumberText(at, static_cast<double>(properties.values[p]));
-        at = put(at, kValueEnd);
     }
-    return put(at, kTail);
+    return put(at, layout.afterLastValue);
 }
 
 void appendPatchText(std::string& out, const PropertySet& properties, std::string_view productId) {
     const std::size_t start = out.size();
     out.resize(start + largestPatchText(productId));
-    char* end = writePatchText(out.data() + start, properties, productId);
+    char* end = writePatchText(out.data() + start, properties, productId, nullptr);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
@@ -91,7 +96,8 @@ std::string_view PatchTextBuffer::build(const PropertySet& properties, std::stri
         memory_ = std::make_unique<char[]>(needed);
         size_ = needed;
     }
-    const char* end = writePatchText(memory_.get(), properties, productId);
+    if (!numbers_) numbers_ = std::make_unique<NumberTextCache>();
+    const char* end = writePatchText(memory_.get(), properties, productId, numbers_.get());
     return {memory_.get(), static_cast<std::size_t>(end - memory_.get())};
 }
 

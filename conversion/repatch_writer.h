@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/number_text.h"
 #include "conversion/property_catalogue.h"
 
 namespace qvx {
@@ -27,6 +28,7 @@ public:
 private:
     std::unique_ptr<char[]> memory_;
     std::size_t size_ = 0;
+    std::unique_ptr<NumberTextCache> numbers_;
 };
 
 // Writes the patch file so that it appears whole or not at all.
