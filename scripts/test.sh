@@ -10,7 +10,12 @@ cd "$(dirname "$0")/.."
 ./scripts/install-e2e-deps.sh
 
 jobs="$(nproc 2>/dev/null || echo 2)"
-for preset in native sanitize mingw-i686 mingw-x86_64; do
+for preset in native sanitize fuzz mingw-i686 mingw-x86_64; do
+    if [ "$preset" = fuzz ]; then
+        echo "== fuzz"
+        ./scripts/fuzz.sh 60
+        continue
+    fi
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"

@@ -76,6 +76,21 @@ TEST(NumberText, AgreesWithTheCLibraryAcrossSinglePrecisionValues) {
 #endif
 }
 
+TEST(NumberText, RememberedTextsAreTheTextsOfTheirValues) {
+    // Far more values than the cache has places: every place is taken over
+    // many times, and each value comes back after others have passed.
+    NumberTextCache cache;
+    std::size_t mismatches = 0;
+    for (int round = 0; round < 3; ++round)
+        for (std::uint32_t bits = 0x3F000000u; bits < 0x3F000000u + 40000; bits += 7) {
+            const float value = std::bit_cast<float>(bits) * (bits % 2 ? -1.0f : 1.0f);
+            char text[kMaxNumberTextSize + 1] = {};
+            const std::string remembered(text, static_cast<std::size_t>(cache.write(text, value) - text));
+            if (remembered != numberText(value) && ++mismatches <= 5) ADD_FAILURE() << value << ": " << remembered;
+        }
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(NumberText, IgnoresTheProcessLocale) {
     bool commaLocale = false;
     for (const char* name : {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8", "German"})

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Fuzzes the way from one input file's bytes to patch texts for SECONDS
+# (default 60), from a seed corpus of our own making. Fails on any finding;
+# the input that caused it is kept in build/fuzz/findings/ and belongs, once
+# fixed, in tests/fuzz/regressions/.
+#
+# scripts/fuzz.sh [SECONDS]
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh --native
+. scripts/lib/packages.sh
+install_packages clang libclang-rt-14-dev
+
+seconds="${1:-60}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+
+work=build/fuzz
+rm -rf "$work/corpus"
+mkdir -p "$work/corpus" "$work/findings"
+"$work/make_fuzz_corpus" "$work/seeds" >/dev/null
+# A bank is 416,924 bytes: inputs may be as long, so that whole banks mutate.
+"$work/tests/fuzz/qvx_source_fuzzer" "$work/corpus" "$work/seeds" \
+    -max_total_time="$seconds" -max_len=420000 -timeout=20 -rss_limit_mb=2048 \
+    -artifact_prefix="$work/findings/" -print_final_stats=1
