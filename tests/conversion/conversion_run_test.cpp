@@ -147,6 +147,39 @@ TEST(ConversionRun, UnwritableFilesAndFoldersAreReported) {
     for (const std::string& name : filesIn(folder / "out")) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
+TEST(ConversionRun, AFolderInPlaceOfABankIsRefused) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder / "folder.fxb");
+    const auto bank = folder.write("bank.fxb", encodeBankFile(namedPrograms("P"), kId));
+    const RunReport report = run({folder / "folder.fxb", bank}, folder / "out");
+    EXPECT_EQ(report.inputs[0].status, InputStatus::Refused);
+    EXPECT_EQ(report.inputs[0].reason, "is a folder, not a file");
+    EXPECT_EQ(report.writtenFiles(), 128u);
+}
+
+TEST(ConversionRun, AnExportFolderThatDisappearsIsNamedOnce) {
+    ScratchFolder folder;
+    std::vector<std::filesystem::path> inputs;
+    for (int i = 0; i < 3; ++i)
+        inputs.push_back(folder.write("bank" + std::to_string(i) + ".fxb", encodeBankFile(namedPrograms("B"), kId)));
+    RunOptions options;
+    options.exportFolder = folder / "out";
+    options.keepWrittenPrograms = false;
+    options.onInputDone = [&](const InputOutcome&, std::size_t done, std::size_t) {
+        if (done == 1) std::filesystem::remove_all(folder / "out");
+    };
+    const RunReport report = runConversion(inputs, options);
+    EXPECT_EQ(report.writtenFiles(), 128u);
+    EXPECT_EQ(report.failedFiles(), 256u);
+    EXPECT_EQ(report.folderError, "export folder " + (folder / "out").string() + " disappeared during the run");
+    ASSERT_EQ(report.problems().size(), 1u);
+    EXPECT_EQ(report.problems()[0].reason, report.folderError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out"));  // not made again behind the user's back
+    // Only the programs that were not written are kept.
+    EXPECT_TRUE(report.inputs[0].programs.empty());
+    EXPECT_EQ(report.inputs[1].programs.size(), 128u);
+}
+
 TEST(ConversionRun, ResultIsTheSameForEveryNumberOfJobs) {
     ScratchFolder folder;
     std::vector<std::filesystem::path> inputs;

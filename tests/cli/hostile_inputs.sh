@@ -1,0 +1,147 @@
+#!/bin/bash
+# qvxconvert against hostile files and folders. In every case: a clear
+# message, no partial or temporary file, nothing outside the export folder
+# touched, the good bank beside the hostile input still converted, and the
+# exit status the case calls for.
+#
+# hostile_inputs.sh QVXCONVERT MAKE_DEMO_BANK MAKE_FUZZ_CORPUS
+set -u
+convert="$1"
+make_demo="$2"
+make_corpus="$3"
+
+sandbox="$(mktemp -d /tmp/qvx-hostile.XXXXXX)"
+chmod 755 "$sandbox"
+cleanup() {
+    mountpoint -q "$sandbox/full" 2>/dev/null && umount "$sandbox/full"
+    chmod -R u+rwx "$sandbox" 2>/dev/null
+    rm -rf "$sandbox"
+}
+trap cleanup EXIT
+cd "$sandbox" || exit 1
+
+"$make_demo" demo.fxb >/dev/null || exit 1
+"$make_corpus" corpus >/dev/null || exit 1
+chmod 644 demo.fxb
+
+# Permissions mean nothing to root: there the permission cases run the
+# command as nobody.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+
+failures=0
+fail() {
+    echo "FAIL [$case_name]: $*"
+    failures=$((failures + 1))
+}
+
+# The state of everything in the sandbox except the export folder (and the
+# times of folders, which change when the export folder is made).
+snapshot() {
+    find "$sandbox" -path "$1" -prune -o -type d -printf '%P d %m\n' -o -printf '%P %y %s %m %T@\n' | sort
+}
+
+# run_case NAME STATUS STDERR_REGEX EXPORT_FOLDER [--as-user] -- ARGS...
+# STDERR_REGEX is matched against all of stderr as one line; "" wants it empty.
+run_case() {
+    case_name="$1" expect_status="$2" expect_stderr="$3" out="$4"
+    shift 4
+    local runner=()
+    if [ "$1" = "--as-user" ]; then runner=("${as_user[@]}"); shift; fi
+    shift  # --
+    local before
+    before="$(snapshot "$sandbox/$out")"
+    # A run that waits on a pipe would hang here: the timeout makes that a failure.
+    timeout 60 "${runner[@]}" "$convert" "$@" -o "$out" >stdout.txt 2>stderr.txt
+    status=$?
+    [ "$status" -eq "$expect_status" ] || fail "exit status $status, expected $expect_status; stderr: $(head -c 400 stderr.txt)"
+    if [ -z "$expect_stderr" ]; then
+        [ ! -s stderr.txt ] || fail "stderr is not empty: $(head -c 400 stderr.txt)"
+    else
+        tr '\n' ' ' <stderr.txt | grep -Eq "$expect_stderr" ||
+            fail "stderr does not match '$expect_stderr': $(head -c 400 stderr.txt)"
+    fi
+    [ "$(snapshot "$sandbox/$out" | grep -v -E '^(stdout|stderr)\.txt ')" = "$(echo "$before" | grep -v -E '^(stdout|stderr)\.txt ')" ] ||
+        fail "something outside the export folder changed"
+    local leftovers
+    leftovers="$(find "$sandbox" -name '*.tmp' 2>/dev/null)"
+    [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+    if [ -d "$out" ]; then
+        for patch in "$out"/*.repatch; do
+            [ -e "$patch" ] || continue
+            [ "$(tail -c 17 "$patch" | od -An -c | tr -d ' \n')" = '</JukeboxPatch>\r\n' ] || fail "partial file $patch"
+        done
+    fi
+}
+
+# expect_patches FOLDER COUNT
+expect_patches() {
+    local count
+    count="$(find "$1" -name '*.repatch' 2>/dev/null | wc -l)"
+    [ "$count" -eq "$2" ] || fail "$1 holds $count patches, expected $2"
+}
+
+mkdir folder.fxb
+run_case "a bank that is a folder" 1 "folder.fxb: no .fxb or .fxp files in this folder" out-folder -- folder.fxb demo.fxb
+expect_patches out-folder 128
+
+mkfifo pipe.fxb
+run_case "a pipe" 1 "pipe.fxb: not a regular file" out-pipe -- pipe.fxb demo.fxb
+expect_patches out-pipe 128
+mkdir scanned && mkfifo scanned/pipe.fxb && cp demo.fxb scanned/
+run_case "a pipe in a folder" 1 "scanned/pipe.fxb: not a regular file" out-scanned -- scanned
+expect_patches out-scanned 128
+
+ln -s loop.fxb loop.fxb
+run_case "a link loop" 1 "loop.fxb: cannot open: Too many levels of symbolic links" out-loop -- loop.fxb demo.fxb
+expect_patches out-loop 128
+
+# A valid bank that goes on for 2 GB: only the bank's own bytes are read.
+cp demo.fxb sparse.fxb && truncate -s 2G sparse.fxb
+run_case "a 2 GB sparse bank" 0 "" out-sparse -- sparse.fxb
+expect_patches out-sparse 128
+"$convert" -q demo.fxb -o out-reference
+diff -r out-sparse out-reference >/dev/null || case_name="a 2 GB sparse bank" fail "patches differ from the bank's own"
+
+cp demo.fxb unreadable.fxb && chmod 000 unreadable.fxb
+mkdir out-unreadable && chmod 777 out-unreadable
+run_case "an unreadable bank" 1 "unreadable.fxb: cannot open: Permission denied" out-unreadable --as-user -- unreadable.fxb demo.fxb
+expect_patches out-unreadable 128
+
+echo "not a folder" >out-file
+run_case "an export folder that is a file" 1 "cannot create export folder out-file" out-file -- demo.fxb
+[ "$(cat out-file)" = "not a folder" ] || fail "the file in the way was changed"
+
+mkdir out-readonly && chmod 555 out-readonly
+run_case "a read-only export folder" 1 "out-readonly/.*: cannot create file: Permission denied.*125 more: cannot create file: Permission denied" \
+    out-readonly --as-user -- demo.fxb
+expect_patches out-readonly 0
+grep -q "0 patches written to out-readonly; 128 patches not written" stdout.txt || fail "summary: $(cat stdout.txt)"
+
+mkdir full
+if mount -t tmpfs -o size=1m tmpfs full 2>/dev/null; then
+    run_case "a full file system" 1 "No space left on device" full -- demo.fxb
+    written="$(find full -name '*.repatch' | wc -l)"
+    [ "$written" -gt 0 ] && [ "$written" -lt 128 ] || fail "$written patches fit into 1 MB"
+    grep -q "$written patches written to full; $((128 - written)) patches not written" stdout.txt || fail "summary: $(cat stdout.txt)"
+    umount full
+else
+    echo "SKIP a full file system: this machine does not let the test mount a small file system"
+fi
+
+# Names that would leave the folder if they were taken as paths.
+mkdir out-names-parent
+run_case "program names with dots and separators" 0 "" out-names-parent/out -- corpus/names.fxb
+expect_patches out-names-parent/out 128
+[ "$(find out-names-parent -mindepth 1 -maxdepth 1)" = "out-names-parent/out" ] || fail "files beside the export folder"
+[ "$(find out-names-parent/out -mindepth 1 -type d | wc -l)" -eq 0 ] || fail "folders inside the export folder"
+
+cp demo.fxb ...fxb
+run_case "a bank named ..fxb, per bank" 0 "" out-per-bank -- --per-bank ...fxb
+expect_patches out-per-bank/Bank 128
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failures"
+    exit 1
+fi
+echo "all hostile inputs handled"
