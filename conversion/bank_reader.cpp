@@ -39,8 +39,13 @@ void readProgramBlock(const std::uint8_t* block, SourceProgram& program) {
 }
 
 std::string sizeReason(const char* kind, std::size_t size, std::size_t needed) {
-    return std::string(kind) + " is too short (" + std::to_string(size) + " bytes, needs " +
-           std::to_string(needed) + ")";
+    std::string reason = kind;
+    reason += " is too short (";
+    reason += std::to_string(size);
+    reason += " bytes, needs ";
+    reason += std::to_string(needed);
+    reason += ")";
+    return reason;
 }
 
 }  // namespace

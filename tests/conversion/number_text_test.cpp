@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{std::numeric_limits<double>::infinity(), "0"},
         NumberCase{-std::numeric_limits<double>::infinity(), "0"}));
 
+#ifdef __GLIBC__
 // The C library's "%.6g", with its exponent widened to three digits.
 std::string referenceText(double value) {
     char text[40];
@@ -51,6 +52,7 @@ std::string referenceText(double value) {
     if (e != std::string::npos && reference.size() - e == 4) reference = reference.substr(0, e + 2) + "0" + reference.substr(e + 2);
     return reference;
 }
+#endif
 
 // glibc's printf converts the exact binary value, so it is a reference for
 // every single-precision value; other C libraries are not all exact.
