@@ -3,8 +3,10 @@
 //  - the number text against the C library's "%.6g";
 //  - runs of 1, 10 and 200 generated banks against the floor: the very same
 //    bytes written into as many files with plain buffered writes;
-//  - the speed-up with more jobs, up to the number of cores;
-//  - peak memory of a run of 1 and of 200 banks;
+//  - the speed-up with more jobs, up to the number of cores, beside the
+//    floor's own with as many threads (how far the disk itself goes);
+//  - peak memory of qvxconvert runs of 1, 10 and 200 banks, with one job
+//    and with one per core;
 //  - a large library: 1000 banks in one `qvxconvert -j` run, its speed-up
 //    over -j 1, its peak memory, and whether both runs wrote the same files.
 //
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,35 +147,50 @@ Timing convertingRun(const std::vector<fs::path>& banks, const fs::path& out, un
     return timing;
 }
 
-// The floor: each bank's patch texts are made first (not timed), then written
-// with fopen and fwrite under the names the run gives them (timed).
-Timing floorRun(const std::vector<fs::path>& banks, const fs::path& out) {
-    fs::remove_all(out);
+// The floor: the patch texts of a set of banks, made beforehand, written with
+// fopen and fwrite under the names the run gives them.
+struct FloorFiles {
+    std::vector<fs::path> names;  // relative to the export folder
+    std::vector<std::string> texts;
+};
+
+FloorFiles floorFilesOf(const std::vector<fs::path>& banks) {
     qvx::RunOptions naming;
-    naming.exportFolder = out;
     naming.listOnly = true;
-    const qvx::RunReport names = qvx::runConversion(banks, naming);
-    fs::create_directories(out);
-    std::vector<std::string> texts(qvx::kBankProgramCount);
-    Timing timing{0, 0};
-    sync();
+    const qvx::RunReport report = qvx::runConversion(banks, naming);
+    FloorFiles files;
+    qvx::PropertySet set;
     for (std::size_t b = 0; b < banks.size(); ++b) {
         qvx::SourceFile source;
         qvx::readSourceFile(banks[b], source);
-        qvx::PropertySet set;
         for (std::size_t g = 0; g < source.programs.size(); ++g) {
             qvx::convertProgram(source.programs[g].record, set);
-            texts[g] = qvx::patchText(set, kProductId);
+            files.texts.push_back(qvx::patchText(set, kProductId));
+            files.names.push_back(report.inputs[b].programs[g].file);
         }
-        timing += timingOf([&] {
-            for (std::size_t g = 0; g < source.programs.size(); ++g) {
-                std::FILE* file = std::fopen(names.inputs[b].programs[g].file.c_str(), "wb");
+    }
+    return files;
+}
+
+Timing floorRun(const FloorFiles& files, const fs::path& out, unsigned threads) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    sync();
+    std::atomic<std::size_t> next{0};
+    const Timing timing = timingOf([&] {
+        auto writeFiles = [&] {
+            for (std::size_t i = next++; i < files.texts.size(); i = next++) {
+                std::FILE* file = std::fopen((out / files.names[i]).c_str(), "wb");
                 if (!file) continue;
-                std::fwrite(texts[g].data(), 1, texts[g].size(), file);
+                std::fwrite(files.texts[i].data(), 1, files.texts[i].size(), file);
                 std::fclose(file);
             }
-        });
-    }
+        };
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(writeFiles);
+        writeFiles();
+        for (std::thread& helper : helpers) helper.join();
+    });
     fs::remove_all(out);
     return timing;
 }
@@ -183,26 +201,97 @@ struct CommandRun {
     int status = -1;
 };
 
-CommandRun runCommand(const std::vector<std::string>& arguments) {
-    std::fflush(stdout);
-    CommandRun result;
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        std::_Exit(127);
+// Commands are started by a launcher process forked before the benchmark has
+// grown: a child's peak memory includes what it was forked from, so forking
+// from the benchmark itself would add its own.
+class Launcher {
+public:
+    void start() {
+        int toLauncher[2], fromLauncher[2];
+        if (pipe(toLauncher) != 0 || pipe(fromLauncher) != 0) std::exit(1);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(toLauncher[1]);
+            close(fromLauncher[0]);
+            serve(toLauncher[0], fromLauncher[1]);
+            std::_Exit(0);
+        }
+        close(toLauncher[0]);
+        close(fromLauncher[1]);
+        requests_ = toLauncher[1];
+        results_ = fromLauncher[0];
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+
+    CommandRun run(const std::vector<std::string>& arguments) {
+        std::string request;
+        for (const std::string& argument : arguments) request.append(argument).push_back('\0');
+        const std::uint64_t size = request.size();
+        CommandRun result;
+        if (!sendAll(requests_, &size, sizeof size) || !sendAll(requests_, request.data(), request.size()) ||
+            !receiveAll(results_, &result, sizeof result))
+            std::exit(1);
+        return result;
+    }
+
+    void stop() {
+        close(requests_);
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    static bool sendAll(int fd, const void* data, std::size_t size) {
+        return write(fd, data, size) == static_cast<ssize_t>(size);
+    }
+    static bool receiveAll(int fd, void* data, std::size_t size) {
+        auto* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t got = read(fd, bytes, size);
+            if (got <= 0) return false;
+            bytes += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    static void serve(int requests, int results) {
+        for (;;) {
+            std::uint64_t size = 0;
+            if (!receiveAll(requests, &size, sizeof size)) return;
+            std::vector<char> request(size);
+            if (!receiveAll(requests, request.data(), size)) return;
+            std::vector<char*> argv;
+            for (std::size_t at = 0; at < size; at += std::strlen(request.data() + at) + 1)
+                argv.push_back(request.data() + at);
+            argv.push_back(nullptr);
+            const auto start = Clock::now();
+            const pid_t child = fork();
+            if (child == 0) {
+                execv(argv[0], argv.data());
+                std::_Exit(127);
+            }
+            int status = 0;
+            rusage usage{};
+            wait4(child, &status, 0, &usage);
+            CommandRun result;
+            result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+#ifdef __APPLE__
+            result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / (1 << 20);  // bytes
+#else
+            result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes
+#endif
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            sendAll(results, &result, sizeof result);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int requests_ = -1;
+    int results_ = -1;
+};
+
+Launcher launcher;
+
+CommandRun runCommand(const std::vector<std::string>& arguments) { return launcher.run(arguments); }
 
 std::vector<unsigned> jobCounts(unsigned cores) {
     std::vector<unsigned> counts;
@@ -220,51 +309,68 @@ void benchRuns(const fs::path& scratch, const fs::path& command, unsigned cores)
     std::printf("single-threaded against the floor (the same bytes, plain buffered writes):\n");
     std::printf("  %6s %12s %16s %12s %16s\n", "banks", "patches/s", "floor patches/s", "time ratio",
                 "processor ratio");
+    const std::vector<unsigned> counts = jobCounts(cores);
+    std::vector<std::string> speedUps;
     for (std::size_t count : {1u, 10u, 200u}) {
         if (!roomFor(scratch, count, 1)) continue;
         const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
+        const FloorFiles files = floorFilesOf(banks);
         const double patches = static_cast<double>(count * qvx::kBankProgramCount);
         // The best of three tries each, alternating, so that neither side
         // pays alone for a busy moment of the disk.
         Timing floor, run;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            floor.keepBetter(floorRun(banks, floorOut));
+            floor.keepBetter(floorRun(files, floorOut, 1));
             run.keepBetter(convertingRun(banks, runOut, 1));
         }
         std::printf("  %6zu %12.0f %16.0f %11.2fx %15.2fx\n", count, patches / run.wall, patches / floor.wall,
                     run.wall / floor.wall, run.processor / floor.processor);
+
+        // With more threads: the run, and the floor written by as many threads,
+        // which shows how far the disk itself goes.
+        char line[160];
+        std::snprintf(line, sizeof line, "  %4zu banks %-5s", count, "run");
+        std::string runLine = line;
+        std::snprintf(line, sizeof line, "  %4zu banks %-5s", count, "floor");
+        std::string floorLine = line;
+        for (unsigned j : counts) {
+            std::snprintf(line, sizeof line, " %6.2fx", j == 1 ? 1.0 : run.wall / convertingRun(banks, runOut, j).wall);
+            runLine += line;
+            std::snprintf(line, sizeof line, " %6.2fx", j == 1 ? 1.0 : floor.wall / floorRun(files, floorOut, j).wall);
+            floorLine += line;
+        }
+        speedUps.push_back(runLine);
+        speedUps.push_back(floorLine);
     }
 
     std::printf("\nspeed-up with jobs (time with -j 1 / time with -j N), %u cores:\n", cores);
-    const std::vector<unsigned> counts = jobCounts(cores);
-    std::printf("  %6s", "banks");
+    std::printf("  %-16s", "");
     for (unsigned j : counts) std::printf(" %7s", ("-j " + std::to_string(j)).c_str());
     std::printf("\n");
-    for (std::size_t count : {1u, 10u, 200u}) {
-        if (!roomFor(scratch, count, 1)) continue;
-        const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
-        const double one = convertingRun(banks, runOut, 1).wall;
-        std::printf("  %6zu", count);
-        for (unsigned j : counts) std::printf(" %6.2fx", one / (j == 1 ? one : convertingRun(banks, runOut, j).wall));
-        std::printf("\n");
-    }
+    for (const std::string& line : speedUps) std::printf("%s\n", line.c_str());
 
-    std::printf("\npeak memory of a qvxconvert run (-j %u):\n", cores);
-    double oneBank = 0;
-    for (std::size_t count : {1u, 200u}) {
-        if (!fs::exists(command)) {
-            std::printf("  skipped: %s not found\n", command.string().c_str());
-            break;
+    // Memory grows with the banks in flight, which the jobs bound, and with
+    // the names a flat export folder must keep unique; not with the rest.
+    std::printf("\npeak memory of a qvxconvert run:\n");
+    if (!fs::exists(command)) {
+        std::printf("  skipped: %s not found\n", command.string().c_str());
+        return;
+    }
+    for (unsigned jobs : {1u, cores}) {
+        double oneBank = 0;
+        std::printf("  -j %-3u", jobs);
+        for (std::size_t count : {1u, 10u, 200u}) {
+            if (!roomFor(scratch, count, 1)) continue;
+            std::vector<std::string> arguments = {command.string(), "-q", "-j", std::to_string(jobs), "-o",
+                                                  runOut.string()};
+            for (std::size_t b = 0; b < count; ++b) arguments.push_back(allBanks[b].string());
+            fs::remove_all(runOut);
+            const CommandRun run = runCommand(arguments);
+            fs::remove_all(runOut);
+            if (count == 1) oneBank = run.peakMegabytes;
+            std::printf("  %zu banks %.1f MB", count, run.peakMegabytes);
+            if (count > 1 && oneBank > 0) std::printf(" (%.2fx)", run.peakMegabytes / oneBank);
         }
-        if (!roomFor(scratch, count, 1)) continue;
-        std::vector<std::string> arguments = {command.string(), "-q", "-j", std::to_string(cores), "-o", runOut.string()};
-        for (std::size_t b = 0; b < count; ++b) arguments.push_back(allBanks[b].string());
-        fs::remove_all(runOut);
-        const CommandRun run = runCommand(arguments);
-        fs::remove_all(runOut);
-        if (count == 1) oneBank = run.peakMegabytes;
-        std::printf("  %6zu banks: %6.1f MB", count, run.peakMegabytes);
-        if (count > 1 && oneBank > 0) std::printf(", %.2fx the peak of 1 bank", run.peakMegabytes / oneBank);
         std::printf("\n");
     }
 }
@@ -321,6 +427,7 @@ void benchLargeLibrary(const fs::path& scratch, const fs::path& command, std::si
 }  // namespace
 
 int main(int argc, char** argv) {
+    launcher.start();
     fs::path scratch = fs::temp_directory_path();
     std::size_t largeBanks = 1000;
     for (int i = 1; i < argc; ++i) {
@@ -342,5 +449,6 @@ int main(int argc, char** argv) {
     benchRuns(scratch, command, cores);
     if (largeBanks > 0) benchLargeLibrary(scratch, command, largeBanks, cores);
     fs::remove_all(scratch);
+    launcher.stop();
     return 0;
 }
