@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -113,7 +114,11 @@ public:
             exportFolderBlock_.block(std::move(folderError));
         const unsigned workers = std::clamp(options_.jobs, 1u, kMostJobs);
         std::vector<std::thread> threads;
-        for (unsigned w = 1; w < workers; ++w) threads.emplace_back([this] { work(); });
+        try {
+            for (unsigned w = 1; w < workers; ++w) threads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones there are do all the work.
+        }
         work();
         for (std::thread& thread : threads) thread.join();
         if (const std::string* reason = exportFolderBlock_.reasonIfBlocked()) report_.folderError = *reason;

@@ -15,12 +15,8 @@ namespace qvx {
 // otherwise the reason.
 std::string readFileStart(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 
-}  // namespace qvx
-
-namespace qvx {
-
 // What tells two names of one file apart from two files: the device and the
-// file number. Absent for a path that cannot be opened.
+// file number. Absent for a path that cannot be reached.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
