@@ -15,6 +15,7 @@
 #include "conversion/parameter_mapping.h"
 #include "conversion/repatch_writer.h"
 #include "support/file_input.h"
+#include "support/file_output.h"
 #include "support/name_helpers.h"
 
 namespace qvx {
@@ -24,6 +25,11 @@ namespace {
 // programs of a single bank keep every worker busy.
 constexpr std::size_t kProgramsPerChunk = 8;
 constexpr unsigned kMostJobs = 256;
+// Files being written at once, whatever the jobs: more writers placing files
+// into one folder only wait for each other in the file system (measured on
+// ext4: a file every 33 µs with four writers, every 60 µs with fifteen),
+// while the jobs beyond them go on converting.
+constexpr unsigned kFilesWrittenAtOnce = 4;
 
 std::filesystem::path identityOf(const std::filesystem::path& path) {
     std::error_code error;
@@ -63,6 +69,29 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t next_ = 0;
+};
+
+// Lets a limited number of threads in at a time.
+class Gate {
+public:
+    explicit Gate(unsigned places) : free_(places) {}
+    void enter() {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [&] { return free_ > 0; });
+        --free_;
+    }
+    void leave() {
+        {
+            std::lock_guard lock(mutex_);
+            ++free_;
+        }
+        freed_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    unsigned free_;
 };
 
 // A folder that files cannot go into: the reason is set once, before the flag.
@@ -248,7 +277,10 @@ private:
                 continue;
             }
             convertProgram(named.source.programs[g].record, properties);
-            program.error = writeRepatchFile(program.file, properties, options_.productId, text);
+            const std::string_view contents = text.build(properties, options_.productId);
+            writers_.enter();
+            program.error = writeFileAtomically(program.file, contents);
+            writers_.leave();
             program.written = program.error.empty();
             if (!program.written && noticeVanishedFolder(named)) program.error = *blockedFolder(named);
         }
@@ -297,6 +329,7 @@ private:
     std::size_t nextInput_ = 0;
     std::size_t inputsBeingNamed_ = 0;
 
+    Gate writers_{kFilesWrittenAtOnce};
     std::mutex blockMutex_;
     FolderBlock exportFolderBlock_;
 
