@@ -99,14 +99,12 @@ std::string writeThroughTemporary(const std::filesystem::path& path, std::string
 
 // A file without a name until it is complete, then linked in under its name:
 // nothing half-written is ever visible, and no temporary name has to be
-// created and renamed. Refused when a file of that name exists (which the
-// fallback replaces) or when the file system cannot make such files.
+// created. An older file of that name is replaced through a temporary name
+// and a rename. Not possible on file systems that cannot make such files,
+// where the caller falls back.
 enum class Linked { Done, Failed, NotPossible };
 
 Linked writeUnnamedThenLink(const std::filesystem::path& path, std::string_view contents, std::string& reason) {
-    // An older file is replaced by the fallback; asking first spares writing
-    // the contents twice when a folder is converted again.
-    if (::access(path.c_str(), F_OK) == 0) return Linked::NotPossible;
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -122,21 +120,27 @@ Linked writeUnnamedThenLink(const std::filesystem::path& path, std::string_view 
     }
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    const bool linked = ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    const int linkError = errno;
-    if (::close(fd) != 0 && linked) {
-        // A close that fails after the data went out: the file may be short.
-        const int closeError = errno;
-        ::unlink(path.c_str());
-        reason = reasonFromErrno("cannot write file", closeError);
-        return Linked::Failed;
+    std::filesystem::path placed = path;
+    int linkError = ::linkat(AT_FDCWD, self, AT_FDCWD, placed.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    if (linkError == EEXIST) {
+        placed = folder / temporaryName(path);
+        linkError = ::linkat(AT_FDCWD, self, AT_FDCWD, placed.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     }
-    if (linked) return Linked::Done;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
     if (linkError == ENOSPC || linkError == EDQUOT) {
         reason = reasonFromErrno("cannot write file", linkError);
         return Linked::Failed;
     }
-    return Linked::NotPossible;
+    if (linkError != 0) return Linked::NotPossible;
+    if (closeError != 0) {
+        // A close that fails after the data went out: the file may be short.
+        ::unlink(placed.c_str());
+        reason = reasonFromErrno("cannot write file", closeError);
+        return Linked::Failed;
+    }
+    if (placed == path) return Linked::Done;
+    reason = renameIntoPlace(placed, path);
+    return reason.empty() ? Linked::Done : Linked::Failed;
 }
 
 #endif
