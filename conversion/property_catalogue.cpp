@@ -118,18 +118,30 @@ const std::array<PropertyInfo, kPropertyCount>& propertyCatalogue() {
     return catalogue.entries;
 }
 
+PropertySet::PropertySet() {
+    for (std::size_t p = 0; p < kPropertyCount; ++p) storeText(p, "0");
+}
+
 void PropertySet::reset() {
     values.fill(0.0f);
-    for (PropertyText& text : texts) {
-        text[0] = '0';
-        text[1] = '\0';
-    }
+    // Only the texts written since the last reset differ from "0": a set is
+    // reset for every program, and touching all 160 KB of texts each time
+    // would cost more than the rest of the reset.
+    for (std::size_t p = 0; p < kPropertyCount; ++p)
+        if (textChanged_[p]) storeText(p, "0");
+    textChanged_.fill(false);
 }
 
 void PropertySet::setText(std::size_t position, std::string_view text) {
+    storeText(position, text);
+    textChanged_[position] = true;
+}
+
+void PropertySet::storeText(std::size_t position, std::string_view text) {
     const std::size_t length = std::min(text.size(), kTextSize - 1);
-    std::copy_n(text.data(), length, texts[position].data());
-    texts[position][length] = '\0';
+    std::copy_n(text.data(), length, texts_[position].data());
+    texts_[position][length] = '\0';
+    textLengths_[position] = static_cast<std::uint8_t>(length);
 }
 
 }  // namespace qvx

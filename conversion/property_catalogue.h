@@ -49,12 +49,18 @@ using PropertyText = std::array<char, kTextSize>;
 // program alone.
 struct PropertySet {
     std::array<float, kPropertyCount> values{};
-    std::array<PropertyText, kPropertyCount> texts{};
 
-    PropertySet() { reset(); }
+    PropertySet();
     void reset();
     void setText(std::size_t position, std::string_view text);
-    std::string_view text(std::size_t position) const { return texts[position].data(); }
+    std::string_view text(std::size_t position) const { return {texts_[position].data(), textLengths_[position]}; }
+
+private:
+    void storeText(std::size_t position, std::string_view text);
+
+    std::array<PropertyText, kPropertyCount> texts_{};
+    std::array<std::uint8_t, kPropertyCount> textLengths_{};  // at most kTextSize - 1
+    std::array<bool, kPropertyCount> textChanged_{};
 };
 
 }  // namespace qvx

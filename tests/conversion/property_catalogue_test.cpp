@@ -54,6 +54,10 @@ TEST(PropertySet, StartsFreshWithZeroValuesAndTextsZero) {
     }
     set.setText(1, std::string(400, 'x'));
     EXPECT_EQ(set.text(1).size(), kTextSize - 1);
+    set.setText(1, "false");  // a shorter text over a longer one
+    EXPECT_EQ(set.text(1), "false");
+    set.reset();  // and each later reset as well
+    EXPECT_EQ(set.text(1), "0");
 }
 
 }  // namespace
