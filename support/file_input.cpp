@@ -1,7 +1,6 @@
 #include "support/file_input.h"
 
 #include <cerrno>
-#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,14 +12,9 @@
 #include <unistd.h>
 #endif
 
+#include "support/errno_reason.h"
+
 namespace qvx {
-namespace {
-
-std::string reasonFromErrno(const char* what, int error) {
-    return std::string(what) + ": " + (error ? std::strerror(error) : "unknown error");
-}
-
-}  // namespace
 
 #ifdef _WIN32
 
@@ -32,7 +26,7 @@ std::string readFileStart(const std::filesystem::path& path, std::size_t maxByte
     if (!std::filesystem::is_regular_file(status)) return "not a regular file";
     errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return reasonFromErrno("cannot open", errno);
+    if (!in) return errnoReason("cannot open", errno);
     bytes.resize(maxBytes);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(maxBytes));
     if (in.bad()) return "cannot read";
@@ -59,10 +53,10 @@ std::string readFileStart(const std::filesystem::path& path, std::size_t maxByte
     // Opened without blocking, so that a pipe with no writer is refused at
     // once instead of holding the run; the type is checked on the open file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return reasonFromErrno("cannot open", errno);
+    if (fd < 0) return errnoReason("cannot open", errno);
     struct stat info {};
     std::string reason;
-    if (::fstat(fd, &info) != 0) reason = reasonFromErrno("cannot open", errno);
+    if (::fstat(fd, &info) != 0) reason = errnoReason("cannot open", errno);
     else if (S_ISDIR(info.st_mode)) reason = "is a folder, not a file";
     else if (!S_ISREG(info.st_mode)) reason = "not a regular file";
     std::size_t filled = 0;
@@ -73,7 +67,7 @@ std::string readFileStart(const std::filesystem::path& path, std::size_t maxByte
             if (got == 0) break;
             if (got < 0) {
                 if (errno == EINTR) continue;
-                reason = reasonFromErrno("cannot read", errno);
+                reason = errnoReason("cannot read", errno);
                 break;
             }
             filled += static_cast<std::size_t>(got);

@@ -15,6 +15,8 @@
 #include <cstdio>
 #endif
 
+#include "support/errno_reason.h"
+
 namespace qvx {
 namespace {
 
@@ -33,10 +35,6 @@ std::string temporaryName(const std::filesystem::path& path) {
     return name;
 }
 
-std::string reasonFromErrno(const char* what, int error) {
-    return error ? std::string(what) + ": " + std::strerror(error) : std::string(what);
-}
-
 // Moves a finished temporary file into place, replacing an older file.
 std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
     std::error_code renamed;
@@ -53,11 +51,11 @@ std::string writeThroughTemporary(const std::filesystem::path& path, std::string
     const std::filesystem::path temporary = path.parent_path() / temporaryName(path);
     errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return reasonFromErrno("cannot create file", errno);
+    if (!out) return errnoReason("cannot create file", errno);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     out.close();
     if (!out) {
-        std::string reason = reasonFromErrno("cannot write file", errno);
+        std::string reason = errnoReason("cannot write file", errno);
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return reason;
@@ -83,12 +81,12 @@ int writeAll(int fd, std::string_view contents) {
 std::string writeThroughTemporary(const std::filesystem::path& path, std::string_view contents) {
     const std::filesystem::path temporary = path.parent_path() / temporaryName(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return reasonFromErrno("cannot create file", errno);
+    if (fd < 0) return errnoReason("cannot create file", errno);
     int error = writeAll(fd, contents);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        return reasonFromErrno("cannot write file", error);
+        return errnoReason("cannot write file", error);
     }
     return renameIntoPlace(temporary, path);
 }
@@ -115,7 +113,7 @@ Linked writeUnnamedThenLink(const std::filesystem::path& path, std::string_view 
     const int error = writeAll(fd, contents);
     if (error != 0) {
         ::close(fd);
-        reason = reasonFromErrno("cannot write file", error);
+        reason = errnoReason("cannot write file", error);
         return Linked::Failed;
     }
     char self[32];
@@ -128,14 +126,14 @@ Linked writeUnnamedThenLink(const std::filesystem::path& path, std::string_view 
     }
     const int closeError = ::close(fd) == 0 ? 0 : errno;
     if (linkError == ENOSPC || linkError == EDQUOT) {
-        reason = reasonFromErrno("cannot write file", linkError);
+        reason = errnoReason("cannot write file", linkError);
         return Linked::Failed;
     }
     if (linkError != 0) return Linked::NotPossible;
     if (closeError != 0) {
         // A close that fails after the data went out: the file may be short.
         ::unlink(placed.c_str());
-        reason = reasonFromErrno("cannot write file", closeError);
+        reason = errnoReason("cannot write file", closeError);
         return Linked::Failed;
     }
     if (placed == path) return Linked::Done;
