@@ -51,7 +51,9 @@ constexpr std::uintmax_t kBytesPerBank = 128 * qvx::kTypicalPatchSize;
 double processorSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -361,8 +363,8 @@ void benchRuns(const fs::path& scratch, const fs::path& command, unsigned cores)
         std::printf("  -j %-3u", jobs);
         for (std::size_t count : {1u, 10u, 200u}) {
             if (!roomFor(scratch, count, 1)) continue;
-            std::vector<std::string> arguments = {command.string(), "-q", "-j", std::to_string(jobs), "-o",
-                                                  runOut.string()};
+            std::vector<std::string> arguments = {command.string(),     "-q", "-j",
+                                                  std::to_string(jobs), "-o", runOut.string()};
             for (std::size_t b = 0; b < count; ++b) arguments.push_back(allBanks[b].string());
             fs::remove_all(runOut);
             const CommandRun run = runCommand(arguments);
@@ -432,9 +434,12 @@ int main(int argc, char** argv) {
     std::size_t largeBanks = 1000;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--folder" && i + 1 < argc) scratch = argv[++i];
-        else if (argument == "--large" && i + 1 < argc) largeBanks = std::strtoul(argv[++i], nullptr, 10);
-        else if (argument == "--skip-large") largeBanks = 0;
+        if (argument == "--folder" && i + 1 < argc)
+            scratch = argv[++i];
+        else if (argument == "--large" && i + 1 < argc)
+            largeBanks = std::strtoul(argv[++i], nullptr, 10);
+        else if (argument == "--skip-large")
+            largeBanks = 0;
         else {
             std::fprintf(stderr, "usage: qvx_bench [--folder DIR] [--large BANKS] [--skip-large]\n");
             return 2;

@@ -14,9 +14,7 @@ std::string counted(std::size_t count, const char* singular, const char* plural)
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-std::string displayPath(const std::filesystem::path& path) {
-    return path.empty() ? std::string(".") : path.string();
-}
+std::string displayPath(const std::filesystem::path& path) { return path.empty() ? std::string(".") : path.string(); }
 
 }  // namespace
 

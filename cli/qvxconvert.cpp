@@ -49,8 +49,10 @@ std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std:
             if (!iterator->is_directory(typeError) && isSourceFile(iterator->path())) found.push_back(iterator->path());
         }
     };
-    if (recursive) collect(fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, code));
-    else collect(fs::directory_iterator(folder, code));
+    if (recursive)
+        collect(fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, code));
+    else
+        collect(fs::directory_iterator(folder, code));
     if (code) error = "cannot read folder: " + code.message();
     std::sort(found.begin(), found.end());
     return found;
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
     bool list = false, perBank = false, recursive = false, quiet = false;
     unsigned jobs = 1;
 
-    app.add_option("FILE|FOLDER", arguments, "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
+    app.add_option("FILE|FOLDER", arguments,
+                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
         ->required();
     app.add_option("-o,--output", output, "Export folder, created if missing (default: the current folder)")
         ->type_name("DIR");
@@ -142,8 +145,10 @@ int main(int argc, char** argv) {
     if (showProgress) progress.clear();
 
     qvx::cli::printDiagnostics(std::cerr, report);
-    if (list) qvx::cli::printListing(std::cout, report, options.exportFolder);
-    else if (!quiet) std::cout << qvx::cli::summaryLine(report, options.exportFolder) << '\n';
+    if (list)
+        qvx::cli::printListing(std::cout, report, options.exportFolder);
+    else if (!quiet)
+        std::cout << qvx::cli::summaryLine(report, options.exportFolder) << '\n';
     if (!report.complete()) status = kExitIncomplete;
     return status;
 }

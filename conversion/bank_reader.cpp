@@ -15,8 +15,8 @@ constexpr std::size_t kNameFieldSize = 28;
 constexpr std::size_t kParamsOffset = 56;
 
 std::uint32_t bigEndianWord(const std::uint8_t* bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           std::uint32_t{bytes[3]};
 }
 
 bool hasTag(const std::uint8_t* data, std::size_t offset, std::string_view tag) {

@@ -13,6 +13,7 @@
 
 #include "conversion/effect_conversion.h"
 #include "conversion/parameter_mapping.h"
+#include "conversion/patch_naming.h"
 #include "conversion/repatch_writer.h"
 #include "support/file_input.h"
 #include "support/file_output.h"
@@ -166,7 +167,8 @@ private:
             const auto [path, newPath] = byPath.emplace(identityOf(inputs_[i]).string(), i);
             std::size_t first = path->second;
             if (newPath) {
-                if (const std::optional<FileIdentity> id = fileIdentity(inputs_[i])) first = byFile.emplace(*id, i).first->second;
+                if (const std::optional<FileIdentity> id = fileIdentity(inputs_[i]))
+                    first = byFile.emplace(*id, i).first->second;
             }
             if (first == i) continue;
             outcome.status = InputStatus::Duplicate;
@@ -188,15 +190,18 @@ private:
         PatchTextBuffer text;
         Task task;
         while (nextTask(task)) {
-            if (task.isChunk()) writeChunk(task.chunk, properties, text);
-            else readAndName(task.input);
+            if (task.isChunk())
+                writeChunk(task.chunk, properties, text);
+            else
+                readAndName(task.input);
             task = {};
         }
     }
 
     bool nextTask(Task& task) {
         std::unique_lock lock(queueMutex_);
-        queueChanged_.wait(lock, [&] { return !chunks_.empty() || nextInput_ < inputs_.size() || inputsBeingNamed_ == 0; });
+        queueChanged_.wait(lock,
+                           [&] { return !chunks_.empty() || nextInput_ < inputs_.size() || inputsBeingNamed_ == 0; });
         if (!chunks_.empty()) {
             task.chunk = std::move(chunks_.front());
             chunks_.pop_front();
@@ -240,12 +245,10 @@ private:
     // Runs in input order, one input at a time.
     void nameFiles(NamedInput& named) {
         InputOutcome& outcome = report_.inputs[named.index];
+        InputNames names = naming_.name(inputs_[named.index].stem().string(), named.source);
         named.folder = options_.exportFolder;
-        UniqueNames* names = &flatNames_;
-        UniqueNames perFolder;
-        if (options_.perBank) {
-            named.folder /= folderNames_.claim(bankFolderName(inputs_[named.index].stem().string()), "");
-            names = &perFolder;
+        if (!names.folder.empty()) {
+            named.folder /= names.folder;
             if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() &&
                 !prepareFolder(named.folder, outcome.folderError))
                 named.folderBlock.block(outcome.folderError);
@@ -257,8 +260,7 @@ private:
             program.number = static_cast<int>(g + 1);
             program.storedName = programs[g].record.name.data();
             program.savedVersion = programs[g].savedVersion;
-            const std::string name = names->claim(programFileName(program.storedName, program.number), kPatchExtension);
-            program.file = named.folder / (name + std::string(kPatchExtension));
+            program.file = named.folder / names.patchFiles[g];
         }
     }
 
@@ -298,15 +300,18 @@ private:
         if (blockedFolder(named)) return true;
         const bool exportFolderGone = !isFolder(options_.exportFolder);
         const std::filesystem::path& gone = exportFolderGone ? options_.exportFolder : named.folder;
-        std::string reason = (exportFolderGone ? "export folder " : "folder ") + gone.string() + " disappeared during the run";
-        if (exportFolderGone) exportFolderBlock_.block(std::move(reason));
-        else named.folderBlock.block(std::move(reason));
+        std::string reason =
+            (exportFolderGone ? "export folder " : "folder ") + gone.string() + " disappeared during the run";
+        if (exportFolderGone)
+            exportFolderBlock_.block(std::move(reason));
+        else
+            named.folderBlock.block(std::move(reason));
         return true;
     }
 
     void finish(InputOutcome& outcome) {
-        outcome.written = static_cast<std::size_t>(std::count_if(
-            outcome.programs.begin(), outcome.programs.end(), [](const ProgramOutcome& p) { return p.written; }));
+        outcome.written = static_cast<std::size_t>(std::count_if(outcome.programs.begin(), outcome.programs.end(),
+                                                                 [](const ProgramOutcome& p) { return p.written; }));
         if (!options_.keepWrittenPrograms) {
             std::erase_if(outcome.programs, [](const ProgramOutcome& p) { return p.written; });
             outcome.programs.shrink_to_fit();
@@ -320,8 +325,7 @@ private:
     const RunOptions& options_;
     RunReport report_;
     NamingTurn turn_;
-    UniqueNames flatNames_;
-    UniqueNames folderNames_;
+    PatchNaming naming_{options_.perBank};
 
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
@@ -351,9 +355,8 @@ std::size_t RunReport::countInputs(InputStatus status) const {
 }
 
 std::size_t RunReport::countInputs(InputStatus status, SourceKind kind) const {
-    return static_cast<std::size_t>(std::count_if(inputs.begin(), inputs.end(), [&](const InputOutcome& i) {
-        return i.status == status && i.kind == kind;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        inputs.begin(), inputs.end(), [&](const InputOutcome& i) { return i.status == status && i.kind == kind; }));
 }
 
 std::vector<RunProblem> RunReport::problems() const {

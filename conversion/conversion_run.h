@@ -15,12 +15,12 @@ namespace qvx {
 void convertProgram(const ProgramRecord& program, PropertySet& properties);
 
 struct ProgramOutcome {
-    int number = 0;                // 1-based, within its file
-    std::string storedName;        // as cleaned when read
-    float savedVersion = 0.0f;     // the version parameter before migration
-    std::filesystem::path file;    // the patch file it gets
+    int number = 0;              // 1-based, within its file
+    std::string storedName;      // as cleaned when read
+    float savedVersion = 0.0f;   // the version parameter before migration
+    std::filesystem::path file;  // the patch file it gets
     bool written = false;
-    std::string error;             // why it was not written
+    std::string error;  // why it was not written
 };
 
 enum class InputStatus { Converted, Refused, Duplicate };
@@ -29,10 +29,10 @@ struct InputOutcome {
     std::filesystem::path path;
     InputStatus status = InputStatus::Refused;
     SourceKind kind = SourceKind::Bank;
-    std::string reason;                 // why it was refused
-    std::string folderError;            // its own export subfolder could not be created
-    std::size_t duplicateOf = 0;        // index of the first place of a duplicate
-    std::size_t written = 0;            // patch files written
+    std::string reason;           // why it was refused
+    std::string folderError;      // its own export subfolder could not be created
+    std::size_t duplicateOf = 0;  // index of the first place of a duplicate
+    std::size_t written = 0;      // patch files written
     // Every program in file order; without RunOptions::keepWrittenPrograms
     // only those whose file was not written.
     std::vector<ProgramOutcome> programs;
@@ -63,9 +63,9 @@ struct RunReport {
 struct RunOptions {
     std::filesystem::path exportFolder;
     std::string productId;
-    bool perBank = false;    // each input into a subfolder named after it
-    bool listOnly = false;   // decide the names, write nothing
-    unsigned jobs = 1;       // threads converting and writing at the same time
+    bool perBank = false;   // each input into a subfolder named after it
+    bool listOnly = false;  // decide the names, write nothing
+    unsigned jobs = 1;      // threads converting and writing at the same time
     // Keeps the outcome of every written program in the report; without it
     // the report of a long run does not grow with the number of patches.
     bool keepWrittenPrograms = true;

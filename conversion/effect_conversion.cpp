@@ -8,31 +8,31 @@ namespace qvx {
 
 // Columns: parameters 1 to 8, then the mix.
 const EffectDefaultTable kEffectDefaults = {{
-    {0, 0, 0, 0, 0, 0, 0, 0, 0.166f},                                 // none
-    {0.54f, 0.6f, 0.92f, 0.19f, 0, 0, 0, 0, 0.166f},                  // monodelay
-    {0.67f, 0.57f, 0.69f, 0.5f, 0.91f, 0.19f, 0, 1, 0.166f},          // stereodelay
-    {0.1f, 0.75f, 0, 0.1f, 0.75f, 0, 0, 0, 0.166f},                   // comb
-    {0.69f, 0.79f, 0.09f, 0.97f, 0.06f, 0, 0.75f, 0, 0.11f},          // reverb
-    {0.481f, 0.44f, 0.42f, 0.36f, 0.98f, 0, 0, 0, 0.166f},            // chorus
-    {0.41f, 0.34f, 0.65f, 0.35f, 0.56f, 0.36f, 0, 0, 0.37f},          // chorusdelay
-    {0.15f, 1, 0.43f, 0.91f, 0, 0.92f, 0.19f, 0, 0.25f},              // flanger
-    {0.5f, 0.53f, 0.57f, 0.85f, 0.44f, 0.91f, 0.68f, 0, 0.5f},        // phaser
-    {0, 1, 0.48f, 0.5f, 0, 0, 0, 0, 1},                               // wahwah
-    {0.88f, 0.72f, 0.57f, 0.46f, 0.81f, 0.28f, 0.5f, 0, 0.89f},       // distort
-    {0.52f, 0.95f, 1, 0.45f, 0, 0, 0, 0, 0.166f},                     // lowfi
-    {0, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0.166f},                        // ampsim
-    {0, 0, 0, 1, 0, 0, 0, 0, 1},                                      // waveshaper
-    {1, 0.24f, 0.31f, 0.92f, 0.19f, 0, 0, 0, 0.166f},                 // widener
-    {1, 0.48f, 0, 0, 0, 0, 0, 0, 1},                                  // autopan
-    {0.46f, 0.7f, 0, 0, 0.333333f, 0, 0, 0, 1},                       // gater
-    {0.75f, 0, 0, 0.5f, 0, 0, 0, 0, 1},                               // bass
-    {0, 0.5f, 0, 0, 0, 0, 0, 0, 1},                                   // filter
-    {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0.53f},                   // eq
-    {0.5f, 0.29f, 0.2f, 0.2f, 0.5f, 0, 0, 0, 1},                      // compressor
-    {0.49f, 0.36f, 0.685f, 0.34f, 0.855f, 1, 0, 0, 0.166f},           // ensemble
-    {0, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0.166f},                        // cab
-    {0, 0.5f, 0, 0, 0, 1, 0, 0.5f, 1},                                // multidistort
-    {0, 0.25f, 1, 0.5f, 0.2f, 0.25f, 0, 0, 1},                        // autowah
+    {0, 0, 0, 0, 0, 0, 0, 0, 0.166f},                            // none
+    {0.54f, 0.6f, 0.92f, 0.19f, 0, 0, 0, 0, 0.166f},             // monodelay
+    {0.67f, 0.57f, 0.69f, 0.5f, 0.91f, 0.19f, 0, 1, 0.166f},     // stereodelay
+    {0.1f, 0.75f, 0, 0.1f, 0.75f, 0, 0, 0, 0.166f},              // comb
+    {0.69f, 0.79f, 0.09f, 0.97f, 0.06f, 0, 0.75f, 0, 0.11f},     // reverb
+    {0.481f, 0.44f, 0.42f, 0.36f, 0.98f, 0, 0, 0, 0.166f},       // chorus
+    {0.41f, 0.34f, 0.65f, 0.35f, 0.56f, 0.36f, 0, 0, 0.37f},     // chorusdelay
+    {0.15f, 1, 0.43f, 0.91f, 0, 0.92f, 0.19f, 0, 0.25f},         // flanger
+    {0.5f, 0.53f, 0.57f, 0.85f, 0.44f, 0.91f, 0.68f, 0, 0.5f},   // phaser
+    {0, 1, 0.48f, 0.5f, 0, 0, 0, 0, 1},                          // wahwah
+    {0.88f, 0.72f, 0.57f, 0.46f, 0.81f, 0.28f, 0.5f, 0, 0.89f},  // distort
+    {0.52f, 0.95f, 1, 0.45f, 0, 0, 0, 0, 0.166f},                // lowfi
+    {0, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0.166f},                   // ampsim
+    {0, 0, 0, 1, 0, 0, 0, 0, 1},                                 // waveshaper
+    {1, 0.24f, 0.31f, 0.92f, 0.19f, 0, 0, 0, 0.166f},            // widener
+    {1, 0.48f, 0, 0, 0, 0, 0, 0, 1},                             // autopan
+    {0.46f, 0.7f, 0, 0, 0.333333f, 0, 0, 0, 1},                  // gater
+    {0.75f, 0, 0, 0.5f, 0, 0, 0, 0, 1},                          // bass
+    {0, 0.5f, 0, 0, 0, 0, 0, 0, 1},                              // filter
+    {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0.53f},              // eq
+    {0.5f, 0.29f, 0.2f, 0.2f, 0.5f, 0, 0, 0, 1},                 // compressor
+    {0.49f, 0.36f, 0.685f, 0.34f, 0.855f, 1, 0, 0, 0.166f},      // ensemble
+    {0, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0.166f},                   // cab
+    {0, 0.5f, 0, 0, 0, 1, 0, 0.5f, 1},                           // multidistort
+    {0, 0.25f, 1, 0.5f, 0.2f, 0.25f, 0, 0, 1},                   // autowah
 }};
 
 namespace {
@@ -90,18 +90,18 @@ struct SteppedParameter {
     Quantiser rule;
 };
 constexpr std::array<SteppedParameter, 12> kSteppedParameters = {{
-    {292, 14.99f, Quantiser::Q},       // monodelay_1
-    {299, 14.99f, Quantiser::Q},       // stereodelay_1
-    {300, 14.99f, Quantiser::Q},       // stereodelay_2
-    {310, 30.99f, Quantiser::Q},       // comb_4
-    {314, 30.99f, Quantiser::Q},       // comb_8
-    {332, 14.99f, Quantiser::Q},       // chorusdelay_5
-    {337, 30.99f, Quantiser::Q},       // flanger_3
-    {342, 7.99f, Quantiser::Phaser},   // phaser_1
-    {346, 30.99f, Quantiser::Q},       // phaser_5
-    {351, 30.99f, Quantiser::Q},       // wahwah_3
-    {384, 30.99f, Quantiser::Q},       // autopan_2
-    {385, 30.99f, Quantiser::Q},       // gater_1
+    {292, 14.99f, Quantiser::Q},      // monodelay_1
+    {299, 14.99f, Quantiser::Q},      // stereodelay_1
+    {300, 14.99f, Quantiser::Q},      // stereodelay_2
+    {310, 30.99f, Quantiser::Q},      // comb_4
+    {314, 30.99f, Quantiser::Q},      // comb_8
+    {332, 14.99f, Quantiser::Q},      // chorusdelay_5
+    {337, 30.99f, Quantiser::Q},      // flanger_3
+    {342, 7.99f, Quantiser::Phaser},  // phaser_1
+    {346, 30.99f, Quantiser::Q},      // phaser_5
+    {351, 30.99f, Quantiser::Q},      // wahwah_3
+    {384, 30.99f, Quantiser::Q},      // autopan_2
+    {385, 30.99f, Quantiser::Q},      // gater_1
 }};
 
 void quantiseSteppedParameters(PropertySet& properties) {

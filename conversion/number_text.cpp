@@ -14,9 +14,9 @@ constexpr int kSignificantDigits = 6;
 constexpr std::uint64_t kSmallestSixDigits = 100000;
 constexpr std::uint64_t kPastSixDigits = 1000000;
 
-constexpr std::uint64_t kPowersOfTen[] = {1,          10,          100,          1000,          10000,
-                                           100000,     1000000,     10000000,     100000000,     1000000000,
-                                           10000000000, 100000000000, 1000000000000};
+constexpr std::uint64_t kPowersOfTen[] = {1,           10,           100,          1000,      10000,
+                                          100000,      1000000,      10000000,     100000000, 1000000000,
+                                          10000000000, 100000000000, 1000000000000};
 
 constexpr std::uint64_t powerOfTen(int n) { return kPowersOfTen[n]; }
 
@@ -73,8 +73,8 @@ char* writeDigits(char* at, bool negative, std::uint32_t digits, int exponent) {
 // (ties to even) and never looks at the locale.
 char* writeAnyNumber(char* at, double value) {
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
-                                   kSignificantDigits - 1).ptr;
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kSignificantDigits - 1).ptr;
     const char* from = text;
     const bool negative = *from == '-';
     if (negative) ++from;

@@ -60,37 +60,37 @@ struct Enumeration {
     Remap remap;
 };
 constexpr std::array<Enumeration, 38> kEnumerations = {{
-    {4, 5, 4.99f, Remap::None},               // port_mode
-    {5, 6, 7.99f, Remap::None},               // mode
-    {7, 8, 19.99f, Remap::None},              // unison_mode
-    {11, 17, 64.99f, Remap::None},            // "osc_type1 "
-    {21, 27, 64.99f, Remap::None},            // osc_type2
-    {29, 37, 2.99f, Remap::None},             // osc_fm_mode
-    {33, 40, 14.99f, Remap::None},            // filter_type1
-    {48, 56, 6.99f, Remap::None},             // filter_type2
-    {49, 57, 5.99f, Remap::None},             // filter_lfo_wave
-    {50, 58, 2.99f, Remap::None},             // filter_lfo_mode
-    {54, 62, 99.99f, Remap::ModSource},       // filter_lfo_src
-    {74, 60, 30.99f, Remap::None},            // filter_lfo_speed_qb
-    {73, 43, 4.99f, Remap::None},             // filter_vowel
-    {641, 775, 2.99f, Remap::None},           // filter_path
-    {65, 74, 5.99f, Remap::None},             // pitch_lfo_wave
-    {62, 71, 99.99f, Remap::ModSource},       // pitch_lfo_mod_src
-    {70, 72, 30.99f, Remap::None},            // pitch_lfo_speed_qb
-    {66, 75, 15.99f, Remap::None},            // pitch_bend_down
-    {67, 76, 15.99f, Remap::None},            // pitch_bend_up
-    {86, 121, 99.99f, Remap::ModSource},      // free_env_src
-    {85, 120, 99.99f, Remap::ModDestination}, // free_env_dest
-    {88, 123, 2.99f, Remap::None},            // free_lfo_mode
-    {87, 122, 5.99f, Remap::None},            // free_lfo_wave
-    {94, 129, 99.99f, Remap::ModSource},      // free_lfo_src
-    {95, 125, 30.99f, Remap::None},           // free_lfo_speed_qb
-    {93, 128, 99.99f, Remap::ModDestination}, // free_lfo_dest
-    {96, 149, 99.99f, Remap::ModSource},      // mod1_src .. mod4_src
+    {4, 5, 4.99f, Remap::None},                // port_mode
+    {5, 6, 7.99f, Remap::None},                // mode
+    {7, 8, 19.99f, Remap::None},               // unison_mode
+    {11, 17, 64.99f, Remap::None},             // "osc_type1 "
+    {21, 27, 64.99f, Remap::None},             // osc_type2
+    {29, 37, 2.99f, Remap::None},              // osc_fm_mode
+    {33, 40, 14.99f, Remap::None},             // filter_type1
+    {48, 56, 6.99f, Remap::None},              // filter_type2
+    {49, 57, 5.99f, Remap::None},              // filter_lfo_wave
+    {50, 58, 2.99f, Remap::None},              // filter_lfo_mode
+    {54, 62, 99.99f, Remap::ModSource},        // filter_lfo_src
+    {74, 60, 30.99f, Remap::None},             // filter_lfo_speed_qb
+    {73, 43, 4.99f, Remap::None},              // filter_vowel
+    {641, 775, 2.99f, Remap::None},            // filter_path
+    {65, 74, 5.99f, Remap::None},              // pitch_lfo_wave
+    {62, 71, 99.99f, Remap::ModSource},        // pitch_lfo_mod_src
+    {70, 72, 30.99f, Remap::None},             // pitch_lfo_speed_qb
+    {66, 75, 15.99f, Remap::None},             // pitch_bend_down
+    {67, 76, 15.99f, Remap::None},             // pitch_bend_up
+    {86, 121, 99.99f, Remap::ModSource},       // free_env_src
+    {85, 120, 99.99f, Remap::ModDestination},  // free_env_dest
+    {88, 123, 2.99f, Remap::None},             // free_lfo_mode
+    {87, 122, 5.99f, Remap::None},             // free_lfo_wave
+    {94, 129, 99.99f, Remap::ModSource},       // free_lfo_src
+    {95, 125, 30.99f, Remap::None},            // free_lfo_speed_qb
+    {93, 128, 99.99f, Remap::ModDestination},  // free_lfo_dest
+    {96, 149, 99.99f, Remap::ModSource},       // mod1_src .. mod4_src
     {97, 150, 99.99f, Remap::ModSource},
     {98, 151, 99.99f, Remap::ModSource},
     {99, 152, 99.99f, Remap::ModSource},
-    {112, 165, 99.99f, Remap::ModSource},     // mod1_mod_src .. mod4_mod_src
+    {112, 165, 99.99f, Remap::ModSource},  // mod1_mod_src .. mod4_mod_src
     {113, 166, 99.99f, Remap::ModSource},
     {114, 167, 99.99f, Remap::ModSource},
     {115, 168, 99.99f, Remap::ModSource},
@@ -135,9 +135,9 @@ float applyRemap(std::int32_t choice, Remap remap) {
     // 64-bit so that the shifts cannot overflow for a wild source value.
     const std::int64_t n = choice;
     switch (remap) {
-        case Remap::ModSource: return static_cast<float>(remapModSource(n));
-        case Remap::ModDestination: return static_cast<float>(remapModDestination(n));
-        case Remap::None: break;
+    case Remap::ModSource: return static_cast<float>(remapModSource(n));
+    case Remap::ModDestination: return static_cast<float>(remapModDestination(n));
+    case Remap::None: break;
     }
     return static_cast<float>(n);
 }

@@ -17,6 +17,7 @@ struct NamedProperty {
 };
 
 // Positions 0 to 129, in order.
+// clang-format off
 constexpr std::array<NamedProperty, 130> kLeadingProperties = {{
     {"volume", N}, {"pan", N}, {"vel", N}, {"port", N}, {"port_mode", N},
     {"mode", N}, {"unison", N}, {"unison_mode", N}, {"analog", N},
@@ -56,6 +57,7 @@ constexpr std::array<NamedProperty, 130> kLeadingProperties = {{
     {"seq_slide", N}, {"seq_velkey", N}, {"seq1_speed", N}, {"seq_sync", B},
     {"seq_tied_mode", N},
 }};
+// clang-format on
 
 // Positions 130 to 258: runs of sixteen steps, numbered 01 to 16, and seq_latch.
 struct StepRun {
@@ -63,15 +65,21 @@ struct StepRun {
     PropertyKind kind;
 };
 constexpr std::array<StepRun, 6> kSequencerRuns = {{
-    {"seq1_on_", B}, {"seq1_tied_", B}, {"seq1_slide_", B},
-    {"seq1_vel_", N}, {"seq1_tune_", N}, {"seq1_free_", N},
+    {"seq1_on_", B},
+    {"seq1_tied_", B},
+    {"seq1_slide_", B},
+    {"seq1_vel_", N},
+    {"seq1_tune_", N},
+    {"seq1_free_", N},
 }};
 constexpr std::array<StepRun, 2> kStepOscRuns = {{{"seq1_osc1_", N}, {"seq1_osc2_", N}}};
 constexpr std::array<StepRun, 2> kGateRuns = {{{"gate_l_", B}, {"gate_r_", B}}};
 
 // Positions 639 to 641.
 constexpr std::array<NamedProperty, 3> kTrailingProperties = {{
-    {"release_shape", N}, {"tuning", N}, {"filter_path", N},
+    {"release_shape", N},
+    {"tuning", N},
+    {"filter_path", N},
 }};
 
 struct Catalogue {

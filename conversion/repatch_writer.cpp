@@ -76,9 +76,12 @@ char* writePatchText(char* at, const PropertySet& properties, std::string_view p
     at = put(at, kAfterProductId);
     for (std::size_t p = 0; p < kPropertyCount; ++p) {
         at = put(at, layout.beforeValue[p]);
-        if (catalogue[p].kind == PropertyKind::Boolean) at = put(at, properties.text(p));
-        else if (numbers) at = numbers->write(at, properties.values[p]);
-        else at = writeNumberText(at, static_cast<double>(properties.values[p]));
+        if (catalogue[p].kind == PropertyKind::Boolean)
+            at = put(at, properties.text(p));
+        else if (numbers)
+            at = numbers->write(at, properties.values[p]);
+        else
+            at = writeNumberText(at, static_cast<double>(properties.values[p]));
     }
     return put(at, layout.afterLastValue);
 }

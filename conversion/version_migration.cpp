@@ -8,16 +8,14 @@ namespace qvx {
 namespace {
 
 // Oscillator type renumbering of step 1: gaps at 25 and 28 to 31.
-constexpr std::array<std::int32_t, 46> oscTypeRemap1 = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 32, 33, 34, 35, 36,
-    37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
+constexpr std::array<std::int32_t, 46> oscTypeRemap1 = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                        16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 32, 33, 34, 35, 36,
+                                                        37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
 
 // Oscillator type renumbering of step 3: gaps at 27 and 28.
 constexpr std::array<std::int32_t, 49> oscTypeRemap3 = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-    17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29, 30, 31, 32, 33, 34, 35,
-    36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+    25, 26, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
 
 constexpr std::size_t kOscType1 = 17;
 constexpr std::size_t kOscType2 = 27;
@@ -35,9 +33,7 @@ struct GrowthStep {
     float typeDecode, typeEncode, stepDecode, stepEncode;
 };
 
-void recode(float& value, float decode, float encode) {
-    value = encodeChoice(decodeChoice(value, decode), encode);
-}
+void recode(float& value, float decode, float encode) { value = encodeChoice(decodeChoice(value, decode), encode); }
 
 void applyGrowth(ProgramRecord& p, const GrowthStep& step) {
     recode(p.params[kOscType1], step.typeDecode, step.typeEncode);
@@ -60,31 +56,31 @@ void raiseLowSubLevel(float& level) {
 
 void applyVersionStep(ProgramRecord& p, int step) {
     switch (step) {
-        case 0:
-            recode(p.params[kOscType1], 32.99f, 0.020004f);
-            recode(p.params[kOscType2], 32.99f, 0.020004f);
-            break;
-        case 1: renumberOscTypes(p, oscTypeRemap1); break;
-        case 3: renumberOscTypes(p, oscTypeRemap3); break;
-        case 4:
-            raiseLowSubLevel(p.params[kOscSub1]);
-            raiseLowSubLevel(p.params[kOscSub2]);
-            break;
-        case 5: applyGrowth(p, {49.99f, 0.019234467f, 51.99f, 0.018521948f}); break;
-        case 7: applyGrowth(p, {51.99f, 0.018185124f, 53.99f, 0.017546937f}); break;
-        case 8:
-            if (decodeChoice(p.params[kFx1Type], 24.99f) == 4) p.params[kFx1Param7] = 0.75f;
-            if (decodeChoice(p.params[kFx2Type], 24.99f) == 4) p.params[kFx2Param7] = 0.75f;
-            break;
-        case 9: applyGrowth(p, {54.99f, 0.017244352f, 56.99f, 0.016669445f}); break;
-        case 10: applyGrowth(p, {57.99f, 0.015386981f, 59.99f, 0.014927601f}); break;
-        default: break;  // steps 2 and 6 only store the next version
+    case 0:
+        recode(p.params[kOscType1], 32.99f, 0.020004f);
+        recode(p.params[kOscType2], 32.99f, 0.020004f);
+        break;
+    case 1: renumberOscTypes(p, oscTypeRemap1); break;
+    case 3: renumberOscTypes(p, oscTypeRemap3); break;
+    case 4:
+        raiseLowSubLevel(p.params[kOscSub1]);
+        raiseLowSubLevel(p.params[kOscSub2]);
+        break;
+    case 5: applyGrowth(p, {49.99f, 0.019234467f, 51.99f, 0.018521948f}); break;
+    case 7: applyGrowth(p, {51.99f, 0.018185124f, 53.99f, 0.017546937f}); break;
+    case 8:
+        if (decodeChoice(p.params[kFx1Type], 24.99f) == 4) p.params[kFx1Param7] = 0.75f;
+        if (decodeChoice(p.params[kFx2Type], 24.99f) == 4) p.params[kFx2Param7] = 0.75f;
+        break;
+    case 9: applyGrowth(p, {54.99f, 0.017244352f, 56.99f, 0.016669445f}); break;
+    case 10: applyGrowth(p, {57.99f, 0.015386981f, 59.99f, 0.014927601f}); break;
+    default: break;  // steps 2 and 6 only store the next version
     }
 }
 
 // The version value each step stores when it has run.
-constexpr std::array<float, 11> kVersionAfterStep = {
-    0.015f, 0.025f, 0.035f, 0.045f, 0.055f, 0.065f, 0.075f, 0.085f, 0.095f, 0.105f, 0.115f};
+constexpr std::array<float, 11> kVersionAfterStep = {0.015f, 0.025f, 0.035f, 0.045f, 0.055f, 0.065f,
+                                                     0.075f, 0.085f, 0.095f, 0.105f, 0.115f};
 
 // Fills the second sequencer block from the first, once per program.
 void convertLayout(ProgramRecord& p) {
@@ -99,9 +95,12 @@ void convertLayout(ProgramRecord& p) {
     v[367] = v[217];
     if (decodeChoice(v[212], 1.99f) == 1) v[212] = 0.50167227f;
     std::int32_t mode = decodeChoice(v[6], 7.99f);
-    if (mode == 1) mode = 2;
-    else if (mode == 2) mode = 4;
-    else if (mode == 3) mode = 5;
+    if (mode == 1)
+        mode = 2;
+    else if (mode == 2)
+        mode = 4;
+    else if (mode == 3)
+        mode = 5;
     v[6] = encodeChoice(mode, 0.12515645f);
 }
 

@@ -51,8 +51,8 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
     // The default extension is the filter without its "*.".
     const char* defaultExtension = std::strlen(filter) > 2 ? filter + 2 : "";
     std::size_t fileOffset = 0;
-    if (!services.openFilesDialog(title, initialFolder, filter, defaultExtension, kOpenFilesDialogFlags,
-                                  buffer.data(), buffer.size(), fileOffset))
+    if (!services.openFilesDialog(title, initialFolder, filter, defaultExtension, kOpenFilesDialogFlags, buffer.data(),
+                                  buffer.size(), fileOffset))
         return 0;
     buffer.back() = '\0';
     choice = parseFileDialogBuffer(buffer.data(), buffer.size(), fileOffset);
@@ -70,8 +70,7 @@ void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
     const bool listWasCut = choice.names.size() > kMaxSourceFiles;
     if (listWasCut) choice.names.resize(kMaxSourceFiles);
     std::vector<std::string> paths;
-    for (const std::string& name : choice.names)
-        paths.push_back(choice.single ? name : choice.folder + "\\" + name);
+    for (const std::string& name : choice.names) paths.push_back(choice.single ? name : choice.folder + "\\" + name);
 
     constexpr std::size_t kLongest = kJobTextSize - 1;
     const std::string* tooLong = choice.folder.size() > kLongest ? &choice.folder : nullptr;

@@ -24,8 +24,8 @@ CKickButton* makeKickButton(int left, int top, CControlListener* listener, CBitm
 }
 
 blueTextButton* makeStrip(int left, int top, CControlListener* listener) {
-    return new blueTextButton(CRect(left, top, left + kStripWidth, top + kStripHeight), listener,
-                              uEditor::kControlTag, "None");
+    return new blueTextButton(CRect(left, top, left + kStripWidth, top + kStripHeight), listener, uEditor::kControlTag,
+                              "None");
 }
 
 template <typename Object>
@@ -68,8 +68,10 @@ bool uEditor::open(void* parentWindow) {
     const CRect size(0, 0, hasBackground ? backgroundImage->getWidth() : kWidth,
                      hasBackground ? backgroundImage->getHeight() : kHeight);
     frame = new CFrame(size, parentWindow, this);
-    if (hasBackground) frame->setBackground(backgroundImage);
-    else frame->setBackgroundColor(kGround);
+    if (hasBackground)
+        frame->setBackground(backgroundImage);
+    else
+        frame->setBackgroundColor(kGround);
 
     for (CView* view : {static_cast<CView*>(selectFilesButton), static_cast<CView*>(selectFolderButton),
                         static_cast<CView*>(convertButton), static_cast<CView*>(helpButton),
@@ -116,8 +118,12 @@ void uEditor::valueChanged(CDrawContext*, CControl* control) {
     if (control == nullptr || control->getValue() <= 0.5f || !plugin) return;
     // The command may hold the thread in a dialog, during which the host may
     // close this window: nothing of the window is touched after it.
-    if (control == selectFilesButton) plugin->selectSourceFiles();
-    else if (control == selectFolderButton) plugin->selectExportFolder();
-    else if (control == convertButton) plugin->runConversion();
-    else if (control == helpButton) openHelpDocument(plugin->services());
+    if (control == selectFilesButton)
+        plugin->selectSourceFiles();
+    else if (control == selectFolderButton)
+        plugin->selectExportFolder();
+    else if (control == convertButton)
+        plugin->runConversion();
+    else if (control == helpButton)
+        openHelpDocument(plugin->services());
 }

@@ -48,8 +48,7 @@ protected:
 // value was 1. The press is one edit gesture from press to release.
 class CKickButton : public CControl {
 public:
-    CKickButton(const CRect& size, CControlListener* listener, int tag, CBitmap* background,
-                const CPoint& offset = {});
+    CKickButton(const CRect& size, CControlListener* listener, int tag, CBitmap* background, const CPoint& offset = {});
 
     void draw(CDrawContext* context) override;
     bool onMouseDown(CDrawContext* context, const CPoint& where, int buttons) override;

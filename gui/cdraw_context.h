@@ -49,9 +49,9 @@ protected:
     // Where rect of this size starts for the alignment, one pixel in for left.
     static int alignedTextLeft(const CRect& rect, int textWidth, CHoriTxtAlign align) {
         switch (align) {
-            case kLeftText: return rect.left + 1;
-            case kRightText: return rect.right - 1 - textWidth;
-            case kCenterText: break;
+        case kLeftText: return rect.left + 1;
+        case kRightText: return rect.right - 1 - textWidth;
+        case kCenterText: break;
         }
         return rect.left + (rect.width() - textWidth) / 2;
     }

@@ -103,8 +103,8 @@ void CFrame::invalidate(const CRect& updateRect) {
 
 void CFrame::mouseDown(const CPoint& where, int buttons) {
     if (mouseView != nullptr || !platform) return;
-    auto under = std::find_if(views.rbegin(), views.rend(),
-                              [&](CView* view) { return view->getViewSize().pointInside(where); });
+    auto under =
+        std::find_if(views.rbegin(), views.rend(), [&](CView* view) { return view->getViewSize().pointInside(where); });
     if (under == views.rend()) return;
     CView* view = *under;
     // The view's listener may close the editor, which lets go of the frame

@@ -14,7 +14,10 @@ class CView : public CReferenceCounter {
 public:
     explicit CView(const CRect& size) : size(size) {}
 
-    virtual void draw(CDrawContext* context) { setDirty(false); (void)context; }
+    virtual void draw(CDrawContext* context) {
+        setDirty(false);
+        (void)context;
+    }
 
     // Mouse events in frame coordinates. onMouseDown is offered to the view
     // under the pointer; true makes the view the one that gets the moves and
@@ -27,7 +30,10 @@ public:
     bool isDirty() const { return dirty; }
 
     const CRect& getViewSize() const { return size; }
-    void setViewSize(const CRect& rect) { size = rect; setDirty(); }
+    void setViewSize(const CRect& rect) {
+        size = rect;
+        setDirty();
+    }
 
     CFrame* getFrame() const { return frame; }
     // Set by the frame when it takes or lets go of the view.

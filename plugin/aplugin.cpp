@@ -11,8 +11,8 @@
 
 #include "conversion/conversion_run.h"
 #include "editor/folder_selection.h"
-#include "editor/u_editor.h"
 #include "editor/source_selection.h"
+#include "editor/u_editor.h"
 #include "vst/aeff_editor.h"
 
 namespace {
@@ -21,10 +21,10 @@ constexpr const char* kEffectName = "QVX_RE_Converter";
 constexpr const char* kVendor = "Tesmar";
 constexpr std::int32_t kVendorVersion = 67074;
 constexpr const char* kPinStem = "QVXConverter";
-constexpr std::int32_t kWheelIndex = 0x73744341;  // 'stCA'
-constexpr std::intptr_t kWheelValue = 0x57686565; // 'Whee'
+constexpr std::int32_t kWheelIndex = 0x73744341;   // 'stCA'
+constexpr std::intptr_t kWheelValue = 0x57686565;  // 'Whee'
 constexpr std::int32_t kTimeFlags = kVstPpqPosValid | kVstTempoValid;
-constexpr std::uint8_t kSlotMark = 99;             // reserved1 of a stored event
+constexpr std::uint8_t kSlotMark = 99;  // reserved1 of a stored event
 constexpr std::size_t kReasonsShown = 3;
 
 // Every text the plug-in hands out fits the host's smallest buffer.
@@ -46,8 +46,7 @@ void copyJobText(JobText& field, const char* text) { std::snprintf(field.data(),
 }  // namespace qvx
 
 APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
-    : AudioEffectX(host, 1, kHostParamCount),
-      services_(services ? services : qvx::systemPlatformServices()) {
+    : AudioEffectX(host, 1, kHostParamCount), services_(services ? services : qvx::systemPlatformServices()) {
     isSynth();
     new uEditor(this);  // registers itself as this effect's editor, which deletes it
     setNumInputs(2);
@@ -216,17 +215,15 @@ std::int32_t APlugin::canDo(const char* text) {
 }
 
 void APlugin::getDisplayText(std::int32_t index, char* text) const {
-    if (index == 0) std::memcpy(text, job_.filesText.data(), std::strlen(job_.filesText.data()) + 1);
-    else if (index == 1) std::memcpy(text, job_.folderText.data(), std::strlen(job_.folderText.data()) + 1);
+    if (index == 0)
+        std::memcpy(text, job_.filesText.data(), std::strlen(job_.filesText.data()) + 1);
+    else if (index == 1)
+        std::memcpy(text, job_.folderText.data(), std::strlen(job_.folderText.data()) + 1);
 }
 
-void APlugin::selectSourceFiles() {
-    qvx::selectSourceFiles(job_, *services_);
-}
+void APlugin::selectSourceFiles() { qvx::selectSourceFiles(job_, *services_); }
 
-void APlugin::selectExportFolder() {
-    qvx::selectExportFolder(job_, *services_);
-}
+void APlugin::selectExportFolder() { qvx::selectExportFolder(job_, *services_); }
 
 void APlugin::runConversion() {
     if (job_.sourceCount <= 0) return;

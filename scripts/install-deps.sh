@@ -6,10 +6,11 @@ set -eu
 . "$(dirname "$0")/lib/packages.sh"
 
 native="cmake ninja-build g++ googletest libgtest-dev libcli11-dev"
+checks="clang-format"
 windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386"
-if [ "${1:-}" = "--native" ]; then windows=""; fi
+if [ "${1:-}" = "--native" ]; then windows=""; checks=""; fi
 # shellcheck disable=SC2086
-install_packages $native $windows
+install_packages $native $windows $checks
 
 # The editor's GUI kit: libpng, FreeType, fonts, and libpng built for Windows.
 "$(dirname "$0")/install-gui-deps.sh" ${1:-}

@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 ./scripts/install-lmms.sh
 ./scripts/install-e2e-deps.sh
 
+echo "== layout"
+./scripts/check-format.sh
+
 jobs="$(nproc 2>/dev/null || echo 2)"
 for preset in native sanitize fuzz mingw-i686 mingw-x86_64; do
     if [ "$preset" = fuzz ]; then

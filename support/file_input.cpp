@@ -43,8 +43,7 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
     const bool known = GetFileInformationByHandle(file, &info) != 0;
     CloseHandle(file);
     if (!known) return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return FileIdentity{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 #else
@@ -56,9 +55,12 @@ std::string readFileStart(const std::filesystem::path& path, std::size_t maxByte
     if (fd < 0) return errnoReason("cannot open", errno);
     struct stat info {};
     std::string reason;
-    if (::fstat(fd, &info) != 0) reason = errnoReason("cannot open", errno);
-    else if (S_ISDIR(info.st_mode)) reason = "is a folder, not a file";
-    else if (!S_ISREG(info.st_mode)) reason = "not a regular file";
+    if (::fstat(fd, &info) != 0)
+        reason = errnoReason("cannot open", errno);
+    else if (S_ISDIR(info.st_mode))
+        reason = "is a folder, not a file";
+    else if (!S_ISREG(info.st_mode))
+        reason = "not a regular file";
     std::size_t filled = 0;
     if (reason.empty()) {
         bytes.resize(maxBytes);

@@ -149,9 +149,9 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
 #ifdef O_TMPFILE
     std::string reason;
     switch (writeUnnamedThenLink(path, contents, reason)) {
-        case Linked::Done: return {};
-        case Linked::Failed: return reason;
-        case Linked::NotPossible: break;
+    case Linked::Done: return {};
+    case Linked::Failed: return reason;
+    case Linked::NotPossible: break;
     }
 #endif
     return writeThroughTemporary(path, contents);

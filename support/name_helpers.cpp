@@ -21,9 +21,16 @@ NameBuffer copyToBuffer(const char* text) {
 
 char fileNameCharacter(char c) {
     switch (c) {
-        case ':': return '-';
-        case '\\': case '/': case '*': case '"': case '<': case '>': case '|': case '?': return ' ';
-        default: return c;
+    case ':': return '-';
+    case '\\':
+    case '/':
+    case '*':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '?': return ' ';
+    default: return c;
     }
 }
 
@@ -39,8 +46,8 @@ bool isWindowsDeviceName(std::string_view name) {
     static constexpr std::array<std::string_view, 4> kPlain = {"con", "prn", "aux", "nul"};
     const std::string lower = asciiLower(name);
     if (std::find(kPlain.begin(), kPlain.end(), lower) != kPlain.end()) return true;
-    return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
-           lower[3] >= '1' && lower[3] <= '9';
+    return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) && lower[3] >= '1' &&
+           lower[3] <= '9';
 }
 
 }  // namespace

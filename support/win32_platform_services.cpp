@@ -4,8 +4,8 @@
 #include <windows.h>
 // After windows.h:
 #include <commdlg.h>
-#include <shlobj.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,8 +31,10 @@ void readSetting(const char* key, const char* name, char* buffer, std::size_t si
     // Stored texts normally carry their NUL; one stored without gets it here
     // when there is room, and is refused when there is not.
     if (buffer[length - 1] == '\0') return;
-    if (length < size) buffer[length] = '\0';
-    else buffer[0] = '\0';
+    if (length < size)
+        buffer[length] = '\0';
+    else
+        buffer[0] = '\0';
 }
 
 class Win32PlatformServices final : public PlatformServices {
@@ -48,9 +50,8 @@ public:
         readSetting("SOFTWARE\\Tesmar\\QVXConverter", name, buffer, size);
     }
 
-    bool openFilesDialog(const char* title, const char* initialFolder, const char* filter,
-                         const char* defaultExtension, unsigned flags, char* buffer, std::size_t bufferSize,
-                         std::size_t& fileOffset) override {
+    bool openFilesDialog(const char* title, const char* initialFolder, const char* filter, const char* defaultExtension,
+                         unsigned flags, char* buffer, std::size_t bufferSize, std::size_t& fileOffset) override {
         // The filter text is both the description and the pattern.
         std::string filters = std::string(filter) + '\0' + filter + '\0';
         OPENFILENAMEA dialog{};
@@ -95,9 +96,7 @@ public:
         return confirmed;
     }
 
-    void openDocument(const char* path) override {
-        ShellExecuteA(nullptr, "open", path, nullptr, "C:\\", SW_SHOW);
-    }
+    void openDocument(const char* path) override { ShellExecuteA(nullptr, "open", path, nullptr, "C:\\", SW_SHOW); }
 
 private:
     static int CALLBACK selectInitialFolder(HWND window, UINT message, LPARAM, LPARAM data) {

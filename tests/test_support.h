@@ -4,9 +4,9 @@
 // in memory, and a scratch folder that removes itself.
 
 #include <algorithm>
-#include <random>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,8 +68,8 @@ public:
 
     std::filesystem::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         const std::filesystem::path file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
 
@@ -84,7 +84,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 
 inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -25,9 +25,9 @@ float unit(std::uint32_t variant, std::size_t program, std::size_t parameter) {
 // The stored value of choice n of count entries.
 float choice(std::size_t n, float count) { return (static_cast<float>(n) + 0.5f) / (count - 0.01f); }
 
-constexpr std::array<const char*, 16> kCharacters = {
-    "Deep", "Acid", "Rubber", "Fat", "Growl", "Pluck", "Round", "Dirty",
-    "Warm", "Hollow", "Sync", "Snappy", "Wobble", "Analog", "Glass", "Velvet"};
+constexpr std::array<const char*, 16> kCharacters = {"Deep",   "Acid",   "Rubber", "Fat",    "Growl", "Pluck",
+                                                     "Round",  "Dirty",  "Warm",   "Hollow", "Sync",  "Snappy",
+                                                     "Wobble", "Analog", "Glass",  "Velvet"};
 constexpr std::array<const char*, 8> kKinds = {"Sub", "Bass", "Lead", "Line", "Stab", "Seq", "Drone", "Pad"};
 
 // Synthesizer versions the demo programs claim to be saved with.
@@ -63,12 +63,12 @@ std::vector<ProgramImage> demoPrograms(std::uint32_t variant) {
             p[15] = 1.0f;  // oscillator 1 on
         }
         p[776] = kVersions[g % kVersions.size()];
-        p[720] = g % 3 == 0 ? 1.0f : 0.0f;        // layout already converted for some
-        p[170] = choice((g * 7) % 25, 25.0f);      // effect slot 1 type
-        p[171] = choice((g * 11 + 3) % 25, 25.0f); // effect slot 2 type
+        p[720] = g % 3 == 0 ? 1.0f : 0.0f;            // layout already converted for some
+        p[170] = choice((g * 7) % 25, 25.0f);         // effect slot 1 type
+        p[171] = choice((g * 11 + 3) % 25, 25.0f);    // effect slot 2 type
         if (g % 10 == 4) p[170] = choice(16, 25.0f);  // gater in slot 1
         if (g % 15 == 7) p[171] = choice(16, 25.0f);  // gater in slot 2
-        p[620] = g % 9 == 0 ? 1.0f : 0.0f;         // effect 1 switched off now and then
+        p[620] = g % 9 == 0 ? 1.0f : 0.0f;            // effect 1 switched off now and then
         p[621] = 0.0f;
     }
     return programs;

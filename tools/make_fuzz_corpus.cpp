@@ -40,10 +40,20 @@ Bytes retagged(Bytes bytes, const char* tag) {
 
 // Values that take unusual paths through the number text and the mappings.
 std::vector<qvx::ProgramImage> wildPrograms() {
-    constexpr float kWild[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                               -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(),
-                               std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), -0.0f,
-                               1e-5f, 9.9999996e-6f, 999999.94f, 1e9f, -2147483648.0f, 4294967296.0f, 0.99999994f};
+    constexpr float kWild[] = {std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::max(),
+                               -std::numeric_limits<float>::max(),
+                               -0.0f,
+                               1e-5f,
+                               9.9999996e-6f,
+                               999999.94f,
+                               1e9f,
+                               -2147483648.0f,
+                               4294967296.0f,
+                               0.99999994f};
     std::vector<qvx::ProgramImage> programs = qvx::demo::demoPrograms(7);
     for (std::size_t g = 0; g < programs.size(); ++g)
         for (std::size_t k = 0; k < programs[g].params.size(); ++k)
@@ -53,8 +63,22 @@ std::vector<qvx::ProgramImage> wildPrograms() {
 
 std::vector<qvx::ProgramImage> oddNames() {
     std::vector<qvx::ProgramImage> programs = qvx::demo::demoPrograms(3);
-    const char* names[] = {"..", ".", "/", "\\", "../../escape", "..\\..\\escape", "CON", "aux.txt", "   ",
-                           "a:b*c?d\"e<f>g|h", "\x7f\x01\x1f", "", "Init", "init", "INIT", "Init 2",
+    const char* names[] = {"..",
+                           ".",
+                           "/",
+                           "\\",
+                           "../../escape",
+                           "..\\..\\escape",
+                           "CON",
+                           "aux.txt",
+                           "   ",
+                           "a:b*c?d\"e<f>g|h",
+                           "\x7f\x01\x1f",
+                           "",
+                           "Init",
+                           "init",
+                           "INIT",
+                           "Init 2",
                            "1234567890123456789012345678"};
     for (std::size_t g = 0; g < std::size(names); ++g) programs[g].name = names[g];
     for (std::size_t g = std::size(names); g < programs.size(); ++g) {
@@ -92,7 +116,8 @@ int main(int argc, char** argv) {
     const Bytes program = qvx::encodeProgramFile(qvx::demo::demoPrograms()[5], kPluginId);
     for (std::size_t size : {std::size_t{12}, std::size_t{56}, qvx::kProgramBlockSize - 1})
         save(folder, "program-cut-" + std::to_string(size) + ".fxp", cut(program, size));
-    for (const char* tag : {"FBCh", "FPCh", "FxCk", "XXXX"}) save(folder, std::string("tag-") + tag + ".fxb", retagged(demo, tag));
+    for (const char* tag : {"FBCh", "FPCh", "FxCk", "XXXX"})
+        save(folder, std::string("tag-") + tag + ".fxb", retagged(demo, tag));
     save(folder, "program-as-bank.fxp", retagged(program, "FxBk"));
     Bytes longer = demo;
     longer.resize(demo.size() + 4096, 0xAB);

@@ -56,8 +56,7 @@ std::uint8_t modifierBits(float opt) {
 // ---------------------------------------------------------------------------
 // AudioEffect
 
-AudioEffect::AudioEffect(HostCallback host, std::int32_t numPrograms, std::int32_t numParams)
-    : audioMaster(host) {
+AudioEffect::AudioEffect(HostCallback host, std::int32_t numPrograms, std::int32_t numParams) : audioMaster(host) {
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = &AudioEffect::dispatchEffect;
     cEffect.process = &AudioEffect::processEffect;
@@ -92,9 +91,7 @@ std::intptr_t AudioEffect::callHost(std::int32_t opcode, std::int32_t index, std
     return audioMaster(&cEffect, opcode, index, value, ptr, opt);
 }
 
-std::int32_t AudioEffect::getMasterVersion() {
-    return static_cast<std::int32_t>(callHost(audioMasterVersion));
-}
+std::int32_t AudioEffect::getMasterVersion() { return static_cast<std::int32_t>(callHost(audioMasterVersion)); }
 
 void AudioEffect::setParameterAutomated(std::int32_t index, float value) {
     setParameter(index, value);
@@ -104,9 +101,7 @@ void AudioEffect::setParameterAutomated(std::int32_t index, float value) {
 std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
                                       float opt) {
     switch (opcode) {
-    case effOpen:
-        open();
-        return 0;
+    case effOpen: open(); return 0;
     case effClose:
         close();
         delete this;
@@ -114,8 +109,7 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
     case effSetProgram:
         if (value >= 0 && value < cEffect.numPrograms) setProgram(static_cast<std::int32_t>(value));
         return 0;
-    case effGetProgram:
-        return getProgram();
+    case effGetProgram: return getProgram();
     case effSetProgramName:
         if (ptr != nullptr) setProgramName(static_cast<const char*>(ptr));
         return 0;
@@ -139,12 +133,8 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
             getParameterName(index, text);
             return true;
         });
-    case effSetSampleRate:
-        setSampleRate(opt);
-        return 0;
-    case effSetBlockSize:
-        setBlockSize(static_cast<std::int32_t>(value));
-        return 0;
+    case effSetSampleRate: setSampleRate(opt); return 0;
+    case effSetBlockSize: setBlockSize(static_cast<std::int32_t>(value)); return 0;
     case effMainsChanged:
         if (value == 0)
             suspend();
@@ -183,8 +173,7 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
             return 0;
         return setChunk(ptr, static_cast<std::int32_t>(value), index != 0);
 
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -209,8 +198,7 @@ std::intptr_t VST_CALL AudioEffect::dispatchEffect(AEffect* effect, std::int32_t
     return self != nullptr ? self->dispatcher(opcode, index, value, ptr, opt) : 0;
 }
 
-void VST_CALL AudioEffect::processEffect(AEffect* effect, float** inputs, float** outputs,
-                                         std::int32_t sampleFrames) {
+void VST_CALL AudioEffect::processEffect(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames) {
     AudioEffect* self = fromAeffect(effect);
     if (self != nullptr && self->buffersUsable(inputs, outputs, sampleFrames))
         self->process(inputs, outputs, sampleFrames);
@@ -259,27 +247,21 @@ std::intptr_t AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, 
         return answerPin(ptr, [&](VstPinProperties* pin) { return getInputProperties(index, pin); });
     case effGetOutputProperties:
         return answerPin(ptr, [&](VstPinProperties* pin) { return getOutputProperties(index, pin); });
-    case effGetPlugCategory:
-        return getPlugCategory();
-    case effSetBypass:
-        return setBypass(value != 0) ? 1 : 0;
+    case effGetPlugCategory: return getPlugCategory();
+    case effSetBypass: return setBypass(value != 0) ? 1 : 0;
     case effGetEffectName:
         return answerText(ptr, kVstMaxEffectNameLen, [&](char* text) { return getEffectName(text); });
     case effGetVendorString:
         return answerText(ptr, kVstMaxVendorStrLen, [&](char* text) { return getVendorString(text); });
     case effGetProductString:
         return answerText(ptr, kVstMaxProductStrLen, [&](char* text) { return getProductString(text); });
-    case effGetVendorVersion:
-        return getVendorVersion();
-    case effVendorSpecific:
-        return vendorSpecific(index, value, ptr, opt);
+    case effGetVendorVersion: return getVendorVersion();
+    case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
     case effCanDo:
         if (ptr == nullptr) return 0;
         return canDo(static_cast<const char*>(ptr));
-    case effGetTailSize:
-        return getTailSize();
-    case effGetVstVersion:
-        return getVstVersion();
+    case effGetTailSize: return getTailSize();
+    case effGetVstVersion: return getVstVersion();
 
     case effEditKeyDown:
     case effEditKeyUp: {
@@ -292,21 +274,14 @@ std::intptr_t AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, 
         if (editor == nullptr) return 0;
         return editor->setKnobMode(static_cast<std::int32_t>(value)) ? 1 : 0;
 
-    case effBeginSetProgram:
-        return beginSetProgram() ? 1 : 0;
-    case effEndSetProgram:
-        return endSetProgram() ? 1 : 0;
-    case effStartProcess:
-        return startProcess();
-    case effStopProcess:
-        return stopProcess();
-    case effGetNumMidiInputChannels:
-        return getNumMidiInputChannels();
-    case effGetNumMidiOutputChannels:
-        return getNumMidiOutputChannels();
+    case effBeginSetProgram: return beginSetProgram() ? 1 : 0;
+    case effEndSetProgram: return endSetProgram() ? 1 : 0;
+    case effStartProcess: return startProcess();
+    case effStopProcess: return stopProcess();
+    case effGetNumMidiInputChannels: return getNumMidiInputChannels();
+    case effGetNumMidiOutputChannels: return getNumMidiOutputChannels();
 
-    default:
-        return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
 

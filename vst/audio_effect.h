@@ -93,8 +93,8 @@ public:
     std::int32_t getBlockSize() const { return blockSize; }
 
     // Sends one opcode to the host; 0 when there is no host callback.
-    std::intptr_t callHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
-                           void* ptr = nullptr, float opt = 0.0f);
+    std::intptr_t callHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                           float opt = 0.0f);
     // The host's interface version, e.g. 2400.
     std::int32_t getMasterVersion();
 

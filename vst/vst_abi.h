@@ -43,8 +43,7 @@ typedef std::intptr_t(VST_CALL* HostCallback)(AEffect* effect, std::int32_t opco
                                               std::intptr_t value, void* ptr, float opt);
 typedef std::intptr_t(VST_CALL* AEffectDispatcherProc)(AEffect* effect, std::int32_t opcode, std::int32_t index,
                                                        std::intptr_t value, void* ptr, float opt);
-typedef void(VST_CALL* AEffectProcessProc)(AEffect* effect, float** inputs, float** outputs,
-                                           std::int32_t sampleFrames);
+typedef void(VST_CALL* AEffectProcessProc)(AEffect* effect, float** inputs, float** outputs, std::int32_t sampleFrames);
 typedef void(VST_CALL* AEffectProcessDoubleProc)(AEffect* effect, double** inputs, double** outputs,
                                                  std::int32_t sampleFrames);
 typedef void(VST_CALL* AEffectSetParameterProc)(AEffect* effect, std::int32_t index, float value);
@@ -97,7 +96,7 @@ enum AEffectFlags : std::int32_t {
 enum AEffectOpcodes : std::int32_t {
     effOpen = 0,
     effClose = 1,
-    effSetProgram = 2,      // value: program
+    effSetProgram = 2,  // value: program
     effGetProgram = 3,
     effSetProgramName = 4,  // ptr: text
     effGetProgramName = 5,  // ptr: buffer

@@ -45,9 +45,8 @@ void RasterDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, con
     const RgbaImage& source = bitmap.pixels();
     // Only where dest, the clip and the bitmap's pixels from offset overlap.
     CRect area = dest.intersection(clipRect);
-    area = area.intersection(
-        CRect(dest.left - offset.x, dest.top - offset.y, dest.left - offset.x + source.width,
-              dest.top - offset.y + source.height));
+    area = area.intersection(CRect(dest.left - offset.x, dest.top - offset.y, dest.left - offset.x + source.width,
+                                   dest.top - offset.y + source.height));
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
             CColor color = source.pixel(x - dest.left + offset.x, y - dest.top + offset.y);

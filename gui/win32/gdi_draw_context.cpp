@@ -104,8 +104,8 @@ void GdiDrawContext::fillRect(const CRect& rect, CColor color) {
 void GdiDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& dest, const CPoint& offset) {
     if (!bitmap.isLoaded()) return;
     CRect area = dest.intersection(clipRect);
-    area = area.intersection(CRect(dest.left - offset.x, dest.top - offset.y,
-                                   dest.left - offset.x + bitmap.getWidth(), dest.top - offset.y + bitmap.getHeight()));
+    area = area.intersection(CRect(dest.left - offset.x, dest.top - offset.y, dest.left - offset.x + bitmap.getWidth(),
+                                   dest.top - offset.y + bitmap.getHeight()));
     if (area.isEmpty()) return;
     GdiBitmap* source = gdiBitmapOf(bitmap);
     if (source->bitmap == nullptr) return;
@@ -132,15 +132,15 @@ void GdiDrawContext::drawString(const char* text, const CRect& rect, bool opaque
     RECT box = toRect(rect);
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     switch (align) {
-        case kLeftText:
-            box.left += 1;
-            format |= DT_LEFT;
-            break;
-        case kRightText:
-            box.right -= 1;
-            format |= DT_RIGHT;
-            break;
-        case kCenterText: format |= DT_CENTER; break;
+    case kLeftText:
+        box.left += 1;
+        format |= DT_LEFT;
+        break;
+    case kRightText:
+        box.right -= 1;
+        format |= DT_RIGHT;
+        break;
+    case kCenterText: format |= DT_CENTER; break;
     }
     DrawTextA(device, text, -1, &box, format);
     SelectObject(device, previousFont);

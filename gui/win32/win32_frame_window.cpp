@@ -110,50 +110,50 @@ bool Win32FrameWindow::stillAlive(HWND handle) const {
 LRESULT Win32FrameWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND handle = window;
     switch (message) {
-        case WM_PAINT: paint(); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: pressed(lParam, kLButton); return 0;
-        case WM_RBUTTONDOWN: pressed(lParam, kRButton); return 0;
-        case WM_MBUTTONDOWN: pressed(lParam, kMButton); return 0;
-        case WM_MOUSEMOVE:
-            if (frame.isTracking() && !dispatching) {
-                dispatching = true;
-                frame.mouseMoved({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-                if (!stillAlive(handle)) return 0;
-                dispatching = false;
-                frame.idle();
-            }
-            return 0;
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONUP:
-            if (frame.isTracking() && !dispatching) {
-                KillTimer(handle, kTrackingTimer);
-                dispatching = true;
-                frame.mouseUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-                if (!stillAlive(handle)) return 0;
-                dispatching = false;
-                if (GetCapture() == handle) ReleaseCapture();
-                frame.idle();
-            }
-            return 0;
-        case WM_TIMER:
-            if (wParam == kTrackingTimer) {
-                // A dialog opened by a command may have eaten the release.
-                if (!dispatching) finishPressIfReleased();
-                if (stillAlive(handle) && frame.isTracking()) frame.doIdleStuff();
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
+    case WM_PAINT: paint(); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: pressed(lParam, kLButton); return 0;
+    case WM_RBUTTONDOWN: pressed(lParam, kRButton); return 0;
+    case WM_MBUTTONDOWN: pressed(lParam, kMButton); return 0;
+    case WM_MOUSEMOVE:
+        if (frame.isTracking() && !dispatching) {
+            dispatching = true;
+            frame.mouseMoved({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (!stillAlive(handle)) return 0;
+            dispatching = false;
+            frame.idle();
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        if (frame.isTracking() && !dispatching) {
+            KillTimer(handle, kTrackingTimer);
+            dispatching = true;
+            frame.mouseUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (!stillAlive(handle)) return 0;
+            dispatching = false;
+            if (GetCapture() == handle) ReleaseCapture();
+            frame.idle();
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam == kTrackingTimer) {
+            // A dialog opened by a command may have eaten the release.
             if (!dispatching) finishPressIfReleased();
-            return 0;
-        case WM_NCDESTROY:
-            // Destroyed with the host's window, before the frame let go.
-            SetWindowLongPtrA(handle, GWLP_USERDATA, 0);
-            window = nullptr;
-            return DefWindowProcA(handle, message, wParam, lParam);
-        default: return DefWindowProcA(handle, message, wParam, lParam);
+            if (stillAlive(handle) && frame.isTracking()) frame.doIdleStuff();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (!dispatching) finishPressIfReleased();
+        return 0;
+    case WM_NCDESTROY:
+        // Destroyed with the host's window, before the frame let go.
+        SetWindowLongPtrA(handle, GWLP_USERDATA, 0);
+        window = nullptr;
+        return DefWindowProcA(handle, message, wParam, lParam);
+    default: return DefWindowProcA(handle, message, wParam, lParam);
     }
 }
 

@@ -30,12 +30,14 @@ TEST(CliReport, SummaryLine) {
         const char* line;
     };
     const Case cases[] = {
-        {{input(InputStatus::Converted, SourceKind::Bank, 128, 0), input(InputStatus::Converted, SourceKind::Bank, 128, 0),
+        {{input(InputStatus::Converted, SourceKind::Bank, 128, 0),
+          input(InputStatus::Converted, SourceKind::Bank, 128, 0),
           input(InputStatus::Converted, SourceKind::Bank, 128, 0)},
          "3 banks, 384 patches written to OUT"},
         {{input(InputStatus::Converted, SourceKind::Program, 1, 0)}, "1 program file, 1 patch written to OUT"},
-        {{input(InputStatus::Converted, SourceKind::Bank, 126, 2), input(InputStatus::Converted, SourceKind::Program, 1, 0),
-          input(InputStatus::Refused, SourceKind::Bank, 0, 0), input(InputStatus::Duplicate, SourceKind::Bank, 0, 0)},
+        {{input(InputStatus::Converted, SourceKind::Bank, 126, 2),
+          input(InputStatus::Converted, SourceKind::Program, 1, 0), input(InputStatus::Refused, SourceKind::Bank, 0, 0),
+          input(InputStatus::Duplicate, SourceKind::Bank, 0, 0)},
          "1 bank and 1 program file, 127 patches written to OUT; 1 file refused, 2 patches not written"},
         {{}, "0 banks, 0 patches written to OUT"},
     };
@@ -48,18 +50,21 @@ TEST(CliReport, SummaryLine) {
 
 TEST(CliReport, DiagnosticsNameTheFolderOnceAndEachFailure) {
     RunReport report;
-    report.inputs = {input(InputStatus::Refused, SourceKind::Bank, 0, 0), input(InputStatus::Converted, SourceKind::Bank, 1, 1)};
+    report.inputs = {input(InputStatus::Refused, SourceKind::Bank, 0, 0),
+                     input(InputStatus::Converted, SourceKind::Bank, 1, 1)};
     std::ostringstream err;
     cli::printDiagnostics(err, report);
     EXPECT_EQ(err.str(),
               "qvxconvert: bank.fxb: not a VST bank or program file\n"
-              "qvxconvert: " + std::filesystem::path("out/P1.repatch").string() + ": cannot create file: Permission denied\n");
+              "qvxconvert: " +
+                  std::filesystem::path("out/P1.repatch").string() + ": cannot create file: Permission denied\n");
 
     report.folderError = "cannot create export folder x";
     for (ProgramOutcome& p : report.inputs[1].programs) p.error = report.folderError;
     std::ostringstream once;
     cli::printDiagnostics(once, report);
-    EXPECT_EQ(once.str(), "qvxconvert: cannot create export folder x\nqvxconvert: bank.fxb: not a VST bank or program file\n");
+    EXPECT_EQ(once.str(),
+              "qvxconvert: cannot create export folder x\nqvxconvert: bank.fxb: not a VST bank or program file\n");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "conversion/bank_reader.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "conversion/bank_writer.h"
 #include "tests/test_support.h"
@@ -126,10 +126,13 @@ TEST(BankReader, RefusesWhatIsNotARegularBankOrProgram) {
         {"empty", {}, "not a VST bank or program file"},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'}, "not a VST bank or program file"},
         {"wrong magic", withTag(bank, 0, "CcnX"), "not a VST bank or program file"},
-        {"short bank", std::vector<std::uint8_t>(bank.begin(), bank.end() - 1), "bank is too short (416923 bytes, needs 416924)"},
-        {"short program", std::vector<std::uint8_t>(program.begin(), program.end() - 4), "program file is too short (3252 bytes, needs 3256)"},
+        {"short bank", std::vector<std::uint8_t>(bank.begin(), bank.end() - 1),
+         "bank is too short (416923 bytes, needs 416924)"},
+        {"short program", std::vector<std::uint8_t>(program.begin(), program.end() - 4),
+         "program file is too short (3252 bytes, needs 3256)"},
         {"bank chunk", withTag(bank, 8, "FBCh"), "opaque chunk file: only regular banks and programs can be converted"},
-        {"program chunk", withTag(program, 8, "FPCh"), "opaque chunk file: only regular banks and programs can be converted"},
+        {"program chunk", withTag(program, 8, "FPCh"),
+         "opaque chunk file: only regular banks and programs can be converted"},
         {"other kind", withTag(bank, 8, "Abcd"), "unknown VST file kind"},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #include "conversion/choice_math.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace qvx {
 namespace {

@@ -36,8 +36,8 @@ std::map<std::string, std::string> folderContents(const std::filesystem::path& f
     return contents;
 }
 
-RunReport run(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& out,
-              unsigned jobs = 1, bool perBank = false) {
+RunReport run(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& out, unsigned jobs = 1,
+              bool perBank = false) {
     RunOptions options;
     options.exportFolder = out;
     options.productId = "org.example.Device";

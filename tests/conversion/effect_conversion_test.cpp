@@ -44,10 +44,10 @@ std::string gateSteps(const PropertySet& set, const char* side) {
 TEST(EffectConversion, UnselectedTypesHoldTheirQuantisedDefaults) {
     const PropertySet set = converted(currentProgram());  // both slots select "none"
     const std::pair<const char*, float> defaults[] = {
-        {"fx1_monodelay_1", 8},    {"fx2_stereodelay_1", 10}, {"fx1_stereodelay_2", 8}, {"fx2_comb_4", 3},
-        {"fx1_chorusdelay_5", 8},  {"fx1_flanger_3", 13},     {"fx2_phaser_1", 3},      {"fx1_phaser_5", 13},
-        {"fx1_wahwah_3", 14},      {"fx2_autopan_2", 14},     {"fx1_gater_1", 14},      {"fx1_reverb_mix", 0.11f},
-        {"fx2_reverb_7", 0.75f},   {"fx1_gater_5", 0.333333f}, {"fx2_stereodelay_8", 1}, {"fx1_ampsim_1", 0},
+        {"fx1_monodelay_1", 8},       {"fx2_stereodelay_1", 10},  {"fx1_stereodelay_2", 8}, {"fx2_comb_4", 3},
+        {"fx1_chorusdelay_5", 8},     {"fx1_flanger_3", 13},      {"fx2_phaser_1", 3},      {"fx1_phaser_5", 13},
+        {"fx1_wahwah_3", 14},         {"fx2_autopan_2", 14},      {"fx1_gater_1", 14},      {"fx1_reverb_mix", 0.11f},
+        {"fx2_reverb_7", 0.75f},      {"fx1_gater_5", 0.333333f}, {"fx2_stereodelay_8", 1}, {"fx1_ampsim_1", 0},
         {"fx2_multidistort_8", 0.5f}, {"fx1_eq_mix", 0.53f},
     };
     for (const auto& [property, value] : defaults) EXPECT_EQ(valueOf(set, property), value) << property;
@@ -64,11 +64,9 @@ TEST(EffectConversion, SelectedTypeTakesTheSlotParametersAndMix) {
     program.params[173] = 0.42f;
     program.params[174] = 0.24f;
     const PropertySet set = converted(program);
-    for (int j = 1; j <= 8; ++j)
-        EXPECT_EQ(valueOf(set, numbered("fx1_none_", j)), 0.01f * static_cast<float>(j)) << j;
+    for (int j = 1; j <= 8; ++j) EXPECT_EQ(valueOf(set, numbered("fx1_none_", j)), 0.01f * static_cast<float>(j)) << j;
     EXPECT_EQ(valueOf(set, "fx1_none_mix"), 0.42f);
-    for (int j = 1; j <= 7; ++j)
-        EXPECT_EQ(valueOf(set, numbered("fx2_reverb_", j)), 0.1f * static_cast<float>(j)) << j;
+    for (int j = 1; j <= 7; ++j) EXPECT_EQ(valueOf(set, numbered("fx2_reverb_", j)), 0.1f * static_cast<float>(j)) << j;
     EXPECT_EQ(valueOf(set, "fx2_reverb_mix"), 0.24f);
     EXPECT_EQ(valueOf(set, "fx1_reverb_mix"), 0.11f);
 }
@@ -79,8 +77,8 @@ TEST(EffectConversion, RowSelectionUsesItsOwnOffsetAndIsHeldToTheTable) {
         std::size_t row;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {{0.0f, 0}, {1.0f, 24}, {0.039976008f, 0}, {typeValue(16), 16},
-                          {1.5f, 24}, {1e30f, 24}, {-0.5f, 0}, {nan, 0}};
+    const Case cases[] = {{0.0f, 0},  {1.0f, 24},  {0.039976008f, 0}, {typeValue(16), 16},
+                          {1.5f, 24}, {1e30f, 24}, {-0.5f, 0},        {nan, 0}};
     for (const Case& c : cases) EXPECT_EQ(selectedEffectRow(c.source), c.row) << c.source;
 
     ProgramRecord program = currentProgram();
@@ -110,8 +108,12 @@ TEST(EffectConversion, GaterPatternsBecomeGateSteps) {
         const char* steps;  // step 1 first
     };
     const Case cases[] = {
-        {0.0f, "0000000000000000"},      {0.25f, "1111111111111100"}, {0.333333f, "1010101010101010"},
-        {0.5f, "1111111111111110"},      {0.75f, "1111111111111101"}, {1.0f, "1111111111111111"},
+        {0.0f, "0000000000000000"},
+        {0.25f, "1111111111111100"},
+        {0.333333f, "1010101010101010"},
+        {0.5f, "1111111111111110"},
+        {0.75f, "1111111111111101"},
+        {1.0f, "1111111111111111"},
         {std::numeric_limits<float>::quiet_NaN(), "0000000000000000"},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 #include "conversion/number_text.h"
 
+#include <gtest/gtest.h>
 #include <bit>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace qvx {
@@ -24,23 +24,23 @@ TEST_P(NumberTextTest, FormatsLikePercentGWithThreeDigitExponents) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberTextTest,
-    ::testing::Values(
-        NumberCase{0.54f, "0.54"}, NumberCase{96, "96"}, NumberCase{0.333333f, "0.333333"},
-        NumberCase{0.99999997f, "1"}, NumberCase{0.000123456f, "0.000123456"}, NumberCase{1e-05f, "1e-005"},
-        NumberCase{2.5e-07f, "2.5e-007"}, NumberCase{1000000, "1e+006"}, NumberCase{123456.7f, "123457"},
-        NumberCase{-0.5, "-0.5"}, NumberCase{0, "0"}, NumberCase{-0.0, "-0"}, NumberCase{1234567, "1.23457e+006"},
-        NumberCase{999999.5, "1e+006"}, NumberCase{0.0001, "0.0001"}, NumberCase{0.00001, "1e-005"},
-        NumberCase{1e100, "1e+100"}, NumberCase{-2147483648.0, "-2.14748e+009"},
-        NumberCase{1.5e-300, "1.5e-300"},
-        // Exact binary ties go to the even digit.
-        NumberCase{1234565, "1.23456e+006"}, NumberCase{1234575, "1.23458e+006"}, NumberCase{0.5, "0.5"},
-        NumberCase{1.015625, "1.01562"}, NumberCase{1.046875, "1.04688"}, NumberCase{-1.015625, "-1.01562"},
-        // Rounding that carries into the next power of ten.
-        NumberCase{9.9999996f, "10"}, NumberCase{0.099999994f, "0.1"}, NumberCase{999999.94f, "1e+006"},
-        // Not finite: "0".
-        NumberCase{std::numeric_limits<double>::quiet_NaN(), "0"},
-        NumberCase{std::numeric_limits<double>::infinity(), "0"},
-        NumberCase{-std::numeric_limits<double>::infinity(), "0"}));
+    ::testing::Values(NumberCase{0.54f, "0.54"}, NumberCase{96, "96"}, NumberCase{0.333333f, "0.333333"},
+                      NumberCase{0.99999997f, "1"}, NumberCase{0.000123456f, "0.000123456"},
+                      NumberCase{1e-05f, "1e-005"}, NumberCase{2.5e-07f, "2.5e-007"}, NumberCase{1000000, "1e+006"},
+                      NumberCase{123456.7f, "123457"}, NumberCase{-0.5, "-0.5"}, NumberCase{0, "0"},
+                      NumberCase{-0.0, "-0"}, NumberCase{1234567, "1.23457e+006"}, NumberCase{999999.5, "1e+006"},
+                      NumberCase{0.0001, "0.0001"}, NumberCase{0.00001, "1e-005"}, NumberCase{1e100, "1e+100"},
+                      NumberCase{-2147483648.0, "-2.14748e+009"}, NumberCase{1.5e-300, "1.5e-300"},
+                      // Exact binary ties go to the even digit.
+                      NumberCase{1234565, "1.23456e+006"}, NumberCase{1234575, "1.23458e+006"}, NumberCase{0.5, "0.5"},
+                      NumberCase{1.015625, "1.01562"}, NumberCase{1.046875, "1.04688"},
+                      NumberCase{-1.015625, "-1.01562"},
+                      // Rounding that carries into the next power of ten.
+                      NumberCase{9.9999996f, "10"}, NumberCase{0.099999994f, "0.1"}, NumberCase{999999.94f, "1e+006"},
+                      // Not finite: "0".
+                      NumberCase{std::numeric_limits<double>::quiet_NaN(), "0"},
+                      NumberCase{std::numeric_limits<double>::infinity(), "0"},
+                      NumberCase{-std::numeric_limits<double>::infinity(), "0"}));
 
 #ifdef __GLIBC__
 // The C library's "%.6g", with its exponent widened to three digits.
@@ -49,7 +49,8 @@ std::string referenceText(double value) {
     std::snprintf(text, sizeof text, "%.6g", value);
     std::string reference = text;
     const std::size_t e = reference.find('e');
-    if (e != std::string::npos && reference.size() - e == 4) reference = reference.substr(0, e + 2) + "0" + reference.substr(e + 2);
+    if (e != std::string::npos && reference.size() - e == 4)
+        reference = reference.substr(0, e + 2) + "0" + reference.substr(e + 2);
     return reference;
 }
 #endif

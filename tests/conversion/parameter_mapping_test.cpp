@@ -28,15 +28,29 @@ struct ValueCase {
 
 TEST(ParameterMapping, ChoicesAndRemaps) {
     const ValueCase cases[] = {
-        {"filter_type1", 40, 1.0f, 14},    {"filter_type1", 40, 0.0f, 0},     {"mod1_src", 149, 1.0f, 98},
-        {"mod1_dest", 157, 1.0f, 102},     {"osc_semi1", 19, 1.0f, 96},       {"osc_semi2", 29, 0.0f, 0},
-        {"port_mode", 5, 1.2f, 5},         {"osc_type1 ", 17, 1.0f, 64},      {"osc_type2", 27, 0.5f, 32},
-        {"filter_path", 775, 1.0f, 2},     {"fx1_type", 170, 1.0f, 24},       {"seq1_steps", 210, 1.0f, 15},
-        {"seq_tied_mode", 219, 1.0f, 3},   {"seq1_speed", 217, 0.5f, 4},      {"pitch_bend_up", 76, 1.0f, 15},
-        {"unison_mode", 8, 1.0f, 19},      {"free_lfo_dest", 128, 0.31f, 31},  {"mod4_mod_src", 168, 0.06f, 5},
+        {"filter_type1", 40, 1.0f, 14},
+        {"filter_type1", 40, 0.0f, 0},
+        {"mod1_src", 149, 1.0f, 98},
+        {"mod1_dest", 157, 1.0f, 102},
+        {"osc_semi1", 19, 1.0f, 96},
+        {"osc_semi2", 29, 0.0f, 0},
+        {"port_mode", 5, 1.2f, 5},
+        {"osc_type1 ", 17, 1.0f, 64},
+        {"osc_type2", 27, 0.5f, 32},
+        {"filter_path", 775, 1.0f, 2},
+        {"fx1_type", 170, 1.0f, 24},
+        {"seq1_steps", 210, 1.0f, 15},
+        {"seq_tied_mode", 219, 1.0f, 3},
+        {"seq1_speed", 217, 0.5f, 4},
+        {"pitch_bend_up", 76, 1.0f, 15},
+        {"unison_mode", 8, 1.0f, 19},
+        {"free_lfo_dest", 128, 0.31f, 31},
+        {"mod4_mod_src", 168, 0.06f, 5},
         {"fx1_type", 170, 0.039976008f, 1},
         // Values copied bit for bit, without clamping.
-        {"volume", 1, 1.7f, 1.7f},         {"tuning", 786, -0.25f, -0.25f},   {"seq_step_len", 213, 0.3f, 0.3f},
+        {"volume", 1, 1.7f, 1.7f},
+        {"tuning", 786, -0.25f, -0.25f},
+        {"seq_step_len", 213, 0.3f, 0.3f},
         {"filter_freq", 41, 0.123f, 0.123f},
     };
     for (const ValueCase& c : cases) {
@@ -72,11 +86,19 @@ TEST(ParameterMapping, BooleanTexts) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {15, 0.5f, "osc_on1", "true"},        {15, 0.49999997f, "osc_on1", "false"}, {15, nan, "osc_on1", "true"},
-        {620, 0.5f, "fx1_on", "true"},        {620, 0.51f, "fx1_on", "false"},       {621, nan, "fx2_on", "true"},
-        {621, 0.0f, "fx2_on", "true"},        {236, 0.499f, "seq1_on_01", "true"},   {236, 0.498f, "seq1_on_01", "false"},
-        {220 + 15, 0.6f, "seq1_tied_16", "true"}, {252 + 3, nan, "seq1_slide_04", "true"},
-        {719, 1.0f, "seq_retrig", "true"},    {218, 0.2f, "seq_sync", "false"},
+        {15, 0.5f, "osc_on1", "true"},
+        {15, 0.49999997f, "osc_on1", "false"},
+        {15, nan, "osc_on1", "true"},
+        {620, 0.5f, "fx1_on", "true"},
+        {620, 0.51f, "fx1_on", "false"},
+        {621, nan, "fx2_on", "true"},
+        {621, 0.0f, "fx2_on", "true"},
+        {236, 0.499f, "seq1_on_01", "true"},
+        {236, 0.498f, "seq1_on_01", "false"},
+        {220 + 15, 0.6f, "seq1_tied_16", "true"},
+        {252 + 3, nan, "seq1_slide_04", "true"},
+        {719, 1.0f, "seq_retrig", "true"},
+        {218, 0.2f, "seq_sync", "false"},
     };
     for (const Case& c : cases) {
         ProgramRecord program = currentProgram();

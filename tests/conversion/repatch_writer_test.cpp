@@ -59,8 +59,8 @@ TEST(RepatchWriter, LaysOutTheWholeFile) {
 
 TEST(RepatchWriter, KindAloneDecidesBetweenTextAndValue) {
     PropertySet set;
-    set.values[10] = 1.0f;        // boolean: its text is written, not its value
-    set.setText(12, "ignored");   // number: its value is written
+    set.values[10] = 1.0f;       // boolean: its text is written, not its value
+    set.setText(12, "ignored");  // number: its value is written
     set.values[12] = 1e-05f;
     const std::vector<std::string> lines = crlfLines(patchText(set, "x"));
     EXPECT_EQ(lines[8 + 3 * 10], "               0");

@@ -22,9 +22,7 @@ std::pair<std::string, std::size_t> severalFiles(const std::string& folder, cons
     return {buffer, folder.size() + 1};
 }
 
-std::pair<std::string, std::size_t> oneFile(const std::string& path) {
-    return {path + '\0', path.rfind('\\') + 1};
-}
+std::pair<std::string, std::size_t> oneFile(const std::string& path) { return {path + '\0', path.rfind('\\') + 1}; }
 
 ConversionJob initialJob() {
     ConversionJob job;

@@ -1,14 +1,14 @@
 #include "editor/u_editor.h"
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "cframe.h"
 #include "editor/blue_text_button.h"
-#include "plugin/aplugin.h"
 #include "module_resources.h"
+#include "plugin/aplugin.h"
 #include "png_codec.h"
 #include "raster_surface.h"
 #include "tests/plugin/fake_platform_services.h"
@@ -91,7 +91,7 @@ TEST_F(EditorTest, StripsFollowThePluginFromTheSecondIdle) {
     EXPECT_STREQ(editor->filesControl()->text, "None");
     const RgbaImage opened = screen();
     editor->idle();
-    EXPECT_EQ(screen().pixels, opened.pixels);  // the repaint came before the copy
+    EXPECT_EQ(screen().pixels, opened.pixels);               // the repaint came before the copy
     EXPECT_STREQ(editor->filesControl()->text, "bank.fxb");  // copied, to be painted next time
     EXPECT_STREQ(editor->folderControl()->text, "D:\\Out");
     EXPECT_TRUE(editor->filesControl()->isDirty());

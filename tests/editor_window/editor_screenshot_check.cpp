@@ -25,9 +25,7 @@ constexpr double kMinimumBarShare = 0.5;
 constexpr int kMinimumTextPixels = 20;
 constexpr int kReportedDifferences = 10;
 
-bool sameColour(const std::uint8_t* a, const std::uint8_t* b) {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-}
+bool sameColour(const std::uint8_t* a, const std::uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 bool insideStrip(int x, int y) {
     for (const CRect& strip : kStrips)
@@ -60,8 +58,8 @@ bool stripShowsBarAndText(const RgbaImage& shot, const CRect& strip) {
     const double barShare = static_cast<double>(barPixels) / (barPixels + otherPixels);
     const bool shows = barShare >= kMinimumBarShare && otherPixels >= kMinimumTextPixels;
     if (!shows)
-        std::fprintf(stderr, "strip (%d, %d)-(%d, %d): %d bar pixels, %d others\n", strip.left, strip.top,
-                     strip.right, strip.bottom, barPixels, otherPixels);
+        std::fprintf(stderr, "strip (%d, %d)-(%d, %d): %d bar pixels, %d others\n", strip.left, strip.top, strip.right,
+                     strip.bottom, barPixels, otherPixels);
     return shows;
 }
 

@@ -19,19 +19,16 @@ vsthost::PluginInstance* plugin = nullptr;
 
 LRESULT CALLBACK hostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_TIMER:
-            if (wParam == kIdleTimer && plugin) plugin->dispatch(effEditIdle);
-            if (wParam == kLifetimeTimer) DestroyWindow(window);
-            return 0;
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
-        case WM_DESTROY:
-            if (plugin) plugin->dispatch(effEditClose);
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
+    case WM_TIMER:
+        if (wParam == kIdleTimer && plugin) plugin->dispatch(effEditIdle);
+        if (wParam == kLifetimeTimer) DestroyWindow(window);
+        return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_DESTROY:
+        if (plugin) plugin->dispatch(effEditClose);
+        PostQuitMessage(0);
+        return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
@@ -67,9 +64,8 @@ int main(int argc, char** argv) {
     windowClass.lpszClassName = "QvxEditorHost";
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowA("QvxEditorHost", "QVX Editor Host", WS_OVERLAPPEDWINDOW, 0, 0,
-                                size.right - size.left, size.bottom - size.top, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+    HWND window = CreateWindowA("QvxEditorHost", "QVX Editor Host", WS_OVERLAPPEDWINDOW, 0, 0, size.right - size.left,
+                                size.bottom - size.top, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window || !instance.dispatch(effEditOpen, 0, 0, window)) {
         std::fputs("editor_window_host: the editor did not open\n", stderr);
         return 1;

@@ -32,8 +32,8 @@ private:
         static RecordingEffect* effect = nullptr;
         return effect;
     }
-    static std::intptr_t VST_CALL hostCallback(AEffect*, std::int32_t opcode, std::int32_t index, std::intptr_t,
-                                               void*, float) {
+    static std::intptr_t VST_CALL hostCallback(AEffect*, std::int32_t opcode, std::int32_t index, std::intptr_t, void*,
+                                               float) {
         RecordingEffect* effect = current();
         if (effect == nullptr) return 0;
         effect->calls.push_back({opcode, index});
@@ -80,6 +80,8 @@ private:
     bool* destroyed;
 };
 
-inline CBitmap* solidBitmap(int width, int height, CColor color) { return new CBitmap(RgbaImage(width, height, color)); }
+inline CBitmap* solidBitmap(int width, int height, CColor color) {
+    return new CBitmap(RgbaImage(width, height, color));
+}
 
 }  // namespace guitest

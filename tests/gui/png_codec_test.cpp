@@ -27,8 +27,8 @@ TEST(PngCodec, DamagedOrMissingBytesAreRefusedAndLeaveTheImage) {
     ASSERT_TRUE(encodePng(image, bytes));
     const std::vector<std::uint8_t> cases[] = {
         {},
-        {bytes.begin(), bytes.begin() + 8},                   // the signature alone
-        {bytes.begin(), bytes.begin() + bytes.size() / 2},   // cut in the image data
+        {bytes.begin(), bytes.begin() + 8},                 // the signature alone
+        {bytes.begin(), bytes.begin() + bytes.size() / 2},  // cut in the image data
         std::vector<std::uint8_t>(64, 0x42),
     };
     for (const auto& damaged : cases) {

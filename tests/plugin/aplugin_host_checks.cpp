@@ -34,9 +34,9 @@ TEST_F(ConverterPlugin, DeclaresAStereoInstrumentWithOneProgramAndAThousandParam
 }
 
 TEST_F(ConverterPlugin, CanDoAnswers) {
-    const std::pair<const char*, std::intptr_t> answers[] = {
-        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", 1},
-        {"sendVstEvents", 0},    {"sendVstMidiEvent", 0},    {"", 0}};
+    const std::pair<const char*, std::intptr_t> answers[] = {{"receiveVstEvents", 1},   {"receiveVstMidiEvent", 1},
+                                                             {"receiveVstTimeInfo", 1}, {"sendVstEvents", 0},
+                                                             {"sendVstMidiEvent", 0},   {"", 0}};
     for (const auto& [text, answer] : answers) {
         std::string copy = text;
         EXPECT_EQ(plugin().dispatch(effCanDo, 0, 0, copy.data()), answer) << text;

@@ -1,7 +1,7 @@
 #include "plugin/aplugin.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -75,7 +75,10 @@ TEST_F(APluginTest, ParametersAreClampedAndOutOfRangeIndexesIgnored) {
         std::int32_t index;
         float value, stored;
     };
-    const Case cases[] = {{5, 1.5f, 1.0f}, {5, -0.2f, 0.0f}, {6, 0.25f, 0.25f}, {999, 0.5f, 0.5f},
+    const Case cases[] = {{5, 1.5f, 1.0f},
+                          {5, -0.2f, 0.0f},
+                          {6, 0.25f, 0.25f},
+                          {999, 0.5f, 0.5f},
                           {7, std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const Case& c : cases) {
         plugin->setParameter(c.index, c.value);

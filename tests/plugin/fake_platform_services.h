@@ -28,9 +28,8 @@ public:
 
     // The dialog's answer: nullopt cancels, otherwise the buffer contents
     // (NULs included) and the offset of the first name.
-    bool openFilesDialog(const char* title, const char* initialFolder, const char* filter,
-                         const char* defaultExtension, unsigned flags, char* buffer, std::size_t bufferSize,
-                         std::size_t& fileOffset) override {
+    bool openFilesDialog(const char* title, const char* initialFolder, const char* filter, const char* defaultExtension,
+                         unsigned flags, char* buffer, std::size_t bufferSize, std::size_t& fileOffset) override {
         fileDialogs.push_back({title, initialFolder, filter, defaultExtension, flags});
         if (!fileAnswer) return false;
         if (fileAnswer->first.size() > bufferSize) return false;

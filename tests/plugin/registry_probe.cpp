@@ -10,8 +10,10 @@ int main(int argc, char** argv) {
     qvx::PlatformServices* services = qvx::systemPlatformServices();
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
-    if (std::strcmp(argv[1], "synth") == 0) services->readSynthSetting(argv[2], buffer, 255);
-    else services->readConverterSetting(argv[2], buffer, 255);
+    if (std::strcmp(argv[1], "synth") == 0)
+        services->readSynthSetting(argv[2], buffer, 255);
+    else
+        services->readConverterSetting(argv[2], buffer, 255);
     std::printf("[%s]\n", buffer);
     return 0;
 }

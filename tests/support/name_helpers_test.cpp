@@ -20,11 +20,8 @@ std::string applied(void (*operation)(char*), const std::string& input) {
 
 TEST(NameHelpers, DirectoryPart) {
     const TextCase cases[] = {
-        {"C:\\banks\\bass.fxb", "C:\\banks\\"},
-        {"bass.fxb", "bass"},
-        {"C:\\my.banks\\bass", "C:\\"},
-        {"/home/me/banks/bass.fxb", "/home/me/banks/"},
-        {"C:\\a/b\\c.fxb", "C:\\a/"},  // "/" is searched first
+        {"C:\\banks\\bass.fxb", "C:\\banks\\"},         {"bass.fxb", "bass"},         {"C:\\my.banks\\bass", "C:\\"},
+        {"/home/me/banks/bass.fxb", "/home/me/banks/"}, {"C:\\a/b\\c.fxb", "C:\\a/"},  // "/" is searched first
     };
     for (const TextCase& c : cases) {
         char destination[kNameBufferSize];
@@ -50,11 +47,8 @@ TEST(NameHelpers, CleanFileName) {
 
 TEST(NameHelpers, TrimLeadingBlanks) {
     const TextCase cases[] = {
-        {"   Bass  ", "Bass  "},
-        {"   ", "   "},
-        {"", ""},
-        {"\t\x01 X", "X"},
-        {"\x80\xFFY", "Y"},  // bytes from 0x80 count as blanks
+        {"   Bass  ", "Bass  "}, {"   ", "   "},     {"", ""},
+        {"\t\x01 X", "X"},       {"\x80\xFFY", "Y"},  // bytes from 0x80 count as blanks
     };
     for (const TextCase& c : cases) EXPECT_EQ(applied(trimLeadingBlanks, c.input), c.expected) << c.input;
 }
@@ -109,9 +103,18 @@ TEST(NameHelpers, UniqueNamesSkipSuffixesTakenByOtherNames) {
 
 TEST(NameHelpers, BankFolderNamesStayInsideTheExportFolder) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Basses", "Basses"},   {"..", "Bank"},        {".", "Bank"},         {"", "Bank"},
-        {"a/../b", "a .. b"},   {"a\\b", "a b"},       {"Old: 2019", "Old- 2019"}, {"name. ", "name"},
-        {"CON", "CON_"},        {"aux.old", "aux_.old"}, {".hidden", ".hidden"}, {"tab\tstop", "tab stop"},
+        {"Basses", "Basses"},
+        {"..", "Bank"},
+        {".", "Bank"},
+        {"", "Bank"},
+        {"a/../b", "a .. b"},
+        {"a\\b", "a b"},
+        {"Old: 2019", "Old- 2019"},
+        {"name. ", "name"},
+        {"CON", "CON_"},
+        {"aux.old", "aux_.old"},
+        {".hidden", ".hidden"},
+        {"tab\tstop", "tab stop"},
     };
     for (const auto& [stem, folder] : cases) EXPECT_EQ(bankFolderName(stem), folder) << stem;
 }

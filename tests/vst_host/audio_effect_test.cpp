@@ -191,8 +191,8 @@ protected:
         if (!log.effectDestroyed) dispatch(effClose);
     }
 
-    std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
-                           void* ptr = nullptr, float opt = 0.0f) {
+    std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                           float opt = 0.0f) {
         return aeffect->dispatcher(aeffect, opcode, index, value, ptr, opt);
     }
     ProbeEditor* addEditor() { return new ProbeEditor(effect, log); }
@@ -249,8 +249,8 @@ TEST_F(EffectBaseTest, OpcodesReachTheirOperationsWithTheirArguments) {
         {effGetProgramNameIndexed, 0, 3, 0.0f, "getProgramNameIndexed", 0, 3},
         {effGetOutputProperties, 0, 0, 0.0f, "getOutputProperties", 0, 0},
         {effGetInputProperties, 1, 0, 0.0f, "getInputProperties", 1, 0},
-        {effVendorSpecific, kVstWheelVendorIndex, kVstWheelVendorValue, 2.0f, "vendorSpecific",
-         kVstWheelVendorIndex, kVstWheelVendorValue},
+        {effVendorSpecific, kVstWheelVendorIndex, kVstWheelVendorValue, 2.0f, "vendorSpecific", kVstWheelVendorIndex,
+         kVstWheelVendorValue},
     };
     char buffer[256];
     VstPinProperties pin;
@@ -297,10 +297,10 @@ struct TextLimitCase {
 
 TEST_F(EffectBaseTest, TextsReachTheHostCutToTheirLimitsWithANul) {
     const std::vector<TextLimitCase> cases = {
-        {effGetProgramName, kVstMaxProgNameLen},      {effGetParamLabel, kVstMaxParamStrLen},
-        {effGetParamDisplay, kVstMaxParamStrLen},     {effGetParamName, kVstMaxParamStrLen},
+        {effGetProgramName, kVstMaxProgNameLen},        {effGetParamLabel, kVstMaxParamStrLen},
+        {effGetParamDisplay, kVstMaxParamStrLen},       {effGetParamName, kVstMaxParamStrLen},
         {effGetProgramNameIndexed, kVstMaxProgNameLen}, {effGetEffectName, kVstMaxEffectNameLen},
-        {effGetVendorString, kVstMaxVendorStrLen},    {effGetProductString, kVstMaxProductStrLen},
+        {effGetVendorString, kVstMaxVendorStrLen},      {effGetProductString, kVstMaxProductStrLen},
     };
     for (const TextLimitCase& c : cases) {
         std::vector<char> buffer(256, 'x');
@@ -342,10 +342,10 @@ TEST_F(EffectBaseTest, OpcodesWithoutTheirBufferAnswerZeroAndReachNothing) {
     addEditor();
     log.calls.clear();
     for (std::int32_t opcode :
-         {effSetProgramName, effGetProgramName, effGetParamLabel, effGetParamDisplay, effGetParamName,
-          effEditGetRect, effGetChunk, effSetChunk, effProcessEvents, effString2Parameter,
-          effGetProgramNameIndexed, effGetInputProperties, effGetOutputProperties, effGetEffectName,
-          effGetVendorString, effGetProductString, effCanDo}) {
+         {effSetProgramName, effGetProgramName, effGetParamLabel, effGetParamDisplay, effGetParamName, effEditGetRect,
+          effGetChunk, effSetChunk, effProcessEvents, effString2Parameter, effGetProgramNameIndexed,
+          effGetInputProperties, effGetOutputProperties, effGetEffectName, effGetVendorString, effGetProductString,
+          effCanDo}) {
         EXPECT_EQ(dispatch(opcode, 0, 16, nullptr), 0) << opcode;
     }
     EXPECT_TRUE(log.calls.empty()) << log.calls.front();
@@ -482,8 +482,8 @@ TEST_F(EffectBaseTest, EditorOpcodesWithoutAnEditorAnswerZero) {
     EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 0);
     EXPECT_EQ(rect, nullptr);
     int window = 0;
-    for (std::int32_t opcode : {effEditOpen, effEditIdle, effEditClose, effEditKeyDown, effEditKeyUp,
-                                effSetEditKnobMode})
+    for (std::int32_t opcode :
+         {effEditOpen, effEditIdle, effEditClose, effEditKeyDown, effEditKeyUp, effSetEditKnobMode})
         EXPECT_EQ(dispatch(opcode, 'a', 1, &window), 0) << opcode;
 }
 

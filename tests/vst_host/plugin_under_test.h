@@ -21,8 +21,7 @@ PluginModule& pluginUnderTest();
 class PluginTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(pluginUnderTest().isLoaded())
-            << pluginUnderTestPath() << ": " << pluginUnderTest().error();
+        ASSERT_TRUE(pluginUnderTest().isLoaded()) << pluginUnderTestPath() << ": " << pluginUnderTest().error();
         HostRecorder::instance().reset();
         instance = std::make_unique<PluginInstance>(pluginUnderTest().entryPoint());
         ASSERT_NE(instance->effect(), nullptr);

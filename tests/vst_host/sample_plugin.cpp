@@ -51,9 +51,7 @@ public:
     void setParameter(std::int32_t index, float value) override { params[index] = std::clamp(value, 0.0f, 1.0f); }
     float getParameter(std::int32_t index) override { return params[index]; }
 
-    void setProgramName(const char* name) override {
-        std::snprintf(programName, sizeof programName, "%s", name);
-    }
+    void setProgramName(const char* name) override { std::snprintf(programName, sizeof programName, "%s", name); }
     void getProgramName(char* name) override { std::strcpy(name, programName); }
     bool getProgramNameIndexed(std::int32_t /*category*/, std::int32_t index, char* text) override {
         if (index != 0) return false;

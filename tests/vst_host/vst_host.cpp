@@ -32,17 +32,13 @@ std::intptr_t VST_CALL HostRecorder::callback(AEffect* effect, std::int32_t opco
     HostRecorder& recorder = instance();
     recorder.calls.push_back({effect, opcode, index, value, ptr, opt});
     switch (opcode) {
-    case audioMasterVersion:
-        return recorder.versionAnswer;
-    case audioMasterGetTime:
-        return recorder.answersTime ? reinterpret_cast<std::intptr_t>(&recorder.timeInfo) : 0;
+    case audioMasterVersion: return recorder.versionAnswer;
+    case audioMasterGetTime: return recorder.answersTime ? reinterpret_cast<std::intptr_t>(&recorder.timeInfo) : 0;
     case audioMasterWantMidi:
     case audioMasterUpdateDisplay:
     case audioMasterBeginEdit:
-    case audioMasterEndEdit:
-        return 1;
-    default:
-        return 0;
+    case audioMasterEndEdit: return 1;
+    default: return 0;
     }
 }
 
@@ -52,8 +48,8 @@ std::size_t HostRecorder::count(std::int32_t opcode) const {
 }
 
 const HostCall* HostRecorder::last(std::int32_t opcode) const {
-    auto found = std::find_if(calls.rbegin(), calls.rend(),
-                              [opcode](const HostCall& call) { return call.opcode == opcode; });
+    auto found =
+        std::find_if(calls.rbegin(), calls.rend(), [opcode](const HostCall& call) { return call.opcode == opcode; });
     return found != calls.rend() ? &*found : nullptr;
 }
 
@@ -114,8 +110,8 @@ TextReply PluginInstance::askText(std::int32_t opcode, std::int32_t index, std::
     reply.result = dispatch(opcode, index, value, buffer.data());
     auto end = std::find(buffer.begin(), buffer.end(), '\0');
     reply.text.assign(buffer.begin(), end);
-    auto lastTouched = std::find_if(buffer.rbegin(), buffer.rend(),
-                                    [](char byte) { return byte != TextReply::kUnwrittenByte; });
+    auto lastTouched =
+        std::find_if(buffer.rbegin(), buffer.rend(), [](char byte) { return byte != TextReply::kUnwrittenByte; });
     reply.bytesTouched = static_cast<std::size_t>(buffer.rend() - lastTouched);
     return reply;
 }

@@ -92,8 +92,8 @@ public:
     // Null when the entry point gave no effect, or after close.
     AEffect* effect() const { return aeffect; }
 
-    std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
-                           void* ptr = nullptr, float opt = 0.0f);
+    std::intptr_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                           float opt = 0.0f);
     // Sends an opcode that writes a text, with a buffer of bufferSize bytes.
     TextReply askText(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
                       std::size_t bufferSize = 256);

@@ -84,7 +84,9 @@ double fractalNoise(double x, double y) {
 
 CColor mix(CColor a, CColor b, double t) {
     t = std::clamp(t, 0.0, 1.0);
-    auto channel = [t](std::uint8_t p, std::uint8_t q) { return static_cast<std::uint8_t>(std::lround(p + (q - p) * t)); };
+    auto channel = [t](std::uint8_t p, std::uint8_t q) {
+        return static_cast<std::uint8_t>(std::lround(p + (q - p) * t));
+    };
     return {channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue), 255};
 }
 

@@ -1,0 +1,34 @@
+#include "conversion/memory_conversion.h"
+
+#include <filesystem>
+
+#include "conversion/conversion_run.h"
+
+namespace qvx {
+
+MemoryConversion::MemoryConversion(MemoryConversionOptions options)
+    : options_(std::move(options)), naming_(options_.perBank) {}
+
+ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::uint8_t* data, std::size_t size) {
+    ConvertedInput input;
+    SourceFile source;
+    input.refusal = parseSourceFile(data, size, source);
+    if (!input.refusal.empty()) return input;
+    input.kind = source.kind;
+    InputNames names = naming_.name(std::filesystem::path(std::string(inputName)).stem().string(), source);
+    input.folder = std::move(names.folder);
+    input.programs.resize(source.programs.size());
+    for (std::size_t g = 0; g < source.programs.size(); ++g) {
+        ConvertedProgram& program = input.programs[g];
+        program.number = static_cast<int>(g + 1);
+        program.storedName = source.programs[g].record.name.data();
+        program.savedVersion = source.programs[g].savedVersion;
+        program.patchFile = input.folder.empty() ? names.patchFiles[g] : input.folder + "/" + names.patchFiles[g];
+        if (options_.namesOnly) continue;
+        convertProgram(source.programs[g].record, properties_);
+        program.text = text_.build(properties_, options_.productId);
+    }
+    return input;
+}
+
+}  // namespace qvx

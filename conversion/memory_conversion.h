@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/bank_reader.h"
+#include "conversion/patch_naming.h"
+#include "conversion/repatch_writer.h"
+
+namespace qvx {
+
+inline constexpr std::string_view kDefaultProductId = QVX_DEVICE_PRODUCT_ID;
+
+struct ConvertedProgram {
+    int number = 0;             // 1-based, within its input
+    std::string storedName;     // as cleaned when read
+    float savedVersion = 0.0f;  // the version parameter before migration
+    std::string patchFile;      // relative to the export folder: "Init 2.repatch" or "Bank/Init 2.repatch"
+    std::string text;           // the patch file's bytes; empty when only names were asked for
+};
+
+struct ConvertedInput {
+    std::string refusal;  // why the input is refused; empty when it was converted
+    SourceKind kind = SourceKind::Bank;
+    std::string folder;  // its subfolder with one folder per bank
+    std::vector<ConvertedProgram> programs;
+};
+
+struct MemoryConversionOptions {
+    std::string productId{kDefaultProductId};
+    bool perBank = false;
+    bool namesOnly = false;  // decide the names, leave the texts empty
+};
+
+// Converts inputs given as bytes, one after another, with no file system:
+// the names, refusals and texts are those a run over files gives for the
+// same inputs in the same order.
+class MemoryConversion {
+public:
+    explicit MemoryConversion(MemoryConversionOptions options);
+
+    // inputName is the input's file name ("bank.fxb"); its stem names the
+    // bank's folder.
+    ConvertedInput convert(std::string_view inputName, const std::uint8_t* data, std::size_t size);
+
+private:
+    MemoryConversionOptions options_;
+    PatchNaming naming_;
+    PropertySet properties_;
+    PatchTextBuffer text_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,84 @@
+#include "conversion/memory_conversion.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conversion/bank_writer.h"
+#include "conversion/conversion_run.h"
+#include "tests/test_support.h"
+
+namespace qvx {
+namespace {
+
+using testing::currentImage;
+using testing::readFile;
+using testing::ScratchFolder;
+
+constexpr std::uint32_t kId = 0x51565842;
+
+std::vector<ProgramImage> programsNamed(std::vector<std::string> names) {
+    std::vector<ProgramImage> programs;
+    for (std::size_t g = 0; g < 128; ++g) {
+        ProgramImage image = currentImage(g < names.size() ? names[g] : "P " + std::to_string(g));
+        image.params[1] = static_cast<float>(g) / 300.0f;
+        programs.push_back(image);
+    }
+    return programs;
+}
+
+std::map<std::string, std::string> treeOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            contents[entry.path().lexically_relative(folder).generic_string()] = readFile(entry.path());
+    return contents;
+}
+
+// The same inputs in the same order give the same tree in memory as on disk:
+// names shared between banks, a refused input between them, flat and per bank.
+TEST(MemoryConversion, GivesTheFilesOfTheRunOverFiles) {
+    ScratchFolder folder;
+    const std::vector<std::uint8_t> a = encodeBankFile(programsNamed({"Init", "Con", "", "  Bass:1"}), kId);
+    const std::vector<std::uint8_t> b = encodeBankFile(programsNamed({"init", "Init 2"}), kId);
+    const std::string junkText = "not a bank at all";
+    const std::vector<std::uint8_t> junk(junkText.begin(), junkText.end());
+    const std::vector<std::filesystem::path> inputs = {folder.write("a.fxb", a), folder.write("junk.fxb", junk),
+                                                       folder.write("...fxb", b)};
+    for (const bool perBank : {false, true}) {
+        SCOPED_TRACE(perBank ? "per bank" : "flat");
+        RunOptions options;
+        options.exportFolder = folder / (perBank ? "disk-per-bank" : "disk-flat");
+        options.productId = "org.example.Device";
+        options.perBank = perBank;
+        const RunReport report = runConversion(inputs, options);
+
+        MemoryConversion memory({"org.example.Device", perBank, false});
+        std::map<std::string, std::string> inMemory;
+        std::vector<std::string> refusals;
+        for (const auto& [name, bytes] : {std::pair{"a.fxb", &a}, {"junk.fxb", &junk}, {"...fxb", &b}}) {
+            const ConvertedInput input = memory.convert(name, bytes->data(), bytes->size());
+            refusals.push_back(input.refusal);
+            for (const ConvertedProgram& program : input.programs) inMemory[program.patchFile] = program.text;
+        }
+        EXPECT_EQ(inMemory, treeOf(options.exportFolder));
+        ASSERT_EQ(report.inputs.size(), refusals.size());
+        for (std::size_t i = 0; i < refusals.size(); ++i) EXPECT_EQ(refusals[i], report.inputs[i].reason) << i;
+    }
+}
+
+TEST(MemoryConversion, NamesOnlyDecidesNamesWithoutTexts) {
+    const std::vector<std::uint8_t> bank = encodeBankFile(programsNamed({"Init", "Init"}), kId);
+    MemoryConversion memory({std::string(kDefaultProductId), false, true});
+    const ConvertedInput input = memory.convert("x.fxb", bank.data(), bank.size());
+    ASSERT_TRUE(input.refusal.empty());
+    ASSERT_EQ(input.programs.size(), 128u);
+    EXPECT_EQ(input.programs[1].patchFile, "Init 2.repatch");
+    EXPECT_EQ(input.programs[1].number, 2);
+    EXPECT_EQ(input.programs[1].storedName, "Init");
+    EXPECT_TRUE(input.programs[1].text.empty());
+}
+
+}  // namespace
+}  // namespace qvx
