@@ -1,4 +1,5 @@
-// qvxconvert: converts synthesizer banks and programs into patch files.
+// qvxconvert: converts synthesizer banks and programs into patch files. The
+// entry point of each system is in main_posix.cpp and main_win32.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -10,20 +11,13 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_report.h"
+#include "cli/command_line.h"
 #include "conversion/conversion_run.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define QVX_ISATTY(fd) _isatty(fd)
-#define QVX_FILENO(f) _fileno(f)
-#else
-#include <unistd.h>
-#define QVX_ISATTY(fd) isatty(fd)
-#define QVX_FILENO(f) fileno(f)
-#endif
+#include "support/utf8_text.h"
 
 namespace fs = std::filesystem;
 
+namespace qvx::cli {
 namespace {
 
 constexpr int kExitComplete = 0;
@@ -31,7 +25,7 @@ constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 
 bool isSourceFile(const fs::path& path) {
-    std::string extension = path.extension().string();
+    std::string extension = utf8FromPath(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".fxb" || extension == ".fxp";
@@ -68,7 +62,7 @@ bool isValidProductId(const std::string& id) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerminal) {
     CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
                  "qvxconvert"};
     app.allow_windows_style_options(false);  // "/path" is a file, not an option
@@ -95,8 +89,10 @@ int main(int argc, char** argv) {
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
     app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
 
+    std::vector<const char*> argv;
+    for (const std::string& argument : commandLine) argv.push_back(argument.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
         if (!isValidProductId(productId))
             throw CLI::ValidationError("--product-id", "only letters, digits, '.', '-' and '_' are allowed");
     } catch (const CLI::CallForHelp& e) {
@@ -111,7 +107,7 @@ int main(int argc, char** argv) {
     int status = kExitComplete;
     std::vector<fs::path> inputs;
     for (const std::string& argument : arguments) {
-        const fs::path path(argument);
+        const fs::path path = pathFromUtf8(argument);
         std::error_code code;
         if (!fs::is_directory(path, code)) {
             inputs.push_back(path);
@@ -127,28 +123,30 @@ int main(int argc, char** argv) {
         inputs.insert(inputs.end(), found.begin(), found.end());
     }
 
-    const bool showProgress = !quiet && !list && QVX_ISATTY(QVX_FILENO(stderr));
-    qvx::RunOptions options;
-    options.exportFolder = output;
+    const bool showProgress = !quiet && !list && errorIsTerminal;
+    RunOptions options;
+    options.exportFolder = pathFromUtf8(output);
     options.productId = productId;
     options.perBank = perBank;
     options.listOnly = list;
     options.jobs = jobs;
     options.keepWrittenPrograms = false;
-    qvx::cli::ProgressLine progress(stderr);
+    ProgressLine progress(std::cerr);
     if (showProgress)
-        options.onInputDone = [&progress](const qvx::InputOutcome& input, std::size_t done, std::size_t total) {
+        options.onInputDone = [&progress](const InputOutcome& input, std::size_t done, std::size_t total) {
             progress.update(input, done, total);
         };
 
-    const qvx::RunReport report = qvx::runConversion(inputs, options);
+    const RunReport report = runConversion(inputs, options);
     if (showProgress) progress.clear();
 
-    qvx::cli::printDiagnostics(std::cerr, report);
+    printDiagnostics(std::cerr, report);
     if (list)
-        qvx::cli::printListing(std::cout, report, options.exportFolder);
+        printListing(std::cout, report, options.exportFolder);
     else if (!quiet)
-        std::cout << qvx::cli::summaryLine(report, options.exportFolder) << '\n';
+        std::cout << summaryLine(report, options.exportFolder) << '\n';
     if (!report.complete()) status = kExitIncomplete;
     return status;
 }
+
+}  // namespace qvx::cli
