@@ -11,7 +11,7 @@ namespace qvx {
 // ".NAME.TOKEN-COUNT.tmp" beside path: unique within the process by the
 // counter, and across processes that write into the same folder by the
 // random token.
-std::string temporaryName(const std::filesystem::path& path);
+std::filesystem::path temporaryName(const std::filesystem::path& path);
 
 // Moves a finished temporary file into place, replacing an older file; on
 // failure the temporary file is removed. Returns an empty text on success,
