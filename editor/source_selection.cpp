@@ -46,15 +46,14 @@ std::string summariseChoice(const std::vector<std::string>& names, bool listWasC
 
 std::size_t openFilesDialog(PlatformServices& services, const char* title, const char* initialFolder,
                             const char* filter, const char* initialName, FileChoice& choice) {
-    std::vector<char> buffer(kFileDialogBufferSize, '\0');
-    if (std::strcmp(initialName, "!") != 0) std::strncpy(buffer.data(), initialName, buffer.size() - 1);
+    std::string buffer = std::strcmp(initialName, "!") != 0 ? initialName : "";
     // The default extension is the filter without its "*.".
     const char* defaultExtension = std::strlen(filter) > 2 ? filter + 2 : "";
     std::size_t fileOffset = 0;
-    if (!services.openFilesDialog(title, initialFolder, filter, defaultExtension, kOpenFilesDialogFlags, buffer.data(),
-                                  buffer.size(), fileOffset))
+    if (!services.openFilesDialog(title, initialFolder, filter, defaultExtension, kOpenFilesDialogFlags,
+                                  kFileDialogBufferSize, buffer, fileOffset))
         return 0;
-    buffer.back() = '\0';
+    buffer.push_back('\0');
     choice = parseFileDialogBuffer(buffer.data(), buffer.size(), fileOffset);
     return choice.names.size();
 }

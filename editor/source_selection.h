@@ -11,7 +11,7 @@
 
 namespace qvx {
 
-inline constexpr std::size_t kFileDialogBufferSize = 5000;
+inline constexpr std::size_t kFileDialogBufferSize = 5000;  // characters
 // Explorer style, several files at once, the folder must exist.
 inline constexpr unsigned kOpenFilesDialogFlags = 0x80A00;
 inline constexpr std::size_t kSummaryLimit = 100;

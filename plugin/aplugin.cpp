@@ -13,6 +13,7 @@
 #include "editor/folder_selection.h"
 #include "editor/source_selection.h"
 #include "editor/u_editor.h"
+#include "support/utf8_text.h"
 #include "vst/aeff_editor.h"
 
 namespace {
@@ -54,8 +55,9 @@ APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
     canProcessReplacing();
 
     qvx::copyJobText(job_.exportFolder, "c:\\");
-    services_->readSynthSetting("BankDir", job_.bankFolder.data(), 255);
-    if (job_.bankFolder[0] == '\0') qvx::copyJobText(job_.bankFolder, "c:\\");
+    // At most 254 characters, as the value was always read: 255 bytes with its NUL.
+    const std::string bankDir = services_->readSynthSetting("BankDir", 254);
+    qvx::copyJobText(job_.bankFolder, bankDir.empty() ? "c:\\" : bankDir.c_str());
     qvx::copyJobText(job_.filesText, "None");
     qvx::copyJobText(job_.folderText, "None");
 
@@ -231,10 +233,10 @@ void APlugin::runConversion() {
 
     const auto count = static_cast<std::size_t>(std::min<std::int32_t>(job_.sourceCount, qvx::kMaxSourceFiles));
     std::vector<std::filesystem::path> inputs;
-    for (std::size_t i = 0; i < count; ++i) inputs.emplace_back(job_.sourcePaths[i].data());
+    for (std::size_t i = 0; i < count; ++i) inputs.push_back(qvx::pathFromUtf8(job_.sourcePaths[i].data()));
 
     qvx::RunOptions options;
-    options.exportFolder = job_.exportFolder.data();
+    options.exportFolder = qvx::pathFromUtf8(job_.exportFolder.data());
     options.productId = QVX_DEVICE_PRODUCT_ID;
     options.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     options.keepWrittenPrograms = false;
@@ -260,8 +262,9 @@ std::string APlugin::finishMessage(const qvx::RunReport& report, const std::stri
 
     std::vector<std::string> reasons;
     for (const qvx::RunProblem& problem : report.problems()) {
-        const std::string reason =
-            problem.subject.empty() ? problem.reason : problem.subject.filename().string() + ": " + problem.reason;
+        const std::string reason = problem.subject.empty()
+                                       ? problem.reason
+                                       : qvx::utf8FromPath(problem.subject.filename()) + ": " + problem.reason;
         if (reasons.size() < kReasonsShown && std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
             reasons.push_back(reason);
     }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "editor/folder_selection.h"
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
+#include "support/utf8_text.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
 
@@ -169,19 +173,56 @@ TEST(FolderSelection, ConfirmCancelAndTooLong) {
     EXPECT_EQ(services.folderDialogStarts, (std::vector<std::string>{"c:\\", "D:\\Out", "D:\\Out"}));
 }
 
-TEST(HelpCommand, OpensOnlyADocumentThatExists) {
-    FakePlatformServices services;
-    openHelpDocument(services);  // no setting
-    services.converterSettings["Help"] = "/no/such/help.pdf";
-    openHelpDocument(services);
-    EXPECT_TRUE(services.openedDocuments.empty());
+// The module's folder, named in four scripts, with the help page beside the
+// module when withPage.
+std::string moduleFolderIn(const testing::ScratchFolder& scratch, bool withPage) {
+    const std::filesystem::path folder =
+        scratch.path() / pathFromUtf8("Plug-ins J\xC3\xB6rg \xD0\x94\xD0\xBC \xE9\x9F\xB3 \xF0\x9F\x8E\xB9");
+    std::filesystem::create_directories(folder);
+    if (withPage) std::ofstream(folder / pathFromUtf8(kHelpPageName)) << "<!DOCTYPE html>";
+    return utf8FromPath(folder);
+}
 
-    testing::ScratchFolder folder;
-    const auto document = folder.write("help.pdf", {'%', 'P', 'D', 'F'});
-    services.converterSettings["Help"] = document.string();
+TEST(HelpCommand, TheSettingsDocumentComesFirst) {
+    testing::ScratchFolder scratch;
+    FakePlatformServices services;
+    services.moduleFolderAnswer = moduleFolderIn(scratch, true);
+    const auto document = scratch.write("help.pdf", {'%', 'P', 'D', 'F'});
+    services.converterSettings["Help"] = utf8FromPath(document);
     openHelpDocument(services);
-    EXPECT_EQ(services.openedDocuments, std::vector<std::string>{document.string()});
+    EXPECT_EQ(services.openedDocuments, std::vector<std::string>{utf8FromPath(document)});
     EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(HelpCommand, WithoutAReadableSettingThePageBesideTheModuleOpens) {
+    testing::ScratchFolder scratch;
+    FakePlatformServices services;
+    services.moduleFolderAnswer = moduleFolderIn(scratch, true);
+    const std::string page = utf8FromPath(pathFromUtf8(services.moduleFolderAnswer) / kHelpPageName);
+    for (const char* setting : {"", "/no/such/help.pdf"}) {
+        if (*setting) services.converterSettings["Help"] = setting;
+        openHelpDocument(services);
+    }
+    EXPECT_EQ(services.openedDocuments, (std::vector<std::string>{page, page}));
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(HelpCommand, WithoutEitherAMessageTellsTheVersionAndHowToUseTheEditor) {
+    testing::ScratchFolder scratch;
+    for (const bool moduleKnown : {true, false}) {
+        FakePlatformServices services;
+        if (moduleKnown) services.moduleFolderAnswer = moduleFolderIn(scratch, false);
+        services.converterSettings["Help"] = "/no/such/help.pdf";
+        openHelpDocument(services);
+        EXPECT_TRUE(services.openedDocuments.empty());
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_EQ(services.messageFlags[0], 0x40u);  // OK, information icon
+        const std::string& text = services.messages[0];
+        EXPECT_EQ(text.rfind("QVX Repatch Converter " QVX_VERSION "\n\n", 0), 0u) << text;
+        for (const char* step : {"\n1. SET ORIGINAL FILES", "\n2. SET EXPORT FOLDER", "\n3. CONVERT", "\n4. "})
+            EXPECT_NE(text.find(step), std::string::npos) << step;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+    }
 }
 
 }  // namespace

@@ -57,13 +57,15 @@ export WINEPREFIX="$workdir/wine"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
+# Wine takes file names and typed text in the locale's charset: UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY
 mkdir -p "$HOME/Documents/lmms" "$TMPDIR" "$WINEPREFIX" "$workdir/plugin"
 drive_c="$WINEPREFIX/drive_c"
 
 # Names outside every ANSI code page, one character beyond the BMP.
-bank_folder_name="Banks"
-export_folder_name="export"
+bank_folder_name="Banks Jörg Дмитрий 音色 🎹"
+export_folder_name="export Ünï Жук 出力 🎛"
 bank_folder="$drive_c/$bank_folder_name"
 export_folder="$drive_c/$export_folder_name"
 
@@ -127,7 +129,9 @@ cd "$workdir"
 timeout 120 wineboot -i >wineboot.log 2>&1 || fail "making the Wine prefix failed or timed out"
 mkdir -p "$bank_folder" "$export_folder"
 bank="$bank_folder/demo.fxb"
-timeout 60 wine "$make_demo_bank" "$bank" >/dev/null 2>&1 || fail "make_demo_bank did not write $bank"
+# make_demo_bank takes plain names only: the bank moves in afterwards.
+timeout 60 wine "$make_demo_bank" "$drive_c/demo.fxb" >/dev/null 2>&1 && mv "$drive_c/demo.fxb" "$bank" ||
+    fail "make_demo_bank did not write $bank"
 timeout 60 wine "$qvxconvert" -q -o "$workdir/expected" "$bank" >qvxconvert.log 2>&1 ||
     fail "qvxconvert did not convert $bank: $(cat qvxconvert.log)"
 [ "$(count_patches "$workdir/expected")" -eq 128 ] || fail "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
