@@ -14,6 +14,7 @@
 
 #include "conversion/bank_writer.h"
 #include "conversion/property_catalogue.h"
+#include "conversion/source_layout.h"
 
 namespace qvx::testing {
 
@@ -33,16 +34,16 @@ inline std::string textOf(const PropertySet& set, std::string_view name) {
 // leaves it alone, so tests see their parameters unchanged.
 inline ProgramRecord currentProgram() {
     ProgramRecord program;
-    program.params[776] = 0.115f;
-    program.params[720] = 1.0f;
+    program.params[source::version] = 0.115f;
+    program.params[source::layoutFlag] = 1.0f;
     return program;
 }
 
 inline ProgramImage currentImage(std::string name) {
     ProgramImage image;
     image.name = std::move(name);
-    image.params[776] = 0.115f;
-    image.params[720] = 1.0f;
+    image.params[source::version] = 0.115f;
+    image.params[source::layoutFlag] = 1.0f;
     return image;
 }
 

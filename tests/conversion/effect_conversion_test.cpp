@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conversion/program_conversion.h"
+#include "conversion/source_layout.h"
 #include "tests/test_support.h"
 
 namespace qvx {
@@ -27,7 +28,7 @@ std::string numbered(const char* stem, int number) {
     return name;
 }
 
-float typeValue(int type) { return (static_cast<float>(type) + 0.5f) / 24.99f; }
+float typeValue(int type) { return (static_cast<float>(type) + 0.5f) / source::effectTypeSteps; }
 
 std::string gateSteps(const PropertySet& set, const char* side) {
     std::string steps;
@@ -55,14 +56,14 @@ TEST(EffectConversion, UnselectedTypesHoldTheirQuantisedDefaults) {
 
 TEST(EffectConversion, SelectedTypeTakesTheSlotParametersAndMix) {
     ProgramRecord program = currentProgram();
-    program.params[170] = 0.0f;  // slot 1: none
-    program.params[171] = typeValue(4);
+    program.params[source::fx1Type] = 0.0f;  // slot 1: none
+    program.params[source::fx2Type] = typeValue(4);
     for (int j = 1; j <= 8; ++j) {
-        program.params[static_cast<std::size_t>(176 + 3 * j)] = 0.01f * static_cast<float>(j);
-        program.params[static_cast<std::size_t>(177 + 3 * j)] = 0.1f * static_cast<float>(j);
+        program.params[source::effectParameter(1, j)] = 0.01f * static_cast<float>(j);
+        program.params[source::effectParameter(2, j)] = 0.1f * static_cast<float>(j);
     }
-    program.params[173] = 0.42f;
-    program.params[174] = 0.24f;
+    program.params[source::fx1Mix] = 0.42f;
+    program.params[source::fx2Mix] = 0.24f;
     const PropertySet set = converted(program);
     for (int j = 1; j <= 8; ++j) EXPECT_EQ(valueOf(set, numbered("fx1_none_", j)), 0.01f * static_cast<float>(j)) << j;
     EXPECT_EQ(valueOf(set, "fx1_none_mix"), 0.42f);
@@ -82,10 +83,10 @@ TEST(EffectConversion, RowSelectionUsesItsOwnOffsetAndIsHeldToTheTable) {
     for (const Case& c : cases) EXPECT_EQ(selectedEffectRow(c.source), c.row) << c.source;
 
     ProgramRecord program = currentProgram();
-    program.params[170] = 1.0f;
-    program.params[171] = 7.0f;  // far above the table: the last row
-    program.params[179] = 0.9f;  // parameter 1 of slot 1
-    program.params[180] = 0.8f;
+    program.params[source::fx1Type] = 1.0f;
+    program.params[source::fx2Type] = 7.0f;  // far above the table: the last row
+    program.params[source::effectParameter(1, 1)] = 0.9f;
+    program.params[source::effectParameter(2, 1)] = 0.8f;
     const PropertySet set = converted(program);
     EXPECT_EQ(valueOf(set, "fx1_autowah_1"), 0.9f);
     EXPECT_EQ(valueOf(set, "fx2_autowah_1"), 0.8f);
@@ -93,10 +94,10 @@ TEST(EffectConversion, RowSelectionUsesItsOwnOffsetAndIsHeldToTheTable) {
 
 TEST(EffectConversion, SelectedSteppedParametersAreQuantised) {
     ProgramRecord program = currentProgram();
-    program.params[170] = typeValue(3);
-    program.params[176 + 3 * 4] = 1.0f;  // comb_4
-    program.params[171] = typeValue(8);
-    program.params[177 + 3 * 1] = 1.0f;  // phaser_1
+    program.params[source::fx1Type] = typeValue(3);
+    program.params[source::effectParameter(1, 4)] = 1.0f;  // comb_4
+    program.params[source::fx2Type] = typeValue(8);
+    program.params[source::effectParameter(2, 1)] = 1.0f;  // phaser_1
     const PropertySet set = converted(program);
     EXPECT_EQ(valueOf(set, "fx1_comb_4"), 30);
     EXPECT_EQ(valueOf(set, "fx2_phaser_1"), 7);
@@ -118,9 +119,9 @@ TEST(EffectConversion, GaterPatternsBecomeGateSteps) {
     };
     for (const Case& c : cases) {
         ProgramRecord program = currentProgram();
-        program.params[170] = typeValue(16);
-        program.params[194] = c.pattern;
-        program.params[197] = 1.0f - c.pattern;
+        program.params[source::fx1Type] = typeValue(16);
+        program.params[source::fx1Parameter6] = c.pattern;
+        program.params[source::fx1Parameter7] = 1.0f - c.pattern;
         const PropertySet set = converted(program);
         EXPECT_EQ(gateSteps(set, "l"), c.steps) << c.pattern;
         EXPECT_EQ(valueOf(set, "gate_l_01"), c.steps[0] == '1' ? 1.0f : 0.0f);
@@ -129,12 +130,12 @@ TEST(EffectConversion, GaterPatternsBecomeGateSteps) {
 
 TEST(EffectConversion, SlotTwoGaterWinsAndGatesNeverLeakIntoLaterPrograms) {
     ProgramRecord both = currentProgram();
-    both.params[170] = typeValue(16);
-    both.params[171] = typeValue(16);
-    both.params[194] = 1.0f;
-    both.params[197] = 1.0f;
-    both.params[195] = 0.333333f;
-    both.params[198] = 0.0f;
+    both.params[source::fx1Type] = typeValue(16);
+    both.params[source::fx2Type] = typeValue(16);
+    both.params[source::fx1Parameter6] = 1.0f;
+    both.params[source::fx1Parameter7] = 1.0f;
+    both.params[source::fx2Parameter6] = 0.333333f;
+    both.params[source::fx2Parameter7] = 0.0f;
     PropertySet set;
     convertProgram(both, set);
     EXPECT_EQ(gateSteps(set, "l"), "1010101010101010");

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "conversion/program_conversion.h"
+#include "conversion/source_layout.h"
 #include "tests/test_support.h"
 
 namespace qvx {
@@ -32,21 +33,21 @@ TEST(ParameterMapping, ChoicesAndRemaps) {
         {"filter_type1", 40, 0.0f, 0},
         {"mod1_src", 149, 1.0f, 98},
         {"mod1_dest", 157, 1.0f, 102},
-        {"osc_semi1", 19, 1.0f, 96},
-        {"osc_semi2", 29, 0.0f, 0},
+        {"osc_semi1", source::oscSemi1, 1.0f, 96},
+        {"osc_semi2", source::oscSemi2, 0.0f, 0},
         {"port_mode", 5, 1.2f, 5},
-        {"osc_type1 ", 17, 1.0f, 64},
-        {"osc_type2", 27, 0.5f, 32},
+        {"osc_type1 ", source::oscType1, 1.0f, 64},
+        {"osc_type2", source::oscType2, 0.5f, 32},
         {"filter_path", 775, 1.0f, 2},
-        {"fx1_type", 170, 1.0f, 24},
-        {"seq1_steps", 210, 1.0f, 15},
-        {"seq_tied_mode", 219, 1.0f, 3},
-        {"seq1_speed", 217, 0.5f, 4},
+        {"fx1_type", source::fx1Type, 1.0f, 24},
+        {"seq1_steps", source::seqSteps, 1.0f, 15},
+        {"seq_tied_mode", source::seqTiedMode, 1.0f, 3},
+        {"seq1_speed", source::seqSpeed, 0.5f, 4},
         {"pitch_bend_up", 76, 1.0f, 15},
         {"unison_mode", 8, 1.0f, 19},
         {"free_lfo_dest", 128, 0.31f, 31},
         {"mod4_mod_src", 168, 0.06f, 5},
-        {"fx1_type", 170, 0.039976008f, 1},
+        {"fx1_type", source::fx1Type, 0.039976008f, 1},
         // Values copied bit for bit, without clamping.
         {"volume", 1, 1.7f, 1.7f},
         {"tuning", 786, -0.25f, -0.25f},
@@ -89,14 +90,14 @@ TEST(ParameterMapping, BooleanTexts) {
         {15, 0.5f, "osc_on1", "true"},
         {15, 0.49999997f, "osc_on1", "false"},
         {15, nan, "osc_on1", "true"},
-        {620, 0.5f, "fx1_on", "true"},
-        {620, 0.51f, "fx1_on", "false"},
-        {621, nan, "fx2_on", "true"},
-        {621, 0.0f, "fx2_on", "true"},
-        {236, 0.499f, "seq1_on_01", "true"},
-        {236, 0.498f, "seq1_on_01", "false"},
-        {220 + 15, 0.6f, "seq1_tied_16", "true"},
-        {252 + 3, nan, "seq1_slide_04", "true"},
+        {source::fx1Off, 0.5f, "fx1_on", "true"},
+        {source::fx1Off, 0.51f, "fx1_on", "false"},
+        {source::fx2Off, nan, "fx2_on", "true"},
+        {source::fx2Off, 0.0f, "fx2_on", "true"},
+        {source::seqOnFirst, 0.499f, "seq1_on_01", "true"},
+        {source::seqOnFirst, 0.498f, "seq1_on_01", "false"},
+        {source::seqTiedFirst + 15, 0.6f, "seq1_tied_16", "true"},
+        {source::seqSlideFirst + 3, nan, "seq1_slide_04", "true"},
         {719, 1.0f, "seq_retrig", "true"},
         {218, 0.2f, "seq_sync", "false"},
     };
@@ -109,14 +110,14 @@ TEST(ParameterMapping, BooleanTexts) {
 
 TEST(ParameterMapping, SequencerSteps) {
     ProgramRecord program = currentProgram();
-    program.params[284] = 0.48f;  // n = 35
-    program.params[285] = 0.5f;   // n = 36
-    program.params[286] = 0.0f;
-    program.params[287] = 1.0f;
-    program.params[268 + 4] = 0.77f;
-    program.params[300 + 5] = 0.66f;
-    program.params[330 + 6] = 1.0f;
-    program.params[346 + 7] = 0.5f;
+    program.params[source::seqTuneFirst] = 0.48f;     // n = 35
+    program.params[source::seqTuneFirst + 1] = 0.5f;  // n = 36
+    program.params[source::seqTuneFirst + 2] = 0.0f;
+    program.params[source::seqTuneFirst + 3] = 1.0f;
+    program.params[source::seqVelFirst + 4] = 0.77f;
+    program.params[source::seqFreeFirst + 5] = 0.66f;
+    program.params[source::seqOsc1First + 6] = 1.0f;
+    program.params[source::seqOsc2First + 7] = 0.5f;
     const PropertySet set = mapped(program);
     EXPECT_EQ(valueOf(set, "seq1_tune_01"), 36);
     EXPECT_EQ(valueOf(set, "seq1_tune_02"), 36);
