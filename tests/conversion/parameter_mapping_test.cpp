@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 #include "conversion/program_conversion.h"
 #include "conversion/source_layout.h"
@@ -58,6 +59,125 @@ TEST(ParameterMapping, ChoicesAndRemaps) {
         ProgramRecord program = currentProgram();
         program.params[c.source] = c.sourceValue;
         EXPECT_EQ(valueOf(mapped(program), c.property), c.expected) << c.property << " from " << c.sourceValue;
+    }
+}
+
+// Every direct copy, as the device's property list pairs them with the
+// synthesizer's parameters: runs of properties fed by consecutive sources.
+TEST(ParameterMapping, EveryDirectCopyTakesItsOwnSource) {
+    struct Run {
+        std::vector<const char*> properties;
+        std::size_t firstSource;
+    };
+    const Run runs[] = {
+        {{"volume", "pan", "vel", "port"}, 1},
+        {{"unison"}, 7},
+        {{"analog"}, 9},
+        {{"osc_on1", "osc_on2"}, 15},
+        {{"osc_vol1"}, 18},
+        {{"osc_fine1", "osc_sym1", "osc_sub1", "osc_pwm1", "osc_pwm_speed1", "osc_out1", "osc_track1"}, 20},
+        {{"osc_vol2"}, 28},
+        {{"osc_fine2", "osc_sym2", "osc_sub2", "osc_pwm2", "osc_pwm_speed2"}, 30},
+        {{"osc_fm_amt2"}, 36},
+        {{"osc_sync2", "osc_track2"}, 38},
+        {{"filter_freq", "filter_q", "filter_distort", "filter_env", "filter_vel", "filter_track", "filter_mod",
+          "filter_lfo", "filter_env_attack", "filter_env_decay", "filter_env_sustain", "filter_env_fade",
+          "filter_env_release"},
+         41},
+        {{"filter2_freq"}, 55},
+        {{"filter_lfo_sync", "filter_lfo_speed_ms", "filter_lfo_src_amt"}, 59},
+        {{"attack", "decay", "sustain", "fade", "release"}, 63},
+        {{"pitch_lfo_amount", "pitch_lfo_mod_amt"}, 69},
+        {{"pitch_lfo_speed_ms", "pitch_lfo_sync"}, 72},
+        {{"osc_free1", "osc_free2"}, 77},
+        {{"free_env_attack", "free_env_decay", "free_env_sustain", "free_env_fade", "free_env_release",
+          "free_env_key_track", "free_env_vel_track", "free_env_amt", "free_env_mod_amt"},
+         111},
+        {{"free_lfo_sync", "free_lfo_speed_ms", "free_lfo_amt", "free_lfo_mod_amt"}, 124},
+        {{"mod1_mod_amt", "mod2_mod_amt", "mod3_mod_amt", "mod4_mod_amt"}, 153},
+        {{"mod1_amt", "mod2_amt", "mod3_amt", "mod4_amt"}, 161},
+        {{"fx_split"}, 169},
+        {{"fx1_pan", "fx2_pan"}, 176},
+        {{"seq_retrig"}, 719},
+        {{"seq_step_len", "seq_swing", "seq_slide", "seq_velkey"}, 213},
+        {{"seq_sync"}, 218},
+        {{"release_shape"}, 789},
+        {{"tuning"}, 786},
+    };
+    // Every source its own value, so that a copy from a neighbour shows.
+    ProgramRecord program = currentProgram();
+    for (std::size_t k = 0; k < kFileParamCount; ++k) program.params[k] = static_cast<float>(k + 1) / 1024.0f;
+    const PropertySet set = mapped(program);
+    std::size_t copies = 0;
+    for (const Run& run : runs)
+        for (std::size_t i = 0; i < run.properties.size(); ++i, ++copies)
+            EXPECT_EQ(valueOf(set, run.properties[i]), program.params[run.firstSource + i])
+                << run.properties[i] << " from source " << run.firstSource + i;
+    EXPECT_EQ(copies + 1, 86u);  // and filter_path, whose copy its enumeration replaces
+}
+
+// Every enumerated property from its own source: a source of 1.0 gives the
+// top choice, after the remap where there is one, and a source of 0.0 gives 0.
+TEST(ParameterMapping, EveryEnumerationReachesItsTopChoiceFromItsOwnSource) {
+    struct Rule {
+        const char* property;
+        std::size_t source;
+        float top;
+    };
+    constexpr float kTopModSource = 98, kTopModDestination = 102;
+    const Rule rules[] = {
+        {"osc_semi1", 19, 96},
+        {"osc_semi2", 29, 96},
+        {"port_mode", 5, 4},
+        {"mode", 6, 7},
+        {"unison_mode", 8, 19},
+        {"osc_type1 ", 17, 64},
+        {"osc_type2", 27, 64},
+        {"osc_fm_mode", 37, 2},
+        {"filter_type1", 40, 14},
+        {"filter_type2", 56, 6},
+        {"filter_lfo_wave", 57, 5},
+        {"filter_lfo_mode", 58, 2},
+        {"filter_lfo_src", 62, kTopModSource},
+        {"filter_lfo_speed_qb", 60, 30},
+        {"filter_vowel", 43, 4},
+        {"filter_path", 775, 2},
+        {"pitch_lfo_wave", 74, 5},
+        {"pitch_lfo_mod_src", 71, kTopModSource},
+        {"pitch_lfo_speed_qb", 72, 30},
+        {"pitch_bend_down", 75, 15},
+        {"pitch_bend_up", 76, 15},
+        {"free_env_src", 121, kTopModSource},
+        {"free_env_dest", 120, kTopModDestination},
+        {"free_lfo_mode", 123, 2},
+        {"free_lfo_wave", 122, 5},
+        {"free_lfo_src", 129, kTopModSource},
+        {"free_lfo_speed_qb", 125, 30},
+        {"free_lfo_dest", 128, kTopModDestination},
+        {"mod1_src", 149, kTopModSource},
+        {"mod2_src", 150, kTopModSource},
+        {"mod3_src", 151, kTopModSource},
+        {"mod4_src", 152, kTopModSource},
+        {"mod1_mod_src", 165, kTopModSource},
+        {"mod2_mod_src", 166, kTopModSource},
+        {"mod3_mod_src", 167, kTopModSource},
+        {"mod4_mod_src", 168, kTopModSource},
+        {"mod1_dest", 157, kTopModDestination},
+        {"mod2_dest", 158, kTopModDestination},
+        {"mod3_dest", 159, kTopModDestination},
+        {"mod4_dest", 160, kTopModDestination},
+        {"fx1_type", source::fx1Type, 24},
+        {"fx2_type", source::fx2Type, 24},
+        {"seq1_speed", source::seqSpeed, 8},
+        {"seq1_steps", source::seqSteps, 15},
+        {"seq_tied_mode", source::seqTiedMode, 3},
+    };
+    const PropertySet none = mapped(currentProgram());
+    for (const Rule& rule : rules) {
+        ProgramRecord program = currentProgram();
+        program.params[rule.source] = 1.0f;
+        EXPECT_EQ(valueOf(mapped(program), rule.property), rule.top) << rule.property << " from source " << rule.source;
+        EXPECT_EQ(valueOf(none, rule.property), 0.0f) << rule.property;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "conversion/version_migration.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <limits>
 
 #include "conversion/choice_math.h"
@@ -47,6 +48,29 @@ TEST(VersionMigration, StepsRunFromTheSavedVersionOn) {
     ProgramRecord untouched = current;
     migrateProgram(current);
     EXPECT_EQ(current.params, untouched.params);
+}
+
+// Both renumbering tables entry by entry: a type saved at version 1 passes
+// through both, one saved at version 3 through the second only, and the
+// growth steps after them keep the entry.
+TEST(VersionMigration, OscillatorTypesAreRenumberedEntryByEntry) {
+    // As the renumbering steps insert entries: at 25 and 28 to 31, then at 27 and 28.
+    auto firstRenumbering = [](std::int32_t n) { return n <= 24 ? n : n <= 26 ? n + 1 : n + 5; };
+    auto secondRenumbering = [](std::int32_t n) { return n <= 26 ? n : n + 2; };
+    auto typeAfterMigration = [](float version, std::int32_t type) {
+        ProgramRecord program = programAt(version);
+        program.params[source::oscType1] = encodeChoice(type, 0.020004f);
+        program.params[source::oscType2] = encodeChoice(type, 0.020004f);
+        migrateProgram(program);
+        EXPECT_EQ(program.params[source::oscType1], program.params[source::oscType2]);
+        return decodeChoice(program.params[source::oscType1], 64.99f);  // the current 65 types
+    };
+    for (std::int32_t type = 0; type < 46; ++type)
+        EXPECT_EQ(typeAfterMigration(0.015f, type), std::min(secondRenumbering(firstRenumbering(type)), 50))
+            << "type " << type << " saved at version 1";
+    for (std::int32_t type = 0; type < 49; ++type)
+        EXPECT_EQ(typeAfterMigration(0.035f, type), secondRenumbering(type))
+            << "type " << type << " saved at version 3";
 }
 
 TEST(VersionMigration, LowSubLevelsAreRaisedAtStepFour) {
