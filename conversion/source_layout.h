@@ -77,7 +77,7 @@ constexpr std::size_t effectParameter(int slot, int j) {
 inline constexpr float effectTypeSteps = 24.99f;  // 25 effect types
 
 static_assert(fx2Type == fx1Type + 1 && fx2Mix == fx1Mix + 1 && fx2ParameterBase == fx1ParameterBase + 1);
-static_assert(effectParameter(1, 8) < effectParameter(2, 8) && effectParameter(2, 8) < seqSteps);
+static_assert(effectParameter(2, effectParameters) < seqSteps);
 static_assert(seqFreeFirst + sequencerSteps <= seqOsc1First);
 static_assert(seq2RowsFirst + sequencerRows * sequencerSteps <= seq2Osc1First);
 static_assert(version < kFileParamCount && layoutFlag < kFileParamCount && fx2Off < kFileParamCount);
