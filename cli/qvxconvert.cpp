@@ -13,6 +13,7 @@
 #include "cli/cli_report.h"
 #include "cli/command_line.h"
 #include "conversion/conversion_run.h"
+#include "support/source_files.h"
 #include "support/utf8_text.h"
 
 namespace fs = std::filesystem;
@@ -23,34 +24,6 @@ namespace {
 constexpr int kExitComplete = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
-
-bool isSourceFile(const fs::path& path) {
-    std::string extension = utf8FromPath(path.extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".fxb" || extension == ".fxp";
-}
-
-// The bank and program files of a folder, sorted by name.
-std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std::string& error) {
-    std::vector<fs::path> found;
-    std::error_code code;
-    auto collect = [&](auto iterator) {
-        for (auto end = decltype(iterator){}; !code && iterator != end; iterator.increment(code)) {
-            // Anything named like a bank but a folder is taken, so that a
-            // pipe, a broken link or a link loop is named and refused.
-            std::error_code typeError;
-            if (!iterator->is_directory(typeError) && isSourceFile(iterator->path())) found.push_back(iterator->path());
-        }
-    };
-    if (recursive)
-        collect(fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, code));
-    else
-        collect(fs::directory_iterator(folder, code));
-    if (code) error = "cannot read folder: " + code.message();
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 // The product identifier goes into an XML attribute unescaped: allow only
 // the characters of a reverse-domain name.

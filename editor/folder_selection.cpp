@@ -6,18 +6,26 @@
 
 namespace qvx {
 
+bool takeExportFolder(ConversionJob& job, PlatformServices& services, const std::string& folder) {
+    if (!fitsJobText(folder)) {
+        copyJobText(job.dialogResult, "");
+        services.showMessage(pathTooLongMessage(folder).c_str(), kWarningBox);
+        return false;
+    }
+    copyJobText(job.dialogResult, folder.c_str());
+    copyJobText(job.exportFolder, job.dialogResult.data());
+    copyJobText(job.folderText, job.exportFolder.data());
+    return true;
+}
+
 void selectExportFolder(ConversionJob& job, PlatformServices& services) {
     std::string chosen;
     const bool confirmed = services.browseForFolder(job.exportFolder.data(), chosen);
-    if (chosen.size() > kJobTextSize - 1) {
+    if (!confirmed) {
         copyJobText(job.dialogResult, "");
-        services.showMessage(pathTooLongMessage(chosen).c_str(), 0x30);
         return;
     }
-    copyJobText(job.dialogResult, confirmed ? chosen.c_str() : "");
-    if (!confirmed) return;
-    copyJobText(job.exportFolder, job.dialogResult.data());
-    copyJobText(job.folderText, job.exportFolder.data());
+    takeExportFolder(job, services, chosen);
 }
 
 }  // namespace qvx

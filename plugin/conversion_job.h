@@ -8,7 +8,10 @@
 
 namespace qvx {
 
-inline constexpr std::size_t kJobTextSize = 256;  // at most 255 characters
+// A path or text of the job holds at most 255 characters, counted as the
+// user counts them; it is kept as UTF-8.
+inline constexpr std::size_t kJobTextCharacters = 255;
+inline constexpr std::size_t kJobTextSize = 256;
 inline constexpr std::size_t kMaxSourceFiles = 256;
 
 using JobText = std::array<char, kJobTextSize>;
