@@ -189,8 +189,11 @@ const std::string kUnicodeFolder = "Banks J\xC3\xB6rg \xD0\x94\xD0\xBC \xE9\x9F\
 
 TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
     testing::ScratchFolder scratch;
-    const std::string bank =
-        utf8FromPath(folderWith(scratch, kUnicodeFolder, {"\xD0\x91as.fxb"}) / pathFromUtf8("\xD0\x91as.fxb"));
+    const std::string bank = utf8FromPath(folderWith(scratch, kUnicodeFolder,
+                                                     {"\xD0\x91"
+                                                      "as.fxb"}) /
+                                          pathFromUtf8("\xD0\x91"
+                                                       "as.fxb"));
     FakePlatformServices services;
     ConversionJob job = initialJob();
     takeDroppedFiles(job, services, {bank}, false);
