@@ -25,7 +25,7 @@ public:
     CBitmap* getBackground() const { return background; }
 
     // A gesture of the user on the control starts or ends; passed through the
-    // frame to the editor, and so to the host.
+    // frame to its owner, and so to the host.
     void beginEdit();
     void endEdit();
 

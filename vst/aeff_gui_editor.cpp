@@ -5,11 +5,11 @@ void AEffGUIEditor::idle() {
     frame->idle();
 }
 
-void AEffGUIEditor::beginEdit(std::int32_t index) {
+void AEffGUIEditor::beginEdit(int index) {
     if (auto* plugin = dynamic_cast<AudioEffectX*>(effect)) plugin->beginEdit(index);
 }
 
-void AEffGUIEditor::endEdit(std::int32_t index) {
+void AEffGUIEditor::endEdit(int index) {
     if (auto* plugin = dynamic_cast<AudioEffectX*>(effect)) plugin->endEdit(index);
 }
 
