@@ -2,14 +2,15 @@
 
 #include "aeff_gui_editor.h"
 #include "ccontrol.h"
+#include "editor/editor_model.h"
 
-class APlugin;
 class blueTextButton;
 
 // The converter's window: a 600 × 400 panel with three command buttons, a
 // help button and the two strips that show the chosen banks and the export
-// folder. It keeps no state of its own: the strips follow the plug-in's
-// display texts, and the buttons run the plug-in's commands.
+// folder. It keeps no state of its own: the strips follow the display texts
+// of the model it edits (the plug-in object), and the buttons run the
+// model's commands.
 class uEditor : public AEffGUIEditor, public CControlListener {
 public:
     static constexpr int kControlTag = 9999;
@@ -17,13 +18,15 @@ public:
     static constexpr int kButtonImageId = 10001;
     static constexpr int kHelpImageId = 10002;
 
-    explicit uEditor(APlugin* plugin);
+    // Registers with effect (when there is one), which deletes the editor
+    // when it goes; model is what the editor shows and commands.
+    uEditor(AudioEffect* effect, qvx::EditorModel* model);
     ~uEditor() override;
 
     // Builds the window in the host's; an open editor keeps the one it has.
     bool open(void* parentWindow) override;
     void close() override;
-    // Repaints what is dirty, then takes the plug-in's current texts.
+    // Repaints what is dirty, then takes the model's current texts.
     void idle() override;
     // Keys stay with the host.
     bool onKeyDown(VstKeyCode& key) override;
@@ -42,7 +45,7 @@ public:
     blueTextButton* folderControl() const { return folderStrip; }
 
 private:
-    APlugin* plugin;
+    qvx::EditorModel* model;
     CBitmap* backgroundImage = nullptr;
     CBitmap* buttonImage = nullptr;
     CBitmap* helpImage = nullptr;

@@ -11,6 +11,7 @@
 
 #include "conversion/conversion_run.h"
 #include "editor/folder_selection.h"
+#include "editor/help_command.h"
 #include "editor/source_selection.h"
 #include "editor/u_editor.h"
 #include "vst/aeff_editor.h"
@@ -41,14 +42,10 @@ float clampedParameter(float value) {
 
 }  // namespace
 
-namespace qvx {
-void copyJobText(JobText& field, const char* text) { std::snprintf(field.data(), field.size(), "%s", text); }
-}  // namespace qvx
-
 APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
     : AudioEffectX(host, 1, kHostParamCount), services_(services ? services : qvx::systemPlatformServices()) {
     isSynth();
-    new uEditor(this);  // registers itself as this effect's editor, which deletes it
+    new uEditor(this, this);  // registers itself as this effect's editor, which deletes it
     setNumInputs(2);
     setNumOutputs(2);
     canProcessReplacing();
@@ -214,16 +211,11 @@ std::int32_t APlugin::canDo(const char* text) {
     return 0;
 }
 
-void APlugin::getDisplayText(std::int32_t index, char* text) const {
-    if (index == 0)
-        std::memcpy(text, job_.filesText.data(), std::strlen(job_.filesText.data()) + 1);
-    else if (index == 1)
-        std::memcpy(text, job_.folderText.data(), std::strlen(job_.folderText.data()) + 1);
-}
-
 void APlugin::selectSourceFiles() { qvx::selectSourceFiles(job_, *services_); }
 
 void APlugin::selectExportFolder() { qvx::selectExportFolder(job_, *services_); }
+
+void APlugin::openHelpDocument() { qvx::openHelpDocument(*services_); }
 
 void APlugin::runConversion() {
     if (job_.sourceCount <= 0) return;

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "conversion/program_bank.h"
-#include "plugin/conversion_job.h"
+#include "editor/conversion_job.h"
+#include "editor/editor_model.h"
 #include "support/platform_services.h"
 #include "vst/audio_effect.h"
 
@@ -16,8 +17,9 @@ struct RunReport;
 
 // The effect object the host creates: a stereo instrument with one program
 // and 1000 parameters that passes its input through, takes MIDI without
-// sounding it, and owns the conversion job that its editor fills.
-class APlugin : public AudioEffectX {
+// sounding it, and owns the conversion job that its editor fills: the model
+// that the editor shows and commands.
+class APlugin : public AudioEffectX, public qvx::EditorModel {
 public:
     static constexpr std::int32_t kHostParamCount = 1000;
     static constexpr std::int32_t kEventSlots = 250;
@@ -67,16 +69,15 @@ public:
 
     // The convert command: every chosen bank into the export folder, between
     // the start and finish messages; the finish message tells the outcome.
-    void runConversion();
+    void runConversion() override;
     // The choose-banks and choose-folder commands of the editor.
-    void selectSourceFiles();
-    void selectExportFolder();
-    // Display text 0 (the chosen banks) or 1 (the export folder).
-    void getDisplayText(std::int32_t index, char* text) const;
+    void selectSourceFiles() override;
+    void selectExportFolder() override;
+    // The help command: the document that the converter's "Help" setting names.
+    void openHelpDocument() override;
 
     qvx::ConversionJob& job() { return job_; }
-    const qvx::ConversionJob& job() const { return job_; }
-    qvx::PlatformServices& services() { return *services_; }
+    const qvx::ConversionJob& job() const override { return job_; }
 
     // The finish message of a run: "Finished Converting" and what happened.
     static std::string finishMessage(const qvx::RunReport& report, const std::string& exportFolder);

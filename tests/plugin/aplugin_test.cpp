@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "cframe.h"
 #include "conversion/bank_writer.h"
+#include "editor/u_editor.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
 #include "tests/vst_host/event_list.h"
@@ -241,6 +243,36 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
     ASSERT_EQ(services.messages.size(), 4u);
     EXPECT_EQ(services.messages[3], "Finished Converting\n\n128 patches written to " + out +
                                         "\n\n1 bank refused\n\nnotes.fxb: not a VST bank or program file");
+}
+
+// The editor that the plug-in makes edits the plug-in: its buttons run the
+// plug-in's commands on its job and services.
+TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
+    auto* editor = static_cast<uEditor*>(plugin->getEditor());
+    ASSERT_TRUE(editor->open(nullptr));
+    auto click = [&](CKickButton* button) {
+        ASSERT_NE(button, nullptr);
+        const CRect& r = button->getViewSize();
+        editor->getFrame()->mouseDown(CPoint(r.left + 5, r.top + 5), kLButton);
+        editor->getFrame()->mouseUp(CPoint(r.left + 5, r.top + 5));
+    };
+    click(editor->convertControl());  // nothing chosen: nothing shown
+    EXPECT_TRUE(services.messages.empty());
+
+    services.fileAnswer = {std::string("C:\\B\\a.fxb") + '\0', 5};
+    click(editor->selectFilesControl());
+    EXPECT_EQ(plugin->job().sourceCount, 1);
+
+    services.folderAnswer = "D:\\Out";
+    click(editor->selectFolderControl());
+    EXPECT_STREQ(plugin->job().exportFolder.data(), "D:\\Out");
+
+    qvx::testing::ScratchFolder folder;
+    const auto document = folder.write("help.pdf", {'%', 'P', 'D', 'F'});
+    services.converterSettings["Help"] = document.string();
+    click(editor->helpControl());
+    EXPECT_EQ(services.openedDocuments, std::vector<std::string>{document.string()});
+    editor->close();
 }
 
 TEST_F(APluginTest, DisplayTexts) {
