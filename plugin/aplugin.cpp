@@ -14,7 +14,6 @@
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
 #include "editor/u_editor.h"
-#include "vst/aeff_editor.h"
 
 namespace {
 

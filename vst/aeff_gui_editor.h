@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "aeff_editor.h"
+#include "audio_effect.h"
 #include "cframe.h"
 #include "frame_owner.h"
 

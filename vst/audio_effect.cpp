@@ -4,8 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "aeff_editor.h"
-
 namespace {
 
 // Large enough for any text an operation writes; what reaches the host is

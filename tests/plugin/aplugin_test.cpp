@@ -11,7 +11,6 @@
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
 #include "tests/vst_host/event_list.h"
-#include "vst/aeff_editor.h"
 
 namespace {
 

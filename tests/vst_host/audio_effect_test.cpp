@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "aeff_editor.h"
+#include "audio_effect.h"
 #include "vst_host.h"
 
 namespace {

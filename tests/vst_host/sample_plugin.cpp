@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "aeff_editor.h"
+#include "audio_effect.h"
 #include "sample_plugin_info.h"
 
 namespace {
