@@ -1,4 +1,5 @@
-// The converter plug-in as a host sees it through the binary interface.
+// The converter plug-in as a host sees it through the binary interface (its
+// audio: tests/vst_host/pass_through_checks.cpp).
 
 #include <cstring>
 #include <string>
@@ -103,16 +104,6 @@ TEST_F(ConverterPlugin, MidiEventsExpireFrameByFrameAndTheSlotsAreBounded) {
     plugin().dispatch(effProcessEvents, 0, 0, extra.get());  // the 251st is dropped
     EXPECT_EQ(timeRequestsOfOneFrame(), 1u);
     EXPECT_EQ(out, in);
-}
-
-TEST_F(ConverterPlugin, PassesAudioThroughAlsoInPlace) {
-    std::vector<std::vector<float>> inputs = {{0.1f, -0.2f, 0.3f, 0.0f}, {1.0f, 0.0f, -1.0f, 0.5f}};
-    std::vector<std::vector<float>> outputs(2, std::vector<float>(4, 9.0f));
-    plugin().processReplacing(inputs, outputs);
-    EXPECT_EQ(outputs, inputs);
-    std::vector<std::vector<float>> shared = inputs;
-    plugin().processReplacing(shared, shared);
-    EXPECT_EQ(shared, inputs);
 }
 
 TEST_F(ConverterPlugin, ResumeAsksForMidiAndCloseDeletesTheEffect) {
