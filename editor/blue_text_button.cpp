@@ -1,6 +1,6 @@
 #include "editor/blue_text_button.h"
 
-#include <cstdio>
+#include "support/bounded_copy.h"
 
 namespace {
 constexpr int kArialElevenPixels = 4;
@@ -8,7 +8,7 @@ constexpr int kArialElevenPixels = 4;
 
 blueTextButton::blueTextButton(const CRect& size, CControlListener* listener, int tag, const char* initialText)
     : CControl(size, listener, tag) {
-    std::snprintf(text, sizeof text, "%s", initialText ? initialText : " ");
+    qvx::copyBounded(text, initialText ? initialText : " ");
 }
 
 void blueTextButton::draw(CDrawContext* context) {

@@ -1,10 +1,9 @@
 #include "editor/u_editor.h"
 
-#include <cstring>
-
 #include "cbitmap.h"
 #include "cframe.h"
 #include "editor/blue_text_button.h"
+#include "support/bounded_copy.h"
 
 namespace {
 
@@ -102,8 +101,7 @@ void uEditor::idle() {
         if (!strip) continue;
         char text[256] = {};
         model->getDisplayText(strip == filesStrip ? 0 : 1, text);
-        std::memcpy(strip->text, text, sizeof strip->text);
-        strip->text[sizeof strip->text - 1] = '\0';
+        qvx::copyBounded(strip->text, text);
         strip->setDirty(true);
     }
 }

@@ -14,6 +14,7 @@
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
 #include "editor/u_editor.h"
+#include "support/bounded_copy.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ constexpr std::intptr_t kWheelValue = 0x57686565;  // 'Whee'
 constexpr std::int32_t kTimeFlags = kVstPpqPosValid | kVstTempoValid;
 constexpr std::uint8_t kSlotMark = 99;  // reserved1 of a stored event
 constexpr std::size_t kReasonsShown = 3;
-
-// Every text the plug-in hands out fits the host's smallest buffer.
-void copyText(char* destination, const char* text, std::size_t limit) {
-    const std::size_t length = strnlen(text, limit);
-    std::memcpy(destination, text, length);
-    destination[length] = '\0';
-}
 
 float clampedParameter(float value) {
     if (!(value >= 0.0f)) return 0.0f;  // NaN too
@@ -49,11 +43,11 @@ APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
     setNumOutputs(2);
     canProcessReplacing();
 
-    qvx::copyJobText(job_.exportFolder, "c:\\");
+    qvx::copyBounded(job_.exportFolder, "c:\\");
     services_->readSynthSetting("BankDir", job_.bankFolder.data(), 255);
-    if (job_.bankFolder[0] == '\0') qvx::copyJobText(job_.bankFolder, "c:\\");
-    qvx::copyJobText(job_.filesText, "None");
-    qvx::copyJobText(job_.folderText, "None");
+    if (job_.bankFolder[0] == '\0') qvx::copyBounded(job_.bankFolder, "c:\\");
+    qvx::copyBounded(job_.filesText, "None");
+    qvx::copyBounded(job_.folderText, "None");
 
     setUniqueID(static_cast<std::int32_t>(vstFourCharCode("QVXR")));
     for (VstMidiEvent& slot : pendingEvents) {
@@ -120,7 +114,7 @@ void APlugin::setProgram(std::int32_t program) {
 
 void APlugin::setProgramName(const char* name) {
     char cleaned[256];
-    std::snprintf(cleaned, sizeof cleaned, "%s", name);
+    qvx::copyBounded(cleaned, name);
     qvx::cleanProgramName(cleaned);
     if (cleaned[0] == '\0') return;
     std::lock_guard lock(nameMutex_);
@@ -129,12 +123,12 @@ void APlugin::setProgramName(const char* name) {
 
 void APlugin::getProgramName(char* name) {
     std::lock_guard lock(nameMutex_);
-    copyText(name, hostProgram.name, kVstMaxProgNameLen);
+    qvx::copyBounded(name, hostProgram.name, kVstMaxProgNameLen);
 }
 
-void APlugin::getParameterLabel(std::int32_t, char* label) { copyText(label, " ", kVstMaxParamStrLen); }
-void APlugin::getParameterDisplay(std::int32_t, char* text) { copyText(text, " ", kVstMaxParamStrLen); }
-void APlugin::getParameterName(std::int32_t, char* text) { copyText(text, " ", kVstMaxParamStrLen); }
+void APlugin::getParameterLabel(std::int32_t, char* label) { qvx::copyBounded(label, " ", kVstMaxParamStrLen); }
+void APlugin::getParameterDisplay(std::int32_t, char* text) { qvx::copyBounded(text, " ", kVstMaxParamStrLen); }
+void APlugin::getParameterName(std::int32_t, char* text) { qvx::copyBounded(text, " ", kVstMaxParamStrLen); }
 
 bool APlugin::beginEdit(std::int32_t index) {
     if (editor) editor->setEditedParameter(index);
@@ -154,7 +148,7 @@ bool APlugin::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text
         std::memcpy(name, hostProgram.name, sizeof name);
     }
     qvx::cleanProgramName(name);
-    copyText(text, name, kVstMaxProgNameLen);
+    qvx::copyBounded(text, name, kVstMaxProgNameLen);
     return true;
 }
 
@@ -183,17 +177,17 @@ std::int32_t APlugin::processEvents(VstEvents* events) {
 }
 
 bool APlugin::getEffectName(char* name) {
-    copyText(name, kEffectName, kVstMaxEffectNameLen);
+    qvx::copyBounded(name, kEffectName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool APlugin::getVendorString(char* text) {
-    copyText(text, kVendor, kVstMaxVendorStrLen);
+    qvx::copyBounded(text, kVendor, kVstMaxVendorStrLen);
     return true;
 }
 
 bool APlugin::getProductString(char* text) {
-    copyText(text, kEffectName, kVstMaxProductStrLen);
+    qvx::copyBounded(text, kEffectName, kVstMaxProductStrLen);
     return true;
 }
 

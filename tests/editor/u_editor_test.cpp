@@ -13,6 +13,7 @@
 #include "module_resources.h"
 #include "png_codec.h"
 #include "raster_surface.h"
+#include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
 
 namespace {
@@ -46,8 +47,8 @@ class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override { editor = std::make_unique<uEditor>(nullptr, &model); }
     void openWithTexts(const char* files, const char* folder) {
-        qvx::copyJobText(model.conversionJob.filesText, files);
-        qvx::copyJobText(model.conversionJob.folderText, folder);
+        qvx::copyBounded(model.conversionJob.filesText, files);
+        qvx::copyBounded(model.conversionJob.folderText, folder);
         ASSERT_TRUE(editor->open(nullptr));
     }
     const RgbaImage& screen() { return rasterSurfaceOf(*editor->getFrame())->screen(); }

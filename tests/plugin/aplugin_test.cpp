@@ -8,6 +8,7 @@
 #include "cframe.h"
 #include "conversion/bank_writer.h"
 #include "editor/u_editor.h"
+#include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
 #include "tests/vst_host/event_list.h"
@@ -226,9 +227,9 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
     const std::string out = (folder / "out").string();
 
     auto& job = plugin->job();
-    qvx::copyJobText(job.sourcePaths[0], bank.string().c_str());
-    qvx::copyJobText(job.sourcePaths[1], text.string().c_str());
-    qvx::copyJobText(job.exportFolder, out.c_str());
+    qvx::copyBounded(job.sourcePaths[0], bank.string().c_str());
+    qvx::copyBounded(job.sourcePaths[1], text.string().c_str());
+    qvx::copyBounded(job.exportFolder, out.c_str());
     job.sourceCount = 1;
     plugin->runConversion();
     ASSERT_EQ(services.messages.size(), 2u);
@@ -276,7 +277,7 @@ TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
 
 TEST_F(APluginTest, DisplayTexts) {
     char text[256] = "untouched";
-    qvx::copyJobText(plugin->job().folderText, "D:\\Out");
+    qvx::copyBounded(plugin->job().folderText, "D:\\Out");
     plugin->getDisplayText(1, text);
     EXPECT_STREQ(text, "D:\\Out");
     plugin->getDisplayText(0, text);
