@@ -22,8 +22,6 @@ constexpr const char* kEffectName = "QVX_RE_Converter";
 constexpr const char* kVendor = "Tesmar";
 constexpr std::int32_t kVendorVersion = 67074;
 constexpr const char* kPinStem = "QVXConverter";
-constexpr std::int32_t kWheelIndex = 0x73744341;   // 'stCA'
-constexpr std::intptr_t kWheelValue = 0x57686565;  // 'Whee'
 constexpr std::int32_t kTimeFlags = kVstPpqPosValid | kVstTempoValid;
 constexpr std::uint8_t kSlotMark = 99;  // reserved1 of a stored event
 constexpr std::size_t kReasonsShown = 3;
@@ -194,7 +192,7 @@ bool APlugin::getProductString(char* text) {
 std::int32_t APlugin::getVendorVersion() { return kVendorVersion; }
 
 std::intptr_t APlugin::vendorSpecific(std::int32_t index, std::intptr_t value, void*, float opt) {
-    if (editor && index == kWheelIndex && value == kWheelValue) return editor->onWheel(opt) ? 1 : 0;
+    if (editor && index == kVstWheelVendorIndex && value == kVstWheelVendorValue) return editor->onWheel(opt) ? 1 : 0;
     return 0;
 }
 
