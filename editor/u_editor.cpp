@@ -2,7 +2,7 @@
 
 #include "cbitmap.h"
 #include "cframe.h"
-#include "editor/blue_text_button.h"
+#include "editor/text_label.h"
 #include "support/bounded_copy.h"
 
 namespace {
@@ -20,9 +20,9 @@ CKickButton* makeKickButton(int left, int top, CControlListener* listener, CBitm
     return new CKickButton(size, listener, uEditor::kControlTag, image, CPoint(0, 0));
 }
 
-blueTextButton* makeStrip(int left, int top, CControlListener* listener) {
-    return new blueTextButton(CRect(left, top, left + kStripWidth, top + kStripHeight), listener, uEditor::kControlTag,
-                              "None");
+TextLabel* makeStrip(int left, int top, CControlListener* listener) {
+    return new TextLabel(CRect(left, top, left + kStripWidth, top + kStripHeight), listener, uEditor::kControlTag,
+                         "None");
 }
 
 template <typename Object>
@@ -97,7 +97,7 @@ void uEditor::idle() {
     AEffGUIEditor::idle();
     // The repaint comes first: a new text shows at the idle after next.
     if (!frame) return;  // a host idle inside the repaint may have closed the window
-    for (blueTextButton* strip : {filesStrip, folderStrip}) {
+    for (TextLabel* strip : {filesStrip, folderStrip}) {
         if (!strip) continue;
         char text[256] = {};
         model->getDisplayText(strip == filesStrip ? 0 : 1, text);

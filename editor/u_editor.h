@@ -4,7 +4,7 @@
 #include "ccontrol.h"
 #include "editor/editor_model.h"
 
-class blueTextButton;
+class TextLabel;
 
 // The converter's window: a 600 × 400 panel with three command buttons, a
 // help button and the two strips that show the chosen banks and the export
@@ -41,8 +41,8 @@ public:
     CKickButton* selectFolderControl() const { return selectFolderButton; }
     CKickButton* convertControl() const { return convertButton; }
     CKickButton* helpControl() const { return helpButton; }
-    blueTextButton* filesControl() const { return filesStrip; }
-    blueTextButton* folderControl() const { return folderStrip; }
+    TextLabel* filesControl() const { return filesStrip; }
+    TextLabel* folderControl() const { return folderStrip; }
 
 private:
     qvx::EditorModel* model;
@@ -53,6 +53,6 @@ private:
     CKickButton* selectFolderButton = nullptr;
     CKickButton* convertButton = nullptr;
     CKickButton* helpButton = nullptr;
-    blueTextButton* filesStrip = nullptr;
-    blueTextButton* folderStrip = nullptr;
+    TextLabel* filesStrip = nullptr;
+    TextLabel* folderStrip = nullptr;
 };

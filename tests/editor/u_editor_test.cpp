@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "cframe.h"
-#include "editor/blue_text_button.h"
 #include "editor/folder_selection.h"
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
+#include "editor/text_label.h"
 #include "module_resources.h"
 #include "png_codec.h"
 #include "raster_surface.h"
