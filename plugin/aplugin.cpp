@@ -34,18 +34,18 @@ float clampedParameter(float value) {
 }  // namespace
 
 APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
-    : AudioEffectX(host, 1, kHostParamCount), services_(services ? services : qvx::systemPlatformServices()) {
+    : AudioEffectX(host, 1, kHostParamCount), platformServices(services ? services : qvx::systemPlatformServices()) {
     isSynth();
     new uEditor(this, this);  // registers itself as this effect's editor, which deletes it
     setNumInputs(2);
     setNumOutputs(2);
     canProcessReplacing();
 
-    qvx::copyBounded(job_.exportFolder, "c:\\");
-    services_->readSynthSetting("BankDir", job_.bankFolder.data(), 255);
-    if (job_.bankFolder[0] == '\0') qvx::copyBounded(job_.bankFolder, "c:\\");
-    qvx::copyBounded(job_.filesText, "None");
-    qvx::copyBounded(job_.folderText, "None");
+    qvx::copyBounded(conversionJob.exportFolder, "c:\\");
+    platformServices->readSynthSetting("BankDir", conversionJob.bankFolder.data(), 255);
+    if (conversionJob.bankFolder[0] == '\0') qvx::copyBounded(conversionJob.bankFolder, "c:\\");
+    qvx::copyBounded(conversionJob.filesText, "None");
+    qvx::copyBounded(conversionJob.folderText, "None");
 
     setUniqueID(static_cast<std::int32_t>(vstFourCharCode("QVXR")));
     for (VstMidiEvent& slot : pendingEvents) {
@@ -115,12 +115,12 @@ void APlugin::setProgramName(const char* name) {
     qvx::copyBounded(cleaned, name);
     qvx::cleanProgramName(cleaned);
     if (cleaned[0] == '\0') return;
-    std::lock_guard lock(nameMutex_);
+    std::lock_guard lock(nameMutex);
     std::memcpy(hostProgram.name, cleaned, std::strlen(cleaned) + 1);
 }
 
 void APlugin::getProgramName(char* name) {
-    std::lock_guard lock(nameMutex_);
+    std::lock_guard lock(nameMutex);
     qvx::copyBounded(name, hostProgram.name, kVstMaxProgNameLen);
 }
 
@@ -142,7 +142,7 @@ bool APlugin::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text
     if (index != 0) return false;
     char name[32];
     {
-        std::lock_guard lock(nameMutex_);
+        std::lock_guard lock(nameMutex);
         std::memcpy(name, hostProgram.name, sizeof name);
     }
     qvx::cleanProgramName(name);
@@ -202,29 +202,30 @@ std::int32_t APlugin::canDo(const char* text) {
     return 0;
 }
 
-void APlugin::selectSourceFiles() { qvx::selectSourceFiles(job_, *services_); }
+void APlugin::selectSourceFiles() { qvx::selectSourceFiles(conversionJob, *platformServices); }
 
-void APlugin::selectExportFolder() { qvx::selectExportFolder(job_, *services_); }
+void APlugin::selectExportFolder() { qvx::selectExportFolder(conversionJob, *platformServices); }
 
-void APlugin::openHelpDocument() { qvx::openHelpDocument(*services_); }
+void APlugin::openHelpDocument() { qvx::openHelpDocument(*platformServices); }
 
 void APlugin::runConversion() {
-    if (job_.sourceCount <= 0) return;
-    services_->showMessage("Started Converting", 0);
+    if (conversionJob.sourceCount <= 0) return;
+    platformServices->showMessage("Started Converting", 0);
 
-    const auto count = static_cast<std::size_t>(std::min<std::int32_t>(job_.sourceCount, qvx::kMaxSourceFiles));
+    const auto count =
+        static_cast<std::size_t>(std::min<std::int32_t>(conversionJob.sourceCount, qvx::kMaxSourceFiles));
     std::vector<std::filesystem::path> inputs;
-    for (std::size_t i = 0; i < count; ++i) inputs.emplace_back(job_.sourcePaths[i].data());
+    for (std::size_t i = 0; i < count; ++i) inputs.emplace_back(conversionJob.sourcePaths[i].data());
 
     qvx::RunOptions options;
-    options.exportFolder = job_.exportFolder.data();
+    options.exportFolder = conversionJob.exportFolder.data();
     options.productId = QVX_DEVICE_PRODUCT_ID;
     options.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     options.keepWrittenPrograms = false;
     const qvx::RunReport report = qvx::runConversion(inputs, options);
 
-    const std::string message = finishMessage(report, job_.exportFolder.data());
-    services_->showMessage(message.c_str(), 0);
+    const std::string message = finishMessage(report, conversionJob.exportFolder.data());
+    platformServices->showMessage(message.c_str(), 0);
 }
 
 std::string APlugin::finishMessage(const qvx::RunReport& report, const std::string& exportFolder) {

@@ -76,8 +76,8 @@ public:
     // The help command: the document that the converter's "Help" setting names.
     void openHelpDocument() override;
 
-    qvx::ConversionJob& job() { return job_; }
-    const qvx::ConversionJob& job() const override { return job_; }
+    qvx::ConversionJob& job() { return conversionJob; }
+    const qvx::ConversionJob& job() const override { return conversionJob; }
 
     // The finish message of a run: "Finished Converting" and what happened.
     static std::string finishMessage(const qvx::RunReport& report, const std::string& exportFolder);
@@ -96,7 +96,7 @@ private:
     std::array<std::atomic<float>, qvx::kParamCount> currentParams{};
     std::int32_t pendingCount = 0;
     HostProgram hostProgram;
-    mutable std::mutex nameMutex_;  // the program name is a text: one writer at a time
-    qvx::ConversionJob job_;
-    qvx::PlatformServices* services_;
+    mutable std::mutex nameMutex;  // the program name is a text: one writer at a time
+    qvx::ConversionJob conversionJob;
+    qvx::PlatformServices* platformServices;
 };
