@@ -2,9 +2,13 @@
 
 #include "support/bounded_copy.h"
 
+namespace qvx {
+
+using namespace gui;
+
 TextLabel::TextLabel(const CRect& size, CControlListener* listener, int tag, const char* initialText)
     : CControl(size, listener, tag) {
-    qvx::copyBounded(text, initialText ? initialText : " ");
+    copyBounded(text, initialText ? initialText : " ");
 }
 
 void TextLabel::draw(CDrawContext* context) {
@@ -20,3 +24,5 @@ void TextLabel::draw(CDrawContext* context) {
     context->setClipRect(previousClip);
     setDirty(false);
 }
+
+}  // namespace qvx

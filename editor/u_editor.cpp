@@ -5,6 +5,10 @@
 #include "editor/text_label.h"
 #include "support/bounded_copy.h"
 
+namespace qvx {
+
+using namespace gui;
+
 namespace {
 
 constexpr int kWidth = 600;
@@ -33,7 +37,7 @@ void forget(Object*& object) {
 
 }  // namespace
 
-uEditor::uEditor(AudioEffect* effect, qvx::EditorModel* model) : AEffGUIEditor(effect), model(model) {
+uEditor::uEditor(vst::AudioEffect* effect, EditorModel* model) : AEffGUIEditor(effect), model(model) {
     rect.top = 0;
     rect.left = 0;
     rect.bottom = kHeight;
@@ -101,12 +105,12 @@ void uEditor::idle() {
         if (!strip) continue;
         char text[256] = {};
         model->getDisplayText(strip == filesStrip ? 0 : 1, text);
-        qvx::copyBounded(strip->text, text);
+        copyBounded(strip->text, text);
         strip->setDirty(true);
     }
 }
 
-bool uEditor::onKeyDown(VstKeyCode&) { return false; }
+bool uEditor::onKeyDown(vst::VstKeyCode&) { return false; }
 
 bool uEditor::onWheel(float) { return true; }
 
@@ -123,3 +127,5 @@ void uEditor::valueChanged(CDrawContext*, CControl* control) {
     else if (control == helpButton)
         model->openHelpDocument();
 }
+
+}  // namespace qvx

@@ -4,6 +4,8 @@
 #include "ccontrol.h"
 #include "editor/editor_model.h"
 
+namespace qvx {
+
 class TextLabel;
 
 // The converter's window: a 600 × 400 panel with three command buttons, a
@@ -11,7 +13,7 @@ class TextLabel;
 // folder. It keeps no state of its own: the strips follow the display texts
 // of the model it edits (the plug-in object), and the buttons run the
 // model's commands.
-class uEditor : public AEffGUIEditor, public CControlListener {
+class uEditor : public vst::AEffGUIEditor, public gui::CControlListener {
 public:
     static constexpr int kControlTag = 9999;
     static constexpr int kBackgroundImageId = 10000;
@@ -20,7 +22,7 @@ public:
 
     // Registers with effect (when there is one), which deletes the editor
     // when it goes; model is what the editor shows and commands.
-    uEditor(AudioEffect* effect, qvx::EditorModel* model);
+    uEditor(vst::AudioEffect* effect, EditorModel* model);
     ~uEditor() override;
 
     // Builds the window in the host's; an open editor keeps the one it has.
@@ -29,30 +31,32 @@ public:
     // Repaints what is dirty, then takes the model's current texts.
     void idle() override;
     // Keys stay with the host.
-    bool onKeyDown(VstKeyCode& key) override;
+    bool onKeyDown(vst::VstKeyCode& key) override;
     // Wheel turns are taken and do nothing.
     bool onWheel(float distance) override;
 
     // Runs the command of the pressed button, once per press.
-    void valueChanged(CDrawContext* context, CControl* control) override;
+    void valueChanged(gui::CDrawContext* context, gui::CControl* control) override;
 
     // For tests: the parts of the open window, null while closed.
-    CKickButton* selectFilesControl() const { return selectFilesButton; }
-    CKickButton* selectFolderControl() const { return selectFolderButton; }
-    CKickButton* convertControl() const { return convertButton; }
-    CKickButton* helpControl() const { return helpButton; }
+    gui::CKickButton* selectFilesControl() const { return selectFilesButton; }
+    gui::CKickButton* selectFolderControl() const { return selectFolderButton; }
+    gui::CKickButton* convertControl() const { return convertButton; }
+    gui::CKickButton* helpControl() const { return helpButton; }
     TextLabel* filesControl() const { return filesStrip; }
     TextLabel* folderControl() const { return folderStrip; }
 
 private:
-    qvx::EditorModel* model;
-    CBitmap* backgroundImage = nullptr;
-    CBitmap* buttonImage = nullptr;
-    CBitmap* helpImage = nullptr;
-    CKickButton* selectFilesButton = nullptr;
-    CKickButton* selectFolderButton = nullptr;
-    CKickButton* convertButton = nullptr;
-    CKickButton* helpButton = nullptr;
+    EditorModel* model;
+    gui::CBitmap* backgroundImage = nullptr;
+    gui::CBitmap* buttonImage = nullptr;
+    gui::CBitmap* helpImage = nullptr;
+    gui::CKickButton* selectFilesButton = nullptr;
+    gui::CKickButton* selectFolderButton = nullptr;
+    gui::CKickButton* convertButton = nullptr;
+    gui::CKickButton* helpButton = nullptr;
     TextLabel* filesStrip = nullptr;
     TextLabel* folderStrip = nullptr;
 };
+
+}  // namespace qvx

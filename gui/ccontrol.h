@@ -2,6 +2,8 @@
 
 #include "cview.h"
 
+namespace qvx::gui {
+
 class CControl;
 
 // Receives the changes of the controls that name it as their listener.
@@ -64,3 +66,5 @@ private:
     CPoint offset;
     bool held = false;
 };
+
+}  // namespace qvx::gui

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qvx::gui {
+
 CFrame::CFrame(const CRect& size, void* parentWindow, FrameOwner* owner)
     : CView(size), parentWindow(parentWindow), owner(owner) {
     setFrame(this);
@@ -156,3 +158,5 @@ void CFrame::beginEdit(int tag) {
 void CFrame::endEdit(int tag) {
     if (owner != nullptr) owner->endEdit(tag);
 }
+
+}  // namespace qvx::gui

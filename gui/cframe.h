@@ -7,6 +7,8 @@
 #include "frame_owner.h"
 #include "frame_platform.h"
 
+namespace qvx::gui {
+
 // The root of the editor's views: their window inside the host's, with the
 // background image behind them. Views are drawn in the order they were
 // added, so a later view lies over an earlier one and gets the mouse first.
@@ -79,3 +81,5 @@ private:
     CView* mouseView = nullptr;  // holds a reference while tracked
     std::unique_ptr<FramePlatform> platform;
 };
+
+}  // namespace qvx::gui

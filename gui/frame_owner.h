@@ -1,5 +1,7 @@
 #pragma once
 
+namespace qvx::gui {
+
 // What a frame asks of the editor that shows it. The kit knows no plug-in
 // format: an editor base for one (a VST editor, a test's recorder)
 // implements this and hands itself to the frame it makes.
@@ -14,3 +16,5 @@ public:
 protected:
     ~FrameOwner() = default;
 };
+
+}  // namespace qvx::gui

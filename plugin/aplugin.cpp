@@ -16,6 +16,10 @@
 #include "editor/u_editor.h"
 #include "support/bounded_copy.h"
 
+namespace qvx {
+
+using namespace vst;
+
 namespace {
 
 constexpr const char* kEffectName = "QVX_RE_Converter";
@@ -254,4 +258,8 @@ std::string APlugin::finishMessage(const qvx::RunReport& report, const std::stri
     return message;
 }
 
-AudioEffect* createEffectInstance(HostCallback host) { return new (std::nothrow) APlugin(host); }
+}  // namespace qvx
+
+qvx::vst::AudioEffect* qvx::vst::createEffectInstance(HostCallback host) {
+    return new (std::nothrow) qvx::APlugin(host);
+}

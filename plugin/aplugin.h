@@ -12,21 +12,21 @@
 #include "vst/audio_effect.h"
 
 namespace qvx {
+
 struct RunReport;
-}
 
 // The effect object the host creates: a stereo instrument with one program
 // and 1000 parameters that passes its input through, takes MIDI without
 // sounding it, and owns the conversion job that its editor fills: the model
 // that the editor shows and commands.
-class APlugin : public AudioEffectX, public qvx::EditorModel {
+class APlugin : public vst::AudioEffectX, public EditorModel {
 public:
     static constexpr std::int32_t kHostParamCount = 1000;
     static constexpr std::int32_t kEventSlots = 250;
     static constexpr std::int32_t kFreeSlot = -99;  // deltaFrames of a free slot
 
     // services must outlive the object; null gives the system's own.
-    APlugin(HostCallback host, qvx::PlatformServices* services = nullptr);
+    APlugin(vst::HostCallback host, PlatformServices* services = nullptr);
     ~APlugin() override;
 
     // The host's sample rate does not matter to a pass-through.
@@ -55,9 +55,9 @@ public:
     // Program 0's name, whatever the category.
     bool getProgramNameIndexed(std::int32_t category, std::int32_t index, char* text) override;
     // "QVXConverter 1" and "QVXConverter 2", active and stereo.
-    bool getOutputProperties(std::int32_t index, VstPinProperties* properties) override;
+    bool getOutputProperties(std::int32_t index, vst::VstPinProperties* properties) override;
     // Keeps MIDI events until their frame has passed.
-    std::int32_t processEvents(VstEvents* events) override;
+    std::int32_t processEvents(vst::VstEvents* events) override;
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -76,27 +76,29 @@ public:
     // The help command: the document that the converter's "Help" setting names.
     void openHelpDocument() override;
 
-    qvx::ConversionJob& job() { return conversionJob; }
-    const qvx::ConversionJob& job() const override { return conversionJob; }
+    ConversionJob& job() { return conversionJob; }
+    const ConversionJob& job() const override { return conversionJob; }
 
     // The finish message of a run: "Finished Converting" and what happened.
-    static std::string finishMessage(const qvx::RunReport& report, const std::string& exportFolder);
+    static std::string finishMessage(const RunReport& report, const std::string& exportFolder);
 
 private:
     struct HostProgram {
-        std::array<std::atomic<float>, qvx::kParamCount> params{};
+        std::array<std::atomic<float>, kParamCount> params{};
         char name[32] = {};
     };
 
     void expireDueEvents();
 
-    std::array<VstMidiEvent, kEventSlots> pendingEvents{};
-    VstTimeInfo* lastTimeInfo = nullptr;
+    std::array<vst::VstMidiEvent, kEventSlots> pendingEvents{};
+    vst::VstTimeInfo* lastTimeInfo = nullptr;
     // Written by the host's parameter calls on any thread: relaxed atomics.
-    std::array<std::atomic<float>, qvx::kParamCount> currentParams{};
+    std::array<std::atomic<float>, kParamCount> currentParams{};
     std::int32_t pendingCount = 0;
     HostProgram hostProgram;
     mutable std::mutex nameMutex;  // the program name is a text: one writer at a time
-    qvx::ConversionJob conversionJob;
-    qvx::PlatformServices* platformServices;
+    ConversionJob conversionJob;
+    PlatformServices* platformServices;
 };
+
+}  // namespace qvx

@@ -1,5 +1,7 @@
 #include "aeff_gui_editor.h"
 
+namespace qvx::vst {
+
 void AEffGUIEditor::idle() {
     if (inHostIdle || frame == nullptr) return;
     frame->idle();
@@ -23,3 +25,5 @@ void AEffGUIEditor::doIdleStuff() {
     effect->callHost(audioMasterIdle);
     inHostIdle = false;
 }
+
+}  // namespace qvx::vst

@@ -6,11 +6,13 @@
 #include "cframe.h"
 #include "frame_owner.h"
 
+namespace qvx::vst {
+
 // The editor base of a plug-in whose window is a frame of our GUI kit: the
 // one place where the kit meets the plug-in format. A derived editor sets
 // rect in its constructor, makes frame in open with itself as the frame's
 // owner and releases it (forget) in close.
-class AEffGUIEditor : public AEffEditor, public FrameOwner {
+class AEffGUIEditor : public AEffEditor, public gui::FrameOwner {
 public:
     explicit AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {}
 
@@ -32,12 +34,14 @@ public:
     // editor's idle, then the host's.
     void doIdleStuff() override;
 
-    CFrame* getFrame() const { return frame; }
+    gui::CFrame* getFrame() const { return frame; }
 
 protected:
     ERect rect{};
-    CFrame* frame = nullptr;
+    gui::CFrame* frame = nullptr;
 
 private:
     bool inHostIdle = false;
 };
+
+}  // namespace qvx::vst

@@ -6,6 +6,7 @@
 
 #include "support/bounded_copy.h"
 
+namespace qvx::vst {
 namespace {
 
 // Large enough for any text an operation writes; what reaches the host is
@@ -312,3 +313,5 @@ std::int32_t AudioEffectX::canHostDo(const char* text) {
     if (text == nullptr) return 0;
     return static_cast<std::int32_t>(callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)));
 }
+
+}  // namespace qvx::vst

@@ -2,6 +2,8 @@
 
 #include "vst_abi.h"
 
+namespace qvx::vst {
+
 class AEffEditor;
 
 // The plug-in side of the binary interface: the effect and its editor. An
@@ -281,3 +283,5 @@ private:
 // Made by the plug-in: a new effect for the host, or null when it cannot be
 // made. The entry point (vst_entry.cpp) calls it once per instance.
 AudioEffect* createEffectInstance(HostCallback host);
+
+}  // namespace qvx::vst

@@ -5,6 +5,7 @@
 
 #include "glyph_source.h"
 
+namespace qvx::gui {
 namespace {
 
 FT_Library freetype() {
@@ -75,3 +76,5 @@ std::unique_ptr<GlyphSource> loadFontFile(const std::string& path, int pixelHeig
 std::unique_ptr<GlyphSource> makeGlyphSource(const FontSpec& font) {
     return loadFontFile(font.bold ? QVX_GUI_FONT_BOLD_FILE : QVX_GUI_FONT_FILE, font.pixelHeight);
 }
+
+}  // namespace qvx::gui

@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+namespace qvx::gui {
+
 const GlyphBitmap* GlyphSource::glyph(unsigned char character) {
     auto cached = glyphs.find(character);
     if (cached != glyphs.end()) return cached->second.get();
@@ -15,3 +17,5 @@ GlyphSource* glyphSourceFor(const FontSpec& font) {
     if (found != sources.end()) return found->second.get();
     return (sources[key] = makeGlyphSource(font)).get();
 }
+
+}  // namespace qvx::gui

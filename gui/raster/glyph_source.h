@@ -8,6 +8,8 @@
 
 #include "font_table.h"
 
+namespace qvx::gui {
+
 // A character's shape at one size, as coverage from 0 to 255.
 struct GlyphBitmap {
     int width = 0;
@@ -51,3 +53,5 @@ std::unique_ptr<GlyphSource> makeGlyphSource(const FontSpec& font);
 // The glyphs of a font file at a character height in pixels, with FreeType;
 // null without FreeType or when the file cannot be read.
 std::unique_ptr<GlyphSource> loadFontFile(const std::string& path, int pixelHeight);
+
+}  // namespace qvx::gui

@@ -2,6 +2,7 @@
 
 #include "glyph_source.h"
 
+namespace qvx::gui {
 namespace {
 
 // The system's own rasteriser, so that the raster back end draws the same
@@ -68,3 +69,5 @@ std::unique_ptr<GlyphSource> makeGlyphSource(const FontSpec& font) { return std:
 
 // Windows builds carry no FreeType.
 std::unique_ptr<GlyphSource> loadFontFile(const std::string&, int) { return nullptr; }
+
+}  // namespace qvx::gui

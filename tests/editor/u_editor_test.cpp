@@ -16,6 +16,11 @@
 #include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
 
+namespace qvx {
+
+using namespace gui;
+using namespace vst;
+
 namespace {
 
 using qvx::testing::FakePlatformServices;
@@ -267,3 +272,4 @@ TEST(EditorClosing, ClosingDuringACommandTouchesNothingFreed) {
 }
 
 }  // namespace
+}  // namespace qvx

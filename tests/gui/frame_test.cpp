@@ -5,6 +5,7 @@
 
 #include "gui_test_support.h"
 
+namespace qvx::gui {
 namespace {
 
 using guitest::PaintingView;
@@ -118,3 +119,4 @@ TEST_F(FrameTest, FrameWithoutBackgroundPaintsBlack) {
 }
 
 }  // namespace
+}  // namespace qvx::gui

@@ -8,7 +8,7 @@
 #include "frame_owner.h"
 #include "raster_surface.h"
 
-namespace guitest {
+namespace qvx::gui::guitest {
 
 // The owner of a frame of the given size on the raster back end: it opens
 // and closes the frame and records what the frame asks of it.
@@ -70,4 +70,4 @@ inline CBitmap* solidBitmap(int width, int height, CColor color) {
     return new CBitmap(RgbaImage(width, height, color));
 }
 
-}  // namespace guitest
+}  // namespace qvx::gui::guitest

@@ -6,6 +6,7 @@
 #include "ccontrol.h"
 #include "gui_test_support.h"
 
+namespace qvx::gui {
 namespace {
 
 using guitest::RasterFrameOwner;
@@ -142,3 +143,4 @@ TEST_F(KickButtonTest, CommandThatClosesTheEditorEndsThePressSafely) {
 }
 
 }  // namespace
+}  // namespace qvx::gui

@@ -8,7 +8,7 @@
 #include "event_list.h"
 #include "plugin_under_test.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 namespace {
 
 using ConverterPlugin = PluginTest;
@@ -131,4 +131,4 @@ TEST_F(ConverterPlugin, EditorReportsSixHundredByFourHundred) {
 }
 
 }  // namespace
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

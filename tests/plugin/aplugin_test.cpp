@@ -13,6 +13,11 @@
 #include "tests/test_support.h"
 #include "tests/vst_host/event_list.h"
 
+namespace qvx {
+
+using namespace gui;
+using namespace vst;
+
 namespace {
 
 using qvx::testing::FakePlatformServices;
@@ -287,3 +292,4 @@ TEST_F(APluginTest, DisplayTexts) {
 }
 
 }  // namespace
+}  // namespace qvx

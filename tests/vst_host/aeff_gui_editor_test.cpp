@@ -10,6 +10,10 @@
 #include "ccontrol.h"
 #include "gui_test_support.h"
 
+namespace qvx::vst {
+
+using namespace gui;
+
 namespace {
 
 using guitest::PaintingView;
@@ -125,3 +129,4 @@ TEST(GuiEditor, AButtonsGestureReachesTheHostAsAnEditOfItsTag) {
 }
 
 }  // namespace
+}  // namespace qvx::vst

@@ -8,7 +8,7 @@
 
 #include "vst_abi.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 
 inline VstMidiEvent midiEvent(std::int32_t deltaFrames, std::int32_t type = kVstMidiType) {
     VstMidiEvent event{};
@@ -34,4 +34,4 @@ private:
     std::vector<std::uint8_t> storage;
 };
 
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

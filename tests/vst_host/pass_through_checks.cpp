@@ -5,7 +5,7 @@
 
 #include "plugin_under_test.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 namespace {
 
 using PassThroughPlugin = PluginTest;
@@ -23,4 +23,4 @@ TEST_F(PassThroughPlugin, PassesAudioThroughAlsoInPlace) {
 }
 
 }  // namespace
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

@@ -9,7 +9,7 @@
 #include "plugin_under_test.h"
 #include "sample_plugin_info.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 namespace {
 
 using SamplePlugin = PluginTest;
@@ -126,4 +126,4 @@ TEST_F(SamplePlugin, EditorReportsItsRectangleAndOpensAndCloses) {
 }
 
 }  // namespace
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost
