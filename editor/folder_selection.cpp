@@ -3,18 +3,19 @@
 #include <string>
 
 #include "editor/source_selection.h"
+#include "support/bounded_copy.h"
 
 namespace qvx {
 
 bool takeExportFolder(ConversionJob& job, PlatformServices& services, const std::string& folder) {
     if (!fitsJobText(folder)) {
-        copyJobText(job.dialogResult, "");
+        copyBounded(job.dialogResult, "");
         services.showMessage(pathTooLongMessage(folder).c_str(), kWarningBox);
         return false;
     }
-    copyJobText(job.dialogResult, folder.c_str());
-    copyJobText(job.exportFolder, job.dialogResult.data());
-    copyJobText(job.folderText, job.exportFolder.data());
+    copyBounded(job.dialogResult, folder.c_str());
+    copyBounded(job.exportFolder, job.dialogResult.data());
+    copyBounded(job.folderText, job.exportFolder.data());
     return true;
 }
 
@@ -22,7 +23,7 @@ void selectExportFolder(ConversionJob& job, PlatformServices& services) {
     std::string chosen;
     const bool confirmed = services.browseForFolder(job.exportFolder.data(), chosen);
     if (!confirmed) {
-        copyJobText(job.dialogResult, "");
+        copyBounded(job.dialogResult, "");
         return;
     }
     takeExportFolder(job, services, chosen);

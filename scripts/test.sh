@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 echo "== layout"
 ./scripts/check-format.sh
 
+echo "== include cycles"
+./scripts/check-include-cycles.sh
+
 jobs="$(nproc 2>/dev/null || echo 2)"
 for preset in native sanitize fuzz mingw-i686 mingw-x86_64; do
     if [ "$preset" = fuzz ]; then

@@ -9,6 +9,7 @@
 #include "editor/folder_selection.h"
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
+#include "support/bounded_copy.h"
 #include "support/name_helpers.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
@@ -33,10 +34,10 @@ std::pair<std::string, std::size_t> oneFile(const std::string& path) { return {p
 
 ConversionJob initialJob() {
     ConversionJob job;
-    copyJobText(job.bankFolder, "c:\\");
-    copyJobText(job.exportFolder, "c:\\");
-    copyJobText(job.filesText, "None");
-    copyJobText(job.folderText, "None");
+    copyBounded(job.bankFolder, "c:\\");
+    copyBounded(job.exportFolder, "c:\\");
+    copyBounded(job.filesText, "None");
+    copyBounded(job.folderText, "None");
     return job;
 }
 
@@ -62,7 +63,7 @@ TEST(SourceSelection, OneFileGivesItsPathAndFolder) {
     FakePlatformServices services;
     services.fileAnswer = oneFile("C:\\Banks\\a.fxb");
     ConversionJob job = initialJob();
-    copyJobText(job.bankFolder, "D:\\Start");
+    copyBounded(job.bankFolder, "D:\\Start");
     selectSourceFiles(job, services);
 
     ASSERT_EQ(services.fileDialogs.size(), 1u);
