@@ -22,7 +22,8 @@ public:
     virtual void openHelpDocument() = 0;
 
     // Display text 0 (the chosen banks) or 1 (the export folder) of the job
-    // into text, which holds 256 bytes; any other index leaves text as it is.
+    // into text, which holds kJobTextSize bytes; any other index leaves text
+    // as it is.
     void getDisplayText(std::int32_t index, char* text) const;
 
 protected:

@@ -3,7 +3,6 @@
 #include "cbitmap.h"
 #include "cframe.h"
 #include "editor/text_label.h"
-#include "support/bounded_copy.h"
 
 namespace qvx {
 
@@ -103,9 +102,9 @@ void uEditor::idle() {
     if (!frame) return;  // a host idle inside the repaint may have closed the window
     for (TextLabel* strip : {filesStrip, folderStrip}) {
         if (!strip) continue;
-        char text[256] = {};
+        char text[kJobTextSize] = {};
         model->getDisplayText(strip == filesStrip ? 0 : 1, text);
-        copyBounded(strip->text, text);
+        strip->setText(text);
         strip->setDirty(true);
     }
 }

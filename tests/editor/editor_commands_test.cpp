@@ -9,6 +9,7 @@
 #include "editor/folder_selection.h"
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
+#include "editor/text_label.h"
 #include "support/bounded_copy.h"
 #include "support/name_helpers.h"
 #include "support/source_files.h"
@@ -137,6 +138,57 @@ TEST(SourceSelection, PathsTooLongForTheJobAreRefused) {
     EXPECT_NE(services.messages[0].find("too long"), std::string::npos);
     EXPECT_EQ(job.sourceCount, 1);  // the earlier choice stands
     EXPECT_STREQ(job.sourcePaths[0].data(), "C:\\Banks\\a.fxb");
+}
+
+// "Ж" repeated: two bytes of UTF-8 each.
+std::string cyrillic(std::size_t characters) {
+    std::string text;
+    for (std::size_t i = 0; i < characters; ++i) text += "\xD0\x96";
+    return text;
+}
+
+TEST(SourceSelection, TheLimitsCountCharactersNotBytes) {
+    FakePlatformServices services;
+    ConversionJob job = initialJob();
+    // 255 characters in all, 505 bytes: the job holds it.
+    const std::string longest = "C:\\" + cyrillic(248) + ".fxb";
+    services.fileAnswer = oneFile(longest);
+    selectSourceFiles(job, services);
+    EXPECT_EQ(job.sourceCount, 1);
+    EXPECT_EQ(std::string(job.sourcePaths[0].data()), longest);
+    EXPECT_TRUE(services.messages.empty());
+
+    services.fileAnswer = oneFile("C:\\" + cyrillic(249) + ".fxb");
+    selectSourceFiles(job, services);
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(std::string(job.sourcePaths[0].data()), longest);
+
+    // Names of 60 and 39 characters fit the summary's 100 however many bytes they take.
+    EXPECT_EQ(summariseChoice({cyrillic(60), cyrillic(39)}, false), cyrillic(60) + ", " + cyrillic(39));
+    EXPECT_EQ(summariseChoice({cyrillic(60), cyrillic(40)}, false), cyrillic(60) + "..");
+
+    services.folderAnswer = "D:\\" + cyrillic(252);
+    selectExportFolder(job, services);
+    EXPECT_EQ(std::string(job.folderText.data()), "D:\\" + cyrillic(252));
+    services.folderAnswer = "D:\\" + cyrillic(253);
+    selectExportFolder(job, services);
+    EXPECT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(std::string(job.exportFolder.data()), "D:\\" + cyrillic(252));
+}
+
+TEST(TextLabel, KeepsAtMost255CharactersOfAnyScript) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(300, 'a'), std::string(255, 'a')},
+        {cyrillic(300), cyrillic(255)},
+        {"x" + cyrillic(254) + "y", "x" + cyrillic(254)},
+    };
+    for (const auto& [given, kept] : cases) {
+        auto* label = new TextLabel(gui::CRect(0, 0, 10, 10), nullptr, 0, given.c_str());
+        EXPECT_EQ(std::string(label->text), kept);
+        label->setText(("z" + given).c_str());
+        EXPECT_EQ(std::string(label->text), std::string(utf8Prefix("z" + given, 255)));
+        label->forget();
+    }
 }
 
 TEST(SourceSelection, DialogBufferParsing) {
