@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/conversion_run.h"
+#include "editor/dropped_files.h"
 #include "editor/folder_selection.h"
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
@@ -213,6 +214,10 @@ void APlugin::selectSourceFiles() { qvx::selectSourceFiles(conversionJob, *platf
 void APlugin::selectExportFolder() { qvx::selectExportFolder(conversionJob, *platformServices); }
 
 void APlugin::openHelpDocument() { qvx::openHelpDocument(*platformServices); }
+
+void APlugin::takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) {
+    qvx::takeDroppedFiles(conversionJob, *platformServices, paths, ontoExportRow);
+}
 
 void APlugin::runConversion() {
     if (conversionJob.sourceCount <= 0) return;
