@@ -1,9 +1,11 @@
 #!/bin/sh
 # The plug-in's editor used as a user would, under Wine on a virtual X server:
 # its first picture must match the golden render; SET EXPORT FOLDER and the
-# shell's folder dialog choose C:\export, SET ORIGINAL FILES and the open-file
-# dialog choose a bank; CONVERT runs with its two message boxes, and the 128
-# patch files in C:\export must equal what qvxconvert writes for the bank.
+# shell's folder dialog choose an export folder, SET ORIGINAL FILES and the
+# open-file dialog choose a bank, both named in accented Latin, Cyrillic, CJK
+# and with an emoji and typed as such; CONVERT runs with its two message
+# boxes, and the 128 patch files in the export folder must equal what
+# qvxconvert writes for the bank.
 #
 # editor_end_to_end.sh WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT GOLDEN WORKDIR
 #   WINE            runs a Windows program (scripts/wine-run)
@@ -42,7 +44,13 @@ export WINEPREFIX="$QVX_WINEPREFIX"
 export WINEDEBUG=-all
 unset WAYLAND_DISPLAY
 drive_c="$WINEPREFIX/drive_c"
-export_folder="$drive_c/export"
+# Names outside every ANSI code page, one character beyond the BMP: typed
+# into the dialogs, they must reach the plug-in and its run whole.
+export_folder_name="export Ünï Жук 出力 🎛"
+export_folder="$drive_c/$export_folder_name"
+bank_folder="$workdir/Banks Jörg Дмитрий 音色 🎹"
+# Wine takes file names and typed text in the locale's charset: UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 host_class='^editor_window_host\.exe$'
 
 . "$(dirname "$0")/../lib/x_session.sh"
@@ -68,8 +76,11 @@ screenshot_matches() {
 x_session_start 1024x768
 
 # The first Wine program also creates the prefix.
-bank="$workdir/demo.fxb"
-timeout 120 "$wine_run" "$make_demo_bank" "$bank" || fail "make_demo_bank did not write $bank"
+bank="$bank_folder/demo.fxb"
+# make_demo_bank takes plain names only: the bank moves in afterwards.
+mkdir -p "$bank_folder"
+timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" && mv "$workdir/demo.fxb" "$bank" ||
+    fail "make_demo_bank did not write $bank"
 timeout 120 "$wine_run" "$qvxconvert" -q -o "$workdir/expected" "$bank" || fail "qvxconvert did not convert $bank"
 [ "$(count_patches "$workdir/expected")" -eq 128 ] || fail "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
 [ "$(count_patches "$drive_c")" -eq 0 ] || fail "drive_c of the new prefix already holds patch files"
@@ -90,18 +101,18 @@ click_in "$editor" 39 210  # SET EXPORT FOLDER
 wait_until 20 "folder dialog \"Browse for Folder\"" find_window "Browse for Folder"
 dialog=$found
 # The dialog opens on the current export folder, "c:\": open it, pick its
-# folder "export" by typing its name, confirm.
+# export folder by typing its name, confirm.
 press_keys "$dialog" key Right
-press_keys "$dialog" type --delay 20 export
+type_text "$dialog" "$export_folder_name"
 press_keys "$dialog" key Return
 wait_until 20 "end of the folder dialog" window_gone "Browse for Folder"
-note "export folder C:\\export chosen in the folder dialog"
+note "export folder C:\\$export_folder_name chosen in the folder dialog"
 
 click_in "$editor" 39 110  # SET ORIGINAL FILES
 wait_until 20 "open-file dialog \"Select Files\"" find_window "Select Files"
 dialog=$found
 bank_for_windows="Z:$(printf '%s' "$bank" | tr / '\\')"
-press_keys "$dialog" type --delay 10 "$bank_for_windows"
+type_text "$dialog" "$bank_for_windows"
 press_keys "$dialog" key Return
 wait_until 15 "end of the open-file dialog" window_gone "Select Files"
 note "bank $bank_for_windows chosen in the open-file dialog"
@@ -116,7 +127,7 @@ note "\"Started Converting\" confirmed"
 wait_until 120 "finish message box" editor_message_box "$started_box"
 finished_box=$found
 written=$(count_patches "$export_folder")
-[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in C:\\export, not 128"
+[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in the export folder, not 128"
 [ "$(count_patches "$drive_c")" -eq 0 ] || fail "patch files went to C:\\, not to the chosen export folder"
 press_keys "$finished_box" key Return
 wait_until 15 "end of the finish message box" message_box_gone "$finished_box"
