@@ -49,7 +49,9 @@ public:
     // Gives {refusal} or {kind, folder, programs: [{number, storedName,
     // savedVersion, patchFile, text}]}, text a Uint8Array unless only names
     // were asked for.
-    val convert(const std::string& inputName, const val& bytes) { return describe(convertBytes(inputName, bytes), true); }
+    val convert(const std::string& inputName, const val& bytes) {
+        return describe(convertBytes(inputName, bytes), true);
+    }
 
     // The same, with the patches deflated into the archive instead of given
     // as texts, and the milliseconds that took (zipMs); {error} when the

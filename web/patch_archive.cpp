@@ -44,7 +44,9 @@ uLong readNothing(voidpf, voidpf, void*, uLong) { return 0; }
 int closeSink(voidpf, voidpf) { return 0; }
 int sinkError(voidpf, voidpf) { return 0; }
 
-std::string zipError(const char* what, int code) { return std::string(what) + " (zip error " + std::to_string(code) + ")"; }
+std::string zipError(const char* what, int code) {
+    return std::string(what) + " (zip error " + std::to_string(code) + ")";
+}
 
 }  // namespace
 
@@ -80,8 +82,8 @@ std::string PatchArchive::add(std::string_view path, std::string_view contents) 
     // offsets past 4 GB and the count past 65,535 get them on their own.
     const int zip64 = 0;
     int result = zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                         kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                         0, plainAscii ? 0 : kUtf8NamesFlag, zip64);
+                                         kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                                         plainAscii ? 0 : kUtf8NamesFlag, zip64);
     if (result != ZIP_OK) return zipError("cannot start an entry", result);
     result = zipWriteInFileInZip(zip_, contents.data(), static_cast<unsigned>(contents.size()));
     const int closed = zipCloseFileInZip(zip_);
