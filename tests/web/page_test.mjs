@@ -3,12 +3,13 @@
 // wild values, a text file (skipped) and the first bank chosen again
 // (duplicate). The table must show what `qvxconvert -l` lists and the reason
 // qvxconvert gives, and every file of the downloaded zip must be the file
-// qvxconvert writes, flat and with one folder per bank. The page may ask for
-// nothing but its own files.
+// qvxconvert writes, flat and with one folder per bank. A folder dropped on
+// the page is read with its subfolders, as `qvxconvert -r` reads it. The page
+// may ask for nothing but its own files.
 //
 // node tests/web/page_test.mjs file|server WEB_FOLDER WORK_FOLDER
 
-import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import {
@@ -55,6 +56,16 @@ function nativeRun(folder, options) {
 const nativeMessages = nativeRun(join(work, "native-flat"), []);
 nativeRun(join(work, "native-per-bank"), ["--per-bank"]);
 const refusal = /tag-FBCh\.fxb: (.*)/.exec(nativeMessages)[1];
+// A folder to drop, with a subfolder and a file that is no bank, and a
+// bank beside it.
+const dropped = freshFolder(join(work, "dropped"));
+mkdirSync(join(dropped, "Banks/Sub"), { recursive: true });
+copyFileSync(join(inputs, "demo.fxb"), join(dropped, "Banks/demo.fxb"));
+copyFileSync(join(inputs, "variant-1.fxp"), join(dropped, "Banks/Sub/variant-1.fxp"));
+writeFileSync(join(dropped, "Banks/readme.txt"), "not a bank\n");
+copyFileSync(join(inputs, "wild.fxb"), join(dropped, "wild.fxb"));
+run(nativeTool("qvxconvert"), ["-q", "-r", "-o", join(work, "native-dropped"), "Banks", "wild.fxb"], { cwd: dropped });
+
 const listings = {
     flat: listing(runOrder, [], inputs),
     perBank: listing(runOrder, ["--per-bank"], inputs),
@@ -81,6 +92,7 @@ try {
     const pageUrl = via === "server" ? server.url : pageUrlOf(webFolder);
     await page.goto(pageUrl);
     await waitUntilReady(page);
+    const defaultProductId = await page.$eval("#product-id", (input) => input.value);
 
     const fileInput = await page.$("#file-input");
     await fileInput.uploadFile(...firstChoice.map((name) => join(inputs, name)));
@@ -105,6 +117,38 @@ try {
         { number: "6", file: "notes.txt", kind: "—", count: "—", status: "skipped: not a .fxb or .fxp file" },
         { number: "7", file: "demo.fxb", kind: "—", count: "—", status: "duplicate of row 1: converted once" },
     ], "the table lists each file with its kind, programs and status, the refusal with qvxconvert's reason");
+
+    // By keyboard alone: Tab reaches every control in reading order, Enter
+    // opens a bank, Space sets an option; and every control has a name.
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    const reached = [];
+    for (let i = 0; i < 16; ++i) {
+        await page.keyboard.press("Tab");
+        reached.push(await page.evaluate(() => {
+            const element = document.activeElement;
+            return element.id || element.textContent.trim().slice(0, 20);
+        }));
+    }
+    const order = ["choose-files", "choose-folder", "demo.fxb", "names.fxb", "variant-1.fxp", "wild.fxb", "clear",
+        "per-bank", "Advanced"];
+    tally.check(order.every((name, i) => reached.indexOf(name) > (i ? reached.indexOf(order[i - 1]) : -1)),
+        "Tab reaches the file choosers, each bank, the options in reading order", reached.join(", "));
+    await page.focus("button.disclosure");
+    await page.keyboard.press("Enter");
+    const opened = await page.$eval("button.disclosure", (button) => button.getAttribute("aria-expanded"));
+    await page.keyboard.press("Enter");
+    await page.focus("#per-bank");
+    await page.keyboard.press("Space");
+    const checked = await page.$eval("#per-bank", (box) => box.checked);
+    await page.keyboard.press("Space");
+    tally.equal([opened, checked], ["true", true], "Enter opens a bank, Space sets an option");
+    const unnamed = [];
+    const visit = (node) => {
+        if (["button", "checkbox", "textbox", "table", "link"].includes(node.role) && !node.name) unnamed.push(node.role);
+        for (const child of node.children || []) visit(child);
+    };
+    visit(await page.accessibility.snapshot());
+    tally.equal(unnamed, [], "every control and table has a name for screen readers");
 
     // Every bank opened: its programs as qvxconvert lists them.
     for (const button of await page.$$("button.disclosure")) await button.click();
@@ -189,6 +233,34 @@ try {
         const check = checkZip(single.path, "--entries", "128");
         tally.check(check.ok, "and holds its 128 patches", check.output);
     }
+
+    // Dropped: a folder and a file, as the browser hands them to the page.
+    await page.click("#clear");
+    await page.$eval("#drop-zone", (zone) => zone.scrollIntoView());
+    const zone = await (await page.$("#drop-zone")).boundingBox();
+    const at = { x: zone.x + 10, y: zone.y + 10 };
+    const data = { items: [], files: [join(dropped, "Banks"), join(dropped, "wild.fxb")], dragOperationsMask: 1 };
+    const input = await page.createCDPSession();
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+        await input.send("Input.dispatchDragEvent", { type, ...at, data });
+    }
+    await page.waitForFunction(() => document.querySelectorAll("#input-rows tr.input").length === 4 &&
+        !document.querySelector("tr.reading"));
+    tally.equal((await tableRows()).map((row) => [row.file, row.status]), [
+        ["Banks/Sub/variant-1.fxp", "ready"],
+        ["Banks/demo.fxb", "ready"],
+        ["wild.fxb", "ready"],
+        ["Banks/readme.txt", "skipped: not a .fxb or .fxp file"],
+    ], "a dropped folder is read with its subfolders, in the order qvxconvert -r takes it");
+    await page.click("#per-bank");  // back to flat
+    await page.click("#product-id", { clickCount: 3 });
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type(defaultProductId);
+    await page.waitForFunction(() => !document.querySelector("#convert").disabled);
+    await page.click("#convert");
+    const fromDrop = await downloads.next();
+    const dropCheck = checkZip(fromDrop.path, "--same-as", join(work, "native-dropped"));
+    tally.check(dropCheck.ok, "and converted into the files qvxconvert -r writes", dropCheck.output);
 
     tally.equal(errors, [], "the page reports no script errors");
     const own = via === "server"

@@ -84,17 +84,41 @@ async function collectEntry(entry, found) {
     }
 }
 
-async function filesOfDrop(dataTransfer) {
-    const entries = Array.from(dataTransfer.items)
-        .filter((item) => item.kind === "file")
-        .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
-    const found = [];
-    if (entries.every((entry) => entry)) {
-        for (const entry of entries) await collectEntry(entry, found);
-    } else {
-        for (const file of dataTransfer.files) found.push({ file, path: file.name });
+async function collectHandle(handle, path, found) {
+    if (handle.kind === "file") {
+        found.push({ file: await handle.getFile(), path });
+        return;
     }
-    return found;
+    for await (const child of handle.values()) await collectHandle(child, `${path}/${child.name}`, found);
+}
+
+// A drop's files and folders, folders with everything in them. The file
+// system handles work on a page opened from disk, where the older entries
+// cannot read folders; both must be asked for while the drop event lasts.
+async function filesOfDrop(dataTransfer) {
+    const items = Array.from(dataTransfer.items).filter((item) => item.kind === "file");
+    const handles = items.map((item) => (item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null));
+    const entries = items.map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
+    const plainFiles = Array.from(dataTransfer.files, (file) => ({ file, path: file.name }));
+    const ways = [
+        [handles, async (found) => {
+            for (const handle of await Promise.all(handles)) await collectHandle(handle, handle.name, found);
+        }],
+        [entries, async (found) => {
+            for (const entry of entries) await collectEntry(entry, found);
+        }],
+    ];
+    for (const [asked, collect] of ways) {
+        if (!asked.every(Boolean)) continue;
+        const found = [];
+        try {
+            await collect(found);
+            return found;
+        } catch {
+            // the next way, or the files alone
+        }
+    }
+    return plainFiles;
 }
 
 function filesOfInput(input) {
@@ -158,6 +182,7 @@ function kindText(row) {
 
 function renderRow(row) {
     const tr = row.element;
+    const hadFocus = tr.contains(document.activeElement);
     tr.replaceChildren();
     tr.className = `input ${row.status}`;
     tr.append(cell("td", String(row.number), { class: "number" }));
@@ -169,8 +194,9 @@ function renderRow(row) {
             "aria-expanded": row.expanded ? "true" : "false",
             "aria-controls": `programs-${row.id}`,
         });
-        button.addEventListener("click", () => toggleRow(row));
+        button.addEventListener("click", () => toggleRow(row, button));
         fileCell.append(button);
+        if (hadFocus) button.focus();
     } else {
         fileCell.textContent = row.path;
     }
@@ -181,9 +207,10 @@ function renderRow(row) {
     renderPrograms(row);
 }
 
-function toggleRow(row) {
+function toggleRow(row, button) {
     row.expanded = !row.expanded;
-    renderRow(row);
+    button.setAttribute("aria-expanded", row.expanded ? "true" : "false");
+    renderPrograms(row);
 }
 
 function renderPrograms(row) {
@@ -214,7 +241,11 @@ function renderPrograms(row) {
         body.append(line);
     }
     table.append(body);
-    td.append(table);
+    // A bank's 128 programs scroll in their own frame, by keyboard too.
+    const frame = cell("div", undefined, { class: "program-frame", tabindex: "0", role: "region",
+        "aria-label": `Programs of ${row.path}` });
+    frame.append(table);
+    td.append(frame);
     tr.append(td);
     if (row.programsElement) row.programsElement.replaceWith(tr);
     else row.element.after(tr);
