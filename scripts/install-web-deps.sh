@@ -7,6 +7,7 @@
 # committed).
 # Safe to run again: nothing is fetched when everything is present and the
 # installed npm packages match the lock file.
+# With --build, only what building the page needs (no Chromium, no npm).
 #
 # QVX_THIRD_PARTY_DIR chooses where the zlib source goes; by default
 # build/third_party in the source tree, where web/CMakeLists.txt looks for it.
@@ -16,10 +17,12 @@ root="$(pwd)"
 
 . "$root/scripts/lib/packages.sh"
 
-install_packages emscripten chromium fonts-liberation python3 dpkg-dev
-command -v npm >/dev/null 2>&1 || install_packages npm
-
+install_packages emscripten dpkg-dev
 fetch_debian_source zlib "${QVX_THIRD_PARTY_DIR:-$root/build/third_party}/src"
+[ "${1:-}" = "--build" ] && exit 0
+
+install_packages chromium fonts-liberation python3
+command -v npm >/dev/null 2>&1 || install_packages npm
 
 lock=web/package-lock.json
 stamp=web/node_modules/.qvx-lock

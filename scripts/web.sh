@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-./scripts/install-web-deps.sh
+./scripts/install-web-deps.sh --build
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm -j "$(nproc 2>/dev/null || echo 2)"
 echo "The page is in build/web/; open it from disk at"

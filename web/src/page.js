@@ -9,6 +9,7 @@ const kProgressInterval = 100;  // ms between updates of the progress text
 const elements = {};
 const rows = [];  // in input order; skipped files too, which are no inputs
 const rowsById = new Map();
+const rowsByIdentity = new Map();
 let nextId = 1;
 let busy = false;
 let productIdValid = true;
@@ -126,15 +127,21 @@ function filesOfInput(input) {
 }
 
 function addFiles(found) {
-    if (busy || found.length === 0) return;
+    if (found.length === 0) return;
+    if (busy) {
+        setStatus("Files can be added when the conversion has ended.");
+        return;
+    }
     const taken = found.filter((entry) => isSourceFile(entry.file.name));
     taken.sort((a, b) => comparePaths(a.path, b.path));
     const toName = [];
     for (const { file, path } of taken) {
         const identity = identityOf(path, file);
-        const first = rows.find((row) => row.identity === identity);
+        const first = rowsByIdentity.get(identity);
         const row = addRow({ file, path, identity, status: first ? "duplicate" : "reading", duplicateOf: first });
-        if (!first) toName.push({ id: row.id, file, name: file.name });
+        if (first) continue;
+        rowsByIdentity.set(identity, row);
+        toName.push({ id: row.id, file, name: file.name });
     }
     for (const { file, path } of found) {
         if (!isSourceFile(file.name)) addRow({ file, path, status: "skipped" });
@@ -287,6 +294,7 @@ function clearRows() {
     if (busy) return;
     rows.length = 0;
     rowsById.clear();
+    rowsByIdentity.clear();
     elements.inputRows.replaceChildren();
     worker.postMessage({ type: "forget" });
     setStatus("");
@@ -427,6 +435,7 @@ worker.onmessage = (event) => {
             row.programs = message.programs || null;
             renderRow(row);
             refresh();
+            if (!rows.some((other) => other.status === "reading")) setStatus(`Read: ${summary()}.`);
             break;
         }
         case "product-id":
