@@ -1,7 +1,7 @@
 // The page in headless Chromium, opened from disk or from a static server:
-// a bank, a program file, a chunk bank (refused), banks with odd names and
-// wild values, a text file (skipped) and the first bank chosen again
-// (duplicate). The table must show what `qvxconvert -l` lists and the reason
+// a bank, a program file, a chunk bank (refused), banks with odd program
+// names (in a file whose name is not ASCII) and wild values, a text file
+// (skipped) and a bank chosen again (duplicate). The table must show what `qvxconvert -l` lists and the reason
 // qvxconvert gives, and every file of the downloaded zip must be the file
 // qvxconvert writes, flat and with one folder per bank. A folder dropped on
 // the page is read with its subfolders, as `qvxconvert -r` reads it. The page
@@ -41,12 +41,11 @@ const inputs = freshFolder(join(work, "inputs"));
 run(nativeTool("make_demo_bank"), [join(inputs, "demo.fxb")]);
 const corpus = freshFolder(join(work, "corpus"));
 run(nativeTool("make_fuzz_corpus"), [corpus]);
-for (const name of ["variant-1.fxp", "tag-FBCh.fxb", "names.fxb", "wild.fxb"]) {
-    copyFileSync(join(corpus, name), join(inputs, name));
-}
+for (const name of ["variant-1.fxp", "tag-FBCh.fxb", "wild.fxb"]) copyFileSync(join(corpus, name), join(inputs, name));
+copyFileSync(join(corpus, "names.fxb"), join(inputs, "Bässe.fxb"));
 writeFileSync(join(inputs, "notes.txt"), "not a bank\n");
-const firstChoice = ["demo.fxb", "names.fxb", "notes.txt", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb"];
-const runOrder = ["demo.fxb", "names.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb", "demo.fxb"];
+const firstChoice = ["demo.fxb", "notes.txt", "Bässe.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb"];
+const runOrder = ["Bässe.fxb", "demo.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb", "demo.fxb"];
 
 function nativeRun(folder, options) {
     const result = run("sh", ["-c", `"$0" "$@" 2>&1 || true`, nativeTool("qvxconvert"), ...options, "-o", folder,
@@ -109,13 +108,13 @@ try {
         status: tr.querySelector(".status").textContent,
     })));
     tally.equal(await tableRows(), [
-        { number: "1", file: "demo.fxb", kind: "bank", count: "128", status: "ready" },
-        { number: "2", file: "names.fxb", kind: "bank", count: "128", status: "ready" },
+        { number: "1", file: "Bässe.fxb", kind: "bank", count: "128", status: "ready" },
+        { number: "2", file: "demo.fxb", kind: "bank", count: "128", status: "ready" },
         { number: "3", file: "tag-FBCh.fxb", kind: "—", count: "—", status: `refused: ${refusal}` },
         { number: "4", file: "variant-1.fxp", kind: "program", count: "1", status: "ready" },
         { number: "5", file: "wild.fxb", kind: "bank", count: "128", status: "ready" },
         { number: "6", file: "notes.txt", kind: "—", count: "—", status: "skipped: not a .fxb or .fxp file" },
-        { number: "7", file: "demo.fxb", kind: "—", count: "—", status: "duplicate of row 1: converted once" },
+        { number: "7", file: "demo.fxb", kind: "—", count: "—", status: "duplicate of row 2: converted once" },
     ], "the table lists each file with its kind, programs and status, the refusal with qvxconvert's reason");
 
     // By keyboard alone: Tab reaches every control in reading order, Enter
@@ -129,7 +128,7 @@ try {
             return element.id || element.textContent.trim().slice(0, 20);
         }));
     }
-    const order = ["choose-files", "choose-folder", "demo.fxb", "names.fxb", "variant-1.fxp", "wild.fxb", "clear",
+    const order = ["choose-files", "choose-folder", "Bässe.fxb", "demo.fxb", "variant-1.fxp", "wild.fxb", "clear",
         "per-bank", "Advanced"];
     tally.check(order.every((name, i) => reached.indexOf(name) > (i ? reached.indexOf(order[i - 1]) : -1)),
         "Tab reaches the file choosers, each bank, the options in reading order", reached.join(", "));
@@ -159,7 +158,7 @@ try {
             version: line.children[2].textContent,
             patch: line.children[3].textContent,
         }))));
-    const expectedPrograms = (layout) => ["demo.fxb", "names.fxb", "variant-1.fxp", "wild.fxb"].map((file) =>
+    const expectedPrograms = (layout) => ["Bässe.fxb", "demo.fxb", "variant-1.fxp", "wild.fxb"].map((file) =>
         listings[layout].get(file));
     tally.equal(await programTables(), expectedPrograms("flat"),
         "each program's number, stored name, version and patch file are those qvxconvert -l gives");
