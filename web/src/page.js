@@ -321,7 +321,7 @@ function startConversion(directory) {
     const inputs = inputsToConvert();
     const patches = inputs.reduce((sum, row) => sum + row.programs.length, 0);
     busy = true;
-    conversion = { inputs, patches, directory, lastText: 0 };
+    conversion = { inputs, patches, directory, written: 0, lastText: 0 };
     elements.progress.max = inputs.length;
     elements.progress.value = 0;
     elements.progress.hidden = false;
@@ -350,6 +350,7 @@ function onConverted(message) {
         renderRow(row);
     }
     const total = conversion.inputs.length;
+    conversion.written = message.patches;
     elements.progress.value = message.done;
     const progressText = `${message.done} of ${total} files, ${message.patches} of ${conversion.patches} patches`;
     elements.progress.setAttribute("aria-valuetext", progressText);
@@ -387,6 +388,19 @@ function onDone(message) {
     elements.status.dataset.zipBytes = String(message.blob.size);
     finishConversion(`${message.patches} patches converted into ${name} (${megabytes(message.blob.size)}).`);
     elements.download.click();
+}
+
+// Files already written into a folder stay there; a zip is not made.
+function onCancelled() {
+    const { inputs, directory, written } = conversion;
+    for (const row of inputs) {
+        if (row.status !== "converted") continue;
+        row.status = "ready";
+        renderRow(row);
+    }
+    finishConversion(directory
+        ? `Cancelled after ${written} patches were written into the folder ${directory.name}.`
+        : "Cancelled: no zip was made.");
 }
 
 async function saveIntoFolder() {
@@ -448,7 +462,7 @@ worker.onmessage = (event) => {
             onDone(message);
             break;
         case "cancelled":
-            finishConversion("Cancelled: nothing was saved.");
+            onCancelled();
             break;
         case "failed":
             finishConversion(`The conversion failed: ${message.reason}`);
