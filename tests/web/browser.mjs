@@ -99,10 +99,6 @@ export function pageUrlOf(webFolder) {
     return pathToFileURL(join(webFolder, "index.html")).href;
 }
 
-export function openPage(browser) {
-    return browser.newPage();
-}
-
 export async function waitUntilReady(page) {
     await page.waitForSelector("body[data-ready]", { timeout: 30000 });
 }

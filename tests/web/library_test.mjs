@@ -91,9 +91,10 @@ try {
 
     const seen = await page.evaluate(() => window.progressSeen);
     const distinct = [...new Set(seen)];
-    tally.check(distinct.length >= 10 && distinct.every((value, i) => i === 0 || value > distinct[i - 1]) &&
-        distinct[distinct.length - 1] === banks,
-        `the progress bar advanced through ${distinct.length} values up to ${banks}`, JSON.stringify(distinct));
+    const advanced = distinct.length >= 10 && distinct.every((value, i) => i === 0 || value > distinct[i - 1]) &&
+        distinct[distinct.length - 1] === banks;
+    tally.check(advanced, `the progress bar advanced through ${distinct.length} values up to ${banks}`,
+        advanced ? "" : JSON.stringify(distinct));
     tally.equal(download.name, "patches.zip", "the library's zip is downloaded as patches.zip");
     const check = checkZip(download.path, "--names", listingFile);
     tally.check(check.ok, `it holds the ${patchFiles} patch files qvxconvert lists for the folder, in its order`,
