@@ -390,17 +390,19 @@ function onDone(message) {
     elements.download.click();
 }
 
-// Files already written into a folder stay there; a zip is not made.
-function onCancelled() {
+// A conversion that did not end: its inputs are ready again. Files already
+// written into a folder stay there; a zip is not made.
+function onStopped(why) {
     const { inputs, directory, written } = conversion;
     for (const row of inputs) {
         if (row.status !== "converted") continue;
         row.status = "ready";
         renderRow(row);
     }
-    finishConversion(directory
-        ? `Cancelled after ${written} patches were written into the folder ${directory.name}.`
-        : "Cancelled: no zip was made.");
+    const left = directory
+        ? `${written} patches were written into the folder ${directory.name}`
+        : "no zip was made";
+    finishConversion(`${why}: ${left}.`);
 }
 
 async function saveIntoFolder() {
@@ -462,10 +464,10 @@ worker.onmessage = (event) => {
             onDone(message);
             break;
         case "cancelled":
-            onCancelled();
+            onStopped("Cancelled");
             break;
         case "failed":
-            finishConversion(`The conversion failed: ${message.reason}`);
+            onStopped(`The conversion failed (${message.reason})`);
             break;
     }
 };
