@@ -13,6 +13,7 @@
 #include "cli/cli_report.h"
 #include "cli/command_line.h"
 #include "conversion/conversion_run.h"
+#include "conversion/product_id.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
 
@@ -24,14 +25,6 @@ namespace {
 constexpr int kExitComplete = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
-
-// The product identifier goes into an XML attribute unescaped: allow only
-// the characters of a reverse-domain name.
-bool isValidProductId(const std::string& id) {
-    return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
-    });
-}
 
 }  // namespace
 
@@ -66,8 +59,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     for (const std::string& argument : commandLine) argv.push_back(argument.c_str());
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
-        if (!isValidProductId(productId))
-            throw CLI::ValidationError("--product-id", "only letters, digits, '.', '-' and '_' are allowed");
+        if (!isValidProductId(productId)) throw CLI::ValidationError("--product-id", std::string(kProductIdRule));
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
