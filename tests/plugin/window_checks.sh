@@ -8,7 +8,7 @@ if [ $# -ne 6 ]; then
     exit 2
 fi
 wine_run=$1 checks=$2 plugin=$3 make_demo_bank=$4 open_probe=$5 workdir=$6
-for tool in Xvfb xdotool xwininfo import timeout; do
+for tool in Xvfb xdotool xwininfo import timeout wineserver; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is missing (scripts/install-e2e-deps.sh installs it)"
         exit 77
@@ -19,6 +19,15 @@ mkdir -p "$workdir"
 workdir=$(cd "$workdir" && pwd)
 . "$(dirname "$0")/../lib/x_session.sh"
 
+# A prefix of our own: Wine's desktop belongs to the first program of a
+# prefix's session, and tests without a display share the common one. The
+# checks' file association stays in it too.
+export QVX_WINEPREFIX="$workdir/prefix"
+export WINEPREFIX="$QVX_WINEPREFIX"
+on_exit() { WINEPREFIX="$QVX_WINEPREFIX" timeout 20 wineserver -k 2>/dev/null || true; }
+x_session_on_exit on_exit
+
 x_session_start 1024x768
-timeout 60 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || fail "make_demo_bank did not write the bank"
+# The first Wine program also makes the prefix.
+timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || fail "make_demo_bank did not write the bank"
 timeout 240 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" || fail "the window checks failed"
