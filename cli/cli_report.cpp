@@ -14,9 +14,43 @@ std::string counted(std::size_t count, const char* singular, const char* plural)
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-std::string displayPath(const std::filesystem::path& path) { return path.empty() ? std::string(".") : path.string(); }
+std::string displayPath(const std::filesystem::path& path) { return path.empty() ? std::string(".") : shownPath(path); }
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 }  // namespace
+
+std::string quotedText(std::string_view text) {
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string result = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\': result += "\\\\"; break;
+        case '\'': result += "\\'"; break;
+        case '\n': result += "\\n"; break;
+        case '\t': result += "\\t"; break;
+        case '\r': result += "\\r"; break;
+        default:
+            if (isControl(byte)) {
+                result += "\\x";
+                result += kHexDigits[byte >> 4];
+                result += kHexDigits[byte & 0xF];
+            } else {
+                result += c;
+            }
+        }
+    }
+    return result + "'";
+}
+
+std::string shownPath(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    const bool plain =
+        !text.empty() && text.front() != ' ' && text.back() != ' ' &&
+        std::none_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    return plain ? text : quotedText(text);
+}
 
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder) {
     const std::size_t banks = report.countInputs(InputStatus::Converted, SourceKind::Bank);
@@ -29,12 +63,14 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
     if (sources.size() > 1) line += " and " + sources[1];
     line += ", " + counted(report.writtenFiles(), "patch", "patches") + " written to " + displayPath(exportFolder);
 
-    std::vector<std::string> problems;
+    std::vector<std::string> counts;  // what did not go as asked
     if (const std::size_t refused = report.countInputs(InputStatus::Refused))
-        problems.push_back(counted(refused, "file refused", "files refused"));
+        counts.push_back(counted(refused, "file refused", "files refused"));
     if (const std::size_t failed = report.failedFiles())
-        problems.push_back(counted(failed, "patch not written", "patches not written"));
-    for (std::size_t i = 0; i < problems.size(); ++i) line += (i == 0 ? "; " : ", ") + problems[i];
+        counts.push_back(counted(failed, "patch not written", "patches not written"));
+    if (const std::size_t duplicates = report.countInputs(InputStatus::Duplicate))
+        counts.push_back(counted(duplicates, "file given twice", "files given twice"));
+    for (std::size_t i = 0; i < counts.size(); ++i) line += (i == 0 ? "; " : ", ") + counts[i];
     return line;
 }
 
@@ -59,7 +95,7 @@ void printDiagnostics(std::ostream& err, const RunReport& report) {
         if (count == kShownPerReason + 1) repeated.push_back(problem.reason);
         if (count > kShownPerReason) continue;
         err << "qvxconvert: ";
-        if (!problem.subject.empty()) err << problem.subject.string() << ": ";
+        if (problem.hasSubject) err << shownPath(problem.subject) << ": ";
         err << problem.reason << '\n';
     }
     for (const std::string& reason : repeated)

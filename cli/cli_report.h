@@ -4,13 +4,22 @@
 #include <cstdio>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "conversion/conversion_run.h"
 
 namespace qvx::cli {
 
-// "3 banks, 384 patches written to OUT", with the refused and failed counts
-// appended when there are any.
+// A text in single quotes, with quotes, backslashes and control characters
+// escaped as in C: "'-'", "''".
+std::string quotedText(std::string_view text);
+
+// A path as messages show it: as it is, or quoted when it would not be seen
+// for what it is (empty, blanks at either end, control characters).
+std::string shownPath(const std::filesystem::path& path);
+
+// "3 banks, 384 patches written to OUT", with the refused, failed and
+// duplicate counts appended when there are any.
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder);
 
 // One line per program: file, number, stored name, saved version, file name.

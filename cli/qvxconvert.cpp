@@ -1,16 +1,19 @@
 // qvxconvert: converts synthesizer banks and programs into patch files.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_report.h"
 #include "conversion/conversion_run.h"
+#include "support/name_helpers.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -29,6 +32,7 @@ namespace {
 constexpr int kExitComplete = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
+constexpr unsigned long kMostJobs = 256;  // the most threads a run starts
 
 bool isSourceFile(const fs::path& path) {
     std::string extension = path.extension().string();
@@ -37,7 +41,8 @@ bool isSourceFile(const fs::path& path) {
     return extension == ".fxb" || extension == ".fxp";
 }
 
-// The bank and program files of a folder, sorted by name.
+// The bank and program files of a folder, in the order file managers show
+// them ("bank 2" before "bank 10"): that order decides which program gets " 2".
 std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std::string& error) {
     std::vector<fs::path> found;
     std::error_code code;
@@ -54,16 +59,46 @@ std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std:
     else
         collect(fs::directory_iterator(folder, code));
     if (code) error = "cannot read folder: " + code.message();
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), qvx::naturalPathLess);
     return found;
 }
 
-// The product identifier goes into an XML attribute unescaped: allow only
-// the characters of a reverse-domain name.
-bool isValidProductId(const std::string& id) {
-    return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
-    });
+bool isAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool isProductIdPart(std::string_view part) {
+    return !part.empty() && isAsciiAlphanumeric(part[0]) &&
+           std::all_of(part.begin(), part.end(), [](char c) { return isAsciiAlphanumeric(c) || c == '-' || c == '_'; });
+}
+
+// The product identifier goes into an XML attribute unescaped: it must be a
+// reverse-domain name, two or more parts joined by dots.
+std::string productIdProblem(const std::string& id) {
+    std::size_t parts = 0;
+    bool valid = true;
+    std::string_view rest = id;
+    for (;;) {
+        const std::size_t dot = rest.find('.');
+        valid = valid && isProductIdPart(rest.substr(0, dot));
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+    }
+    if (valid && parts >= 2) return "";
+    return qvx::cli::quotedText(id) +
+           " is not a reverse-domain name such as com.example.Device (two or more parts joined by dots, made of "
+           "letters, digits, '-' and '_')";
+}
+
+// -j: a whole number from 1 to the most threads a run uses.
+std::string jobsProblem(const std::string& text) {
+    unsigned long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error == std::errc::invalid_argument || stop != end)
+        return qvx::cli::quotedText(text) + " is not a whole number";
+    if (error == std::errc::result_out_of_range || value < 1 || value > kMostJobs)
+        return text + " is out of range (1 to " + std::to_string(kMostJobs) + ")";
+    return "";
 }
 
 }  // namespace
@@ -78,27 +113,37 @@ int main(int argc, char** argv) {
     bool list = false, perBank = false, recursive = false, quiet = false;
     unsigned jobs = 1;
 
+    // Not marked required, so that an unknown option is named before a
+    // missing input is.
     app.add_option("FILE|FOLDER", arguments,
-                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
-        ->required();
+                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files");
     app.add_option("-o,--output", output, "Export folder, created if missing (default: the current folder)")
         ->type_name("DIR");
     app.add_option("--product-id", productId, "Target device identifier written into every patch")
         ->type_name("ID")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Validator(productIdProblem, "", "reverse-domain name"));
     app.add_flag("-l,--list", list, "Write nothing; list each program and the patch file it would get");
     app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
     app.add_flag("-r,--recursive", recursive, "Also convert the files in subfolders of a folder argument");
-    app.add_option("-j,--jobs", jobs, "Banks converted in parallel (the result is the same for every N)")
+    app.add_option("-j,--jobs", jobs, "Banks converted in parallel, 1 to 256 (the result is the same for every N)")
         ->type_name("N")
-        ->check(CLI::Range(1u, 256u));
+        ->check(CLI::Validator(jobsProblem, "", "whole number"));
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
     app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
+    app.allow_extras();
 
     try {
         app.parse(argc, argv);
-        if (!isValidProductId(productId))
-            throw CLI::ValidationError("--product-id", "only letters, digits, '.', '-' and '_' are allowed");
+        std::vector<std::string> unknown = app.remaining();
+        std::erase(unknown, "--");  // what follows it are inputs
+        if (!unknown.empty()) {
+            const std::string& first = unknown.front();
+            throw CLI::ExtrasError((first.size() > 1 && first[0] == '-' ? "unknown option " : "unexpected argument ") +
+                                       qvx::cli::quotedText(first),
+                                   CLI::ExitCodes::ExtrasError);
+        }
+        if (arguments.empty()) throw CLI::RequiredError("FILE|FOLDER");
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
@@ -121,7 +166,7 @@ int main(int argc, char** argv) {
         std::vector<fs::path> found = sourceFilesIn(path, recursive, error);
         if (found.empty() && error.empty()) error = "no .fxb or .fxp files in this folder";
         if (!error.empty()) {
-            std::cerr << "qvxconvert: " << argument << ": " << error << '\n';
+            std::cerr << "qvxconvert: " << qvx::cli::shownPath(argument) << ": " << error << '\n';
             status = kExitIncomplete;
         }
         inputs.insert(inputs.end(), found.begin(), found.end());

@@ -17,6 +17,7 @@
 #include "conversion/repatch_writer.h"
 #include "support/file_input.h"
 #include "support/file_output.h"
+#include "support/folder_creation.h"
 #include "support/name_helpers.h"
 
 namespace qvx {
@@ -178,10 +179,9 @@ private:
 
     static bool prepareFolder(const std::filesystem::path& folder, std::string& error) {
         if (folder.empty()) return true;
-        std::error_code code;
-        std::filesystem::create_directories(folder, code);
-        if (!code && std::filesystem::is_directory(folder, code)) return true;
-        error = "cannot create export folder " + folder.string() + (code ? ": " + code.message() : "");
+        const std::string problem = createFolders(folder);
+        if (problem.empty()) return true;
+        error = "cannot create export folder " + folder.string() + ": " + problem;
         return false;
     }
 
@@ -361,10 +361,10 @@ std::size_t RunReport::countInputs(InputStatus status, SourceKind kind) const {
 
 std::vector<RunProblem> RunReport::problems() const {
     std::vector<RunProblem> found;
-    if (!folderError.empty()) found.push_back({{}, folderError});
+    if (!folderError.empty()) found.push_back({{}, folderError, false});
     for (const InputOutcome& input : inputs) {
         if (input.status == InputStatus::Refused) found.push_back({input.path, input.reason});
-        if (!input.folderError.empty()) found.push_back({{}, input.folderError});
+        if (!input.folderError.empty()) found.push_back({{}, input.folderError, false});
         for (const ProgramOutcome& program : input.programs)
             if (!program.error.empty() && program.error != folderError && program.error != input.folderError)
                 found.push_back({program.file, program.error});

@@ -39,10 +39,12 @@ struct InputOutcome {
 };
 
 // One thing that went wrong: a refused input, an unwritten file (subject),
-// or a folder that could not be created (no subject).
+// or a folder that could not be created (no subject; an input's path may be
+// empty too, so the flag tells them apart).
 struct RunProblem {
     std::filesystem::path subject;
     std::string reason;
+    bool hasSubject = true;
 };
 
 struct RunReport {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -117,6 +118,99 @@ std::string bankFolderName(std::string_view bankStem) {
     if (isWindowsDeviceName(stem.substr(0, stem.find_last_not_of(' ') + 1)))
         name.insert(stem.find_last_not_of(' ') + 1, "_");
     return name;
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A dot before everything, then the bytes in order, ASCII letters folded.
+unsigned naturalRank(char c) { return c == '.' ? 0u : static_cast<unsigned char>(asciiLower(c)) + 1u; }
+
+std::size_t digitRunEnd(std::string_view text, std::size_t start) {
+    while (start < text.size() && isDigit(text[start])) ++start;
+    return start;
+}
+
+// Negative, zero or positive as a sorts before, with or after b, ignoring
+// case and leading zeros.
+int naturalCompare(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            const std::size_t aEnd = digitRunEnd(a, i), bEnd = digitRunEnd(b, j);
+            while (i + 1 < aEnd && a[i] == '0') ++i;
+            while (j + 1 < bEnd && b[j] == '0') ++j;
+            // Without leading zeros, the longer number is the larger one.
+            if (aEnd - i != bEnd - j) return aEnd - i < bEnd - j ? -1 : 1;
+            if (const int digits = a.substr(i, aEnd - i).compare(b.substr(j, bEnd - j))) return digits;
+            i = aEnd;
+            j = bEnd;
+            continue;
+        }
+        const unsigned aRank = naturalRank(a[i]), bRank = naturalRank(b[j]);
+        if (aRank != bRank) return aRank < bRank ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+void appendUtf8(std::string& text, std::uint32_t code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+bool naturalLess(std::string_view a, std::string_view b) {
+    const int order = naturalCompare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+std::string pathBytes(const std::filesystem::path& path) {
+    const auto& native = path.native();
+    if constexpr (sizeof(native[0]) == 1) {
+        return std::string(native.begin(), native.end());
+    } else {
+        std::string text;
+        text.reserve(native.size());
+        for (std::size_t i = 0; i < native.size(); ++i) {
+            std::uint32_t code = static_cast<std::uint16_t>(native[i]);
+            if (code >= 0xD800 && code < 0xDC00 && i + 1 < native.size()) {
+                const std::uint32_t low = static_cast<std::uint16_t>(native[i + 1]);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+            appendUtf8(text, code);
+        }
+        return text;
+    }
+}
+
+bool naturalPathLess(const std::filesystem::path& a, const std::filesystem::path& b) {
+    auto aPart = a.begin(), bPart = b.begin();
+    for (; aPart != a.end() && bPart != b.end(); ++aPart, ++bPart) {
+        const std::string aName = pathBytes(*aPart), bName = pathBytes(*bPart);
+        if (aName != bName) return naturalLess(aName, bName);
+    }
+    return aPart == a.end() && bPart != b.end();
 }
 
 std::string UniqueNames::claim(const std::string& name, std::string_view extension) {

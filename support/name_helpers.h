@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,24 @@ std::string programFileName(std::string_view storedName, int programNumber);
 // trailing dots and blanks (which Windows drops) are removed, a device name
 // gets "_" ("CON_"), and "Bank" stands for a name with nothing left ("..").
 std::string bankFolderName(std::string_view bankStem);
+
+// The order in which file managers show names: runs of digits compare by
+// their value ("bank 2" before "bank 10"), ASCII letters ignoring case, and a
+// dot before every other character, so that a name comes before its longer
+// variants ("bank.fxb" before "bank 2.fxb"). Other bytes compare by value,
+// which for UTF-8 is the order of the code points. Names equal under these
+// rules ("Bank 01", "bank 1") are ordered by their bytes, so that the order
+// is total and the same on every system.
+bool naturalLess(std::string_view a, std::string_view b);
+
+// A path as UTF-8 text without loss: on POSIX systems its bytes as they are
+// (which may not be valid UTF-8); on Windows its UTF-16 name in UTF-8, with an
+// unpaired surrogate written as its own three bytes (as WTF-8 does).
+std::string pathBytes(const std::filesystem::path& path);
+
+// Paths in the same order, one component after another, each compared by
+// naturalLess on its UTF-8 form: every system sorts a folder's files alike.
+bool naturalPathLess(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Hands out names that no earlier call of this set has handed out, compared
 // ignoring ASCII case as Windows and macOS file systems do: "Init", "Init 2", ...
