@@ -34,6 +34,20 @@ constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 constexpr unsigned long kMostJobs = 256;  // the most threads a run starts
 
+// The end of --help, which the manual page is made from too.
+constexpr const char* kHelpFooter = R"(Exit status:
+  0                           Every patch was written
+  1                           An input was refused, or a patch could not be written
+  2                           The command line was wrong
+
+Examples:
+  qvxconvert -o patches bank.fxb
+                              Converts every program of bank.fxb into the folder patches
+  qvxconvert -r --per-bank -j 8 -o patches banks
+                              Converts a library, each bank into a folder of its own
+  qvxconvert -l banks
+                              Lists the programs in the folder banks and the files they would get)";
+
 bool isSourceFile(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -116,12 +130,14 @@ int main(int argc, char** argv) {
     // Not marked required, so that an unknown option is named before a
     // missing input is.
     app.add_option("FILE|FOLDER", arguments,
-                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files");
+                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
+        ->type_name("");
     app.add_option("-o,--output", output, "Export folder, created if missing (default: the current folder)")
         ->type_name("DIR");
-    app.add_option("--product-id", productId, "Target device identifier written into every patch")
+    app.add_option(
+           "--product-id", productId,
+           "Target device identifier written into every patch, a reverse-domain name (default: " + productId + ")")
         ->type_name("ID")
-        ->capture_default_str()
         ->check(CLI::Validator(productIdProblem, "", "reverse-domain name"));
     app.add_flag("-l,--list", list, "Write nothing; list each program and the patch file it would get");
     app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
@@ -131,6 +147,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Validator(jobsProblem, "", "whole number"));
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
     app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
+    app.footer(kHelpFooter);
     app.allow_extras();
 
     try {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds both Windows plug-ins and qvxconvert.exe and makes the release zip
-# in build/mingw-x86_64/.
+# in build/mingw-x86_64/, and the Debian package of qvxconvert in build/native/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -10,3 +10,6 @@ cmake --preset mingw-i686 >/dev/null
 cmake --build --preset mingw-i686 --target QVX_RE_Converter -j "$jobs"
 cmake --preset mingw-x86_64 >/dev/null
 cmake --build --preset mingw-x86_64 --target package -j "$jobs"
+cmake --preset native >/dev/null
+cmake --build --preset native --target qvxconvert qvxconvert_manual -j "$jobs"
+(cd build/native && cpack -G DEB)
