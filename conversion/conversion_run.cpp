@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/duplicate_inputs.h"
+#include "conversion/identical_patches.h"
 #include "conversion/patch_naming.h"
 #include "conversion/patch_placement.h"
 #include "conversion/program_conversion.h"
@@ -39,6 +40,7 @@ struct NamedInput {
     std::filesystem::path folder;
     FolderBlock folderBlock;  // its own subfolder
     std::atomic<std::size_t> chunksLeft{0};
+    std::vector<PatchFingerprint> texts;  // per program, with RunOptions::skipIdentical
 };
 
 struct WriteChunk {
@@ -101,7 +103,7 @@ private:
             if (task.isChunk())
                 writeChunk(task.chunk, properties, text);
             else
-                readAndName(task.input);
+                readAndName(task.input, properties, text);
             task = {};
         }
     }
@@ -121,7 +123,7 @@ private:
         return true;
     }
 
-    void readAndName(std::size_t index) {
+    void readAndName(std::size_t index, PropertySet& properties, PatchTextBuffer& text) {
         InputOutcome& outcome = report_.inputs[index];
         auto named = std::make_shared<NamedInput>();
         named->index = index;
@@ -131,6 +133,7 @@ private:
             if (outcome.status == InputStatus::Converted) {
                 outcome.kind = named->source.kind;
                 migrateSourceFile(named->source);
+                if (options_.skipIdentical) fingerprintTexts(*named, properties, text);
             }
         }
         const bool converted = outcome.status == InputStatus::Converted;
@@ -153,6 +156,17 @@ private:
         if (!writes) finish(outcome);
     }
 
+    // Which patch is the first of its text must not depend on the order in
+    // which workers finish, so the texts are known before the names are
+    // decided; each is built again when it is written, which keeps memory flat.
+    void fingerprintTexts(NamedInput& named, PropertySet& properties, PatchTextBuffer& text) const {
+        named.texts.reserve(named.source.programs.size());
+        for (const SourceProgram& program : named.source.programs) {
+            convertProgram(program.record, properties);
+            named.texts.push_back(fingerprintOf(text.build(properties, options_.productId)));
+        }
+    }
+
     // Runs in input order, one input at a time.
     void nameFiles(NamedInput& named) {
         InputOutcome& outcome = report_.inputs[named.index];
@@ -173,6 +187,9 @@ private:
             program.storedName = programs[g].record.name.data();
             program.savedVersion = programs[g].savedVersion;
             program.file = named.folder / names.patchFiles[g];
+            if (options_.skipIdentical)
+                if (const std::filesystem::path* first = firstOfText_.earlier(named.texts[g], program.file))
+                    program.sameAs = *first;
         }
     }
 
@@ -186,6 +203,7 @@ private:
         InputOutcome& outcome = report_.inputs[named.index];
         for (std::size_t g = chunk.begin; g < chunk.end; ++g) {
             ProgramOutcome& program = outcome.programs[g];
+            if (!program.sameAs.empty()) continue;
             if (const std::string* reason = blockedFolder(named)) {
                 program.error = *reason;
                 continue;
@@ -223,8 +241,11 @@ private:
     void finish(InputOutcome& outcome) {
         outcome.written = static_cast<std::size_t>(std::count_if(outcome.programs.begin(), outcome.programs.end(),
                                                                  [](const ProgramOutcome& p) { return p.written; }));
+        outcome.identical =
+            static_cast<std::size_t>(std::count_if(outcome.programs.begin(), outcome.programs.end(),
+                                                   [](const ProgramOutcome& p) { return !p.sameAs.empty(); }));
         if (!options_.keepWrittenPrograms) {
-            std::erase_if(outcome.programs, [](const ProgramOutcome& p) { return p.written; });
+            std::erase_if(outcome.programs, [](const ProgramOutcome& p) { return p.written || !p.sameAs.empty(); });
             outcome.programs.shrink_to_fit();
         }
         if (!options_.onInputDone) return;
@@ -237,6 +258,7 @@ private:
     RunReport report_;
     NamingTurn turn_;
     PatchNaming naming_{options_.perBank};
+    FirstPlaceOfEachText<std::filesystem::path> firstOfText_;  // used in input order only
 
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;

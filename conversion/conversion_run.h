@@ -19,6 +19,11 @@ struct RunOptions {
     bool perBank = false;   // each input into a subfolder named after it
     bool listOnly = false;  // decide the names, write nothing
     unsigned jobs = 1;      // threads converting and writing at the same time
+    // A patch whose text equals one placed before in the run (every bank's
+    // "Init", a factory sound saved again) is not written again: its
+    // outcome names that file. It still claims its name, so the written
+    // patches are named as without this.
+    bool skipIdentical = false;
     // Keeps the outcome of every written program in the report; without it
     // the report of a long run does not grow with the number of patches.
     bool keepWrittenPrograms = true;

@@ -26,9 +26,15 @@ ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::
         program.storedName = source.programs[g].record.name.data();
         program.savedVersion = source.programs[g].savedVersion;
         program.patchFile = input.folder.empty() ? names.patchFiles[g] : input.folder + "/" + names.patchFiles[g];
-        if (options_.namesOnly) continue;
+        if (options_.namesOnly && !options_.skipIdentical) continue;
         convertProgram(source.programs[g].record, properties_);
-        program.text = text_.build(properties_, options_.productId);
+        const std::string_view text = text_.build(properties_, options_.productId);
+        if (options_.skipIdentical)
+            if (const std::string* first = firstOfText_.earlier(fingerprintOf(text), program.patchFile)) {
+                program.sameAs = *first;
+                continue;
+            }
+        if (!options_.namesOnly) program.text = text;
     }
     return input;
 }

@@ -33,6 +33,12 @@ std::size_t RunReport::writtenFiles() const {
     return total;
 }
 
+std::size_t RunReport::identicalFiles() const {
+    std::size_t total = 0;
+    for (const InputOutcome& input : inputs) total += input.identical;
+    return total;
+}
+
 std::size_t RunReport::failedFiles() const {
     std::size_t total = 0;
     for (const InputOutcome& input : inputs)

@@ -19,6 +19,9 @@ struct ProgramOutcome {
     std::filesystem::path file;  // the patch file it gets
     bool written = false;
     std::string error;  // why it was not written
+    // With RunOptions::skipIdentical: the file of an earlier patch of the run
+    // with the same text; this one is then not written.
+    std::filesystem::path sameAs;
 };
 
 enum class InputStatus { Converted, Refused, Duplicate };
@@ -31,8 +34,9 @@ struct InputOutcome {
     std::string folderError;      // its own export subfolder could not be created
     std::size_t duplicateOf = 0;  // index of the first place of a duplicate
     std::size_t written = 0;      // patch files written
+    std::size_t identical = 0;    // patches not written, the same as an earlier one
     // Every program in file order; without RunOptions::keepWrittenPrograms
-    // only those whose file was not written.
+    // only those whose file was not written (nor skipped as identical).
     std::vector<ProgramOutcome> programs;
 };
 
@@ -56,6 +60,7 @@ struct RunReport {
     std::size_t countInputs(InputStatus status) const;
     std::size_t countInputs(InputStatus status, SourceKind kind) const;
     std::size_t writtenFiles() const;
+    std::size_t identicalFiles() const;  // skipped, the same as an earlier patch
     std::size_t failedFiles() const;
     bool complete() const { return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0; }
 };
