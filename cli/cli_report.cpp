@@ -62,6 +62,8 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
     std::string line = sources[0];
     if (sources.size() > 1) line += " and " + sources[1];
     line += ", " + counted(report.writtenFiles(), "patch", "patches") + " written to " + displayPath(exportFolder);
+    if (const std::size_t identical = report.identicalFiles())
+        line += ", " + counted(identical, "identical patch", "identical patches") + " skipped";
 
     std::vector<std::string> counts;  // what did not go as asked
     if (const std::size_t refused = report.countInputs(InputStatus::Refused))
@@ -74,14 +76,17 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
     return line;
 }
 
-void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder) {
-    out << "file\tprogram\tname\tversion\tpatch\n";
+void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder, bool sameAs) {
+    const auto inExportFolder = [&](const std::filesystem::path& file) {
+        return exportFolder.empty() ? file : file.lexically_relative(exportFolder);
+    };
+    out << "file\tprogram\tname\tversion\tpatch" << (sameAs ? "\tsame as\n" : "\n");
     for (const InputOutcome& input : report.inputs) {
         for (const ProgramOutcome& program : input.programs) {
-            const std::filesystem::path patch =
-                exportFolder.empty() ? program.file : program.file.lexically_relative(exportFolder);
             out << input.path.string() << '\t' << program.number << '\t' << program.storedName << '\t'
-                << numberText(program.savedVersion) << '\t' << patch.string() << '\n';
+                << numberText(program.savedVersion) << '\t' << inExportFolder(program.file).string();
+            if (sameAs) out << '\t' << (program.sameAs.empty() ? "" : inExportFolder(program.sameAs).string());
+            out << '\n';
         }
     }
 }

@@ -18,12 +18,14 @@ std::string quotedText(std::string_view text);
 // for what it is (empty, blanks at either end, control characters).
 std::string shownPath(const std::filesystem::path& path);
 
-// "3 banks, 384 patches written to OUT", with the refused, failed and
-// duplicate counts appended when there are any.
+// "3 banks, 384 patches written to OUT", with the identical patches skipped,
+// and the refused, failed and duplicate counts appended when there are any.
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder);
 
-// One line per program: file, number, stored name, saved version, file name.
-void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder);
+// One line per program: file, number, stored name, saved version, file name,
+// and with sameAs the file of an earlier patch with the same text, if any.
+void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder,
+                  bool sameAs = false);
 
 // "qvxconvert: PATH: reason" lines for refused inputs and unwritten files.
 // A reason shared by many files (a full disk) is shown for the first few,

@@ -12,7 +12,9 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_report.h"
+#include "cli/json_report.h"
 #include "conversion/conversion_run.h"
+#include "support/file_output.h"
 #include "support/name_helpers.h"
 
 #ifdef _WIN32
@@ -124,8 +126,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     std::string output;
     std::string productId = QVX_DEVICE_PRODUCT_ID;
-    bool list = false, perBank = false, recursive = false, quiet = false;
+    bool list = false, json = false, perBank = false, recursive = false, quiet = false, skipIdentical = false;
     unsigned jobs = 1;
+    std::string reportPath;
 
     // Not marked required, so that an unknown option is named before a
     // missing input is.
@@ -140,11 +143,16 @@ int main(int argc, char** argv) {
         ->type_name("ID")
         ->check(CLI::Validator(productIdProblem, "", "reverse-domain name"));
     app.add_flag("-l,--list", list, "Write nothing; list each program and the patch file it would get");
+    app.add_flag("--json", json, "With --list: one JSON object per program and line");
     app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
     app.add_flag("-r,--recursive", recursive, "Also convert the files in subfolders of a folder argument");
     app.add_option("-j,--jobs", jobs, "Banks converted in parallel, 1 to 256 (the result is the same for every N)")
         ->type_name("N")
         ->check(CLI::Validator(jobsProblem, "", "whole number"));
+    app.add_flag("--skip-identical", skipIdentical,
+                 "Write a patch whose text equals one written before in this run not again; it still claims its name");
+    app.add_option("--report", reportPath, "Write a JSON report of the run into FILE, or onto standard output for -")
+        ->type_name("FILE|-");
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
     app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
     app.footer(kHelpFooter);
@@ -161,6 +169,11 @@ int main(int argc, char** argv) {
                                    CLI::ExitCodes::ExtrasError);
         }
         if (arguments.empty()) throw CLI::RequiredError("FILE|FOLDER");
+        if (json && !list) throw CLI::ValidationError("--json", "only with --list; a run's report is --report");
+        if (reportPath == "-" && list)
+            throw CLI::ValidationError("--report", "'-' cannot be used with --list, which prints on standard output");
+        if (reportPath.empty() && app.count("--report") > 0)
+            throw CLI::ValidationError("--report", "'' is not a file name");
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
@@ -171,6 +184,7 @@ int main(int argc, char** argv) {
     }
 
     int status = kExitComplete;
+    qvx::cli::ReportRequest request;
     std::vector<fs::path> inputs;
     for (const std::string& argument : arguments) {
         const fs::path path(argument);
@@ -186,6 +200,7 @@ int main(int argc, char** argv) {
             std::cerr << "qvxconvert: " << qvx::cli::shownPath(argument) << ": " << error << '\n';
             status = kExitIncomplete;
         }
+        request.folders.push_back({path, found.size(), error});
         inputs.insert(inputs.end(), found.begin(), found.end());
     }
 
@@ -196,7 +211,10 @@ int main(int argc, char** argv) {
     options.perBank = perBank;
     options.listOnly = list;
     options.jobs = jobs;
-    options.keepWrittenPrograms = false;
+    options.skipIdentical = skipIdentical;
+    // A listing and a report name every program; otherwise a long run keeps
+    // only the outcomes that went wrong.
+    options.keepWrittenPrograms = list || !reportPath.empty();
     qvx::cli::ProgressLine progress(stderr);
     if (showProgress)
         options.onInputDone = [&progress](const qvx::InputOutcome& input, std::size_t done, std::size_t total) {
@@ -207,10 +225,27 @@ int main(int argc, char** argv) {
     if (showProgress) progress.clear();
 
     qvx::cli::printDiagnostics(std::cerr, report);
-    if (list)
-        qvx::cli::printListing(std::cout, report, options.exportFolder);
-    else if (!quiet)
+    if (list && json)
+        qvx::cli::printJsonListing(std::cout, report, options);
+    else if (list)
+        qvx::cli::printListing(std::cout, report, options.exportFolder, skipIdentical);
+    else if (!quiet && reportPath != "-")
         std::cout << qvx::cli::summaryLine(report, options.exportFolder) << '\n';
     if (!report.complete()) status = kExitIncomplete;
+
+    if (!reportPath.empty()) {
+        request.version = QVX_VERSION;
+        request.run = options;
+        request.run.onInputDone = nullptr;
+        request.recursive = recursive;
+        request.quiet = quiet;
+        const std::string document = qvx::cli::reportDocument(report, request, status);
+        if (reportPath == "-") {
+            std::cout << document;
+        } else if (const std::string error = qvx::writeFileAtomically(reportPath, document); !error.empty()) {
+            std::cerr << "qvxconvert: " << qvx::cli::shownPath(reportPath) << ": " << error << '\n';
+            status = kExitIncomplete;
+        }
+    }
     return status;
 }

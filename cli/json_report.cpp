@@ -1,0 +1,187 @@
+#include "cli/json_report.h"
+
+#include <charconv>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "conversion/number_text.h"
+#include "support/name_helpers.h"
+
+namespace qvx::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A path is written as text when its bytes are UTF-8. Otherwise the text has
+// U+FFFD for what is not, and KEY_hex beside it holds the exact bytes (on
+// Windows, its name as WTF-8), so that a script can still open the file.
+void putPath(Json& object, const std::string& key, const std::filesystem::path& path) {
+    const std::string bytes = pathBytes(path);
+    try {
+        (void)Json(bytes).dump();
+        object[key] = bytes;
+        return;
+    } catch (const Json::type_error&) {
+        // Not UTF-8: the library's own replacement below.
+    }
+    object[key] = Json::parse(Json(bytes).dump(-1, ' ', false, Json::error_handler_t::replace));
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kHexDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kHexDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    object[key + "_hex"] = hex;
+}
+
+Json textOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+void putPathOrNull(Json& object, const std::string& key, const std::filesystem::path& path) {
+    if (path.empty())
+        object[key] = nullptr;
+    else
+        putPath(object, key, path);
+}
+
+// The version as the listing shows it ("0.045"), as a JSON number.
+Json versionNumber(float version) {
+    const std::string text = numberText(version);
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+const char* programStatus(const ProgramOutcome& program, bool listOnly) {
+    if (!program.sameAs.empty()) return "identical";
+    if (program.written) return "written";
+    if (!program.error.empty()) return "failed";
+    return listOnly ? "listed" : "unchanged";
+}
+
+Json programObject(const ProgramOutcome& program, bool listOnly) {
+    Json object;
+    object["number"] = program.number;
+    object["name"] = program.storedName;
+    object["saved_version"] = versionNumber(program.savedVersion);
+    putPath(object, "patch", program.file);
+    object["status"] = programStatus(program, listOnly);
+    object["reason"] = textOrNull(program.error);
+    putPathOrNull(object, "same_as", program.sameAs);
+    return object;
+}
+
+const char* kindName(SourceKind kind) { return kind == SourceKind::Bank ? "bank" : "program"; }
+
+const char* inputStatusName(InputStatus status) {
+    switch (status) {
+    case InputStatus::Converted: return "converted";
+    case InputStatus::Refused: return "refused";
+    case InputStatus::Duplicate: return "duplicate";
+    }
+    return "refused";
+}
+
+std::size_t countPrograms(const InputOutcome& input, const char* status, bool listOnly) {
+    std::size_t count = 0;
+    for (const ProgramOutcome& program : input.programs)
+        if (std::string_view(programStatus(program, listOnly)) == status) ++count;
+    return count;
+}
+
+Json inputObject(const RunReport& report, const InputOutcome& input, bool listOnly) {
+    Json object;
+    putPath(object, "path", input.path);
+    object["kind"] = input.status == InputStatus::Converted ? Json(kindName(input.kind)) : Json(nullptr);
+    object["status"] = inputStatusName(input.status);
+    object["reason"] = textOrNull(input.reason);
+    if (input.status == InputStatus::Duplicate) {
+        putPath(object, "duplicate_of", report.inputs[input.duplicateOf].path);
+        object["duplicate_of_index"] = input.duplicateOf;
+    } else {
+        object["duplicate_of"] = nullptr;
+        object["duplicate_of_index"] = nullptr;
+    }
+    object["folder_error"] = textOrNull(input.folderError);
+    object["warnings"] = Json::array();
+    object["written"] = input.written;
+    object["unchanged"] = countPrograms(input, "unchanged", listOnly);
+    object["identical"] = input.identical;
+    object["failed"] = countPrograms(input, "failed", listOnly);
+    Json programs = Json::array();
+    for (const ProgramOutcome& program : input.programs) programs.push_back(programObject(program, listOnly));
+    object["programs"] = std::move(programs);
+    return object;
+}
+
+}  // namespace
+
+std::string reportDocument(const RunReport& report, const ReportRequest& request, int exitStatus) {
+    const RunOptions& run = request.run;
+    Json document;
+    document["report_format"] = kReportFormat;
+    document["program"] = "qvxconvert";
+    document["version"] = request.version;
+
+    Json options;
+    putPath(options, "output", run.exportFolder.empty() ? std::filesystem::path(".") : run.exportFolder);
+    options["list"] = run.listOnly;
+    options["per_bank"] = run.perBank;
+    options["recursive"] = request.recursive;
+    options["skip_identical"] = run.skipIdentical;
+    options["jobs"] = run.jobs;
+    options["product_id"] = run.productId;
+    options["quiet"] = request.quiet;
+    document["options"] = std::move(options);
+
+    Json folders = Json::array();
+    for (const FolderArgument& folder : request.folders) {
+        Json object;
+        putPath(object, "path", folder.path);
+        object["files"] = folder.files;
+        object["reason"] = textOrNull(folder.problem);
+        folders.push_back(std::move(object));
+    }
+    document["folders"] = std::move(folders);
+
+    Json inputs = Json::array();
+    std::size_t programs = 0, unchanged = 0, failed = 0, listed = 0;
+    for (const InputOutcome& input : report.inputs) {
+        inputs.push_back(inputObject(report, input, run.listOnly));
+        programs += input.programs.size();
+        unchanged += countPrograms(input, "unchanged", run.listOnly);
+        failed += countPrograms(input, "failed", run.listOnly);
+        listed += countPrograms(input, "listed", run.listOnly);
+    }
+    document["inputs"] = std::move(inputs);
+    document["folder_error"] = textOrNull(report.folderError);
+
+    Json totals;
+    totals["inputs"] = report.inputs.size();
+    totals["banks"] = report.countInputs(InputStatus::Converted, SourceKind::Bank);
+    totals["program_files"] = report.countInputs(InputStatus::Converted, SourceKind::Program);
+    totals["refused"] = report.countInputs(InputStatus::Refused);
+    totals["duplicates"] = report.countInputs(InputStatus::Duplicate);
+    totals["programs"] = programs;
+    totals["written"] = report.writtenFiles();
+    totals["unchanged"] = unchanged;
+    totals["identical"] = report.identicalFiles();
+    totals["failed"] = failed;
+    totals["listed"] = listed;
+    document["totals"] = std::move(totals);
+    document["exit_status"] = exitStatus;
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+void printJsonListing(std::ostream& out, const RunReport& report, const RunOptions& options) {
+    for (const InputOutcome& input : report.inputs) {
+        for (const ProgramOutcome& program : input.programs) {
+            Json line;
+            putPath(line, "input", input.path);
+            line.update(programObject(program, options.listOnly));
+            out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+        }
+    }
+}
+
+}  // namespace qvx::cli
