@@ -32,7 +32,8 @@ add_custom_command(OUTPUT ${QVX_MANUAL_PAGE}
     VERBATIM)
 add_custom_target(qvxconvert_manual ALL DEPENDS ${QVX_MANUAL_PAGE})
 install(FILES ${QVX_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qvxconvert)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qvxconvert)
 
 find_program(QVX_DPKG dpkg)
 if(QVX_DPKG AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
