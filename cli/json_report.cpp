@@ -71,6 +71,20 @@ Json programObject(const ProgramOutcome& program, bool listOnly) {
     return object;
 }
 
+std::string dumped(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+// The text of a value that starts `depth` blanks in: a line break in a dumped
+// value is always one between its members (one in a text is written \n).
+std::string indented(const std::string& text, std::size_t depth) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        result += c;
+        if (c == '\n') result.append(depth, ' ');
+    }
+    return result;
+}
+
 const char* kindName(SourceKind kind) { return kind == SourceKind::Bank ? "bank" : "program"; }
 
 const char* inputStatusName(InputStatus status) {
@@ -118,10 +132,22 @@ Json inputObject(const RunReport& report, const InputOutcome& input, bool listOn
 
 std::string reportDocument(const RunReport& report, const ReportRequest& request, int exitStatus) {
     const RunOptions& run = request.run;
-    Json document;
-    document["report_format"] = kReportFormat;
-    document["program"] = "qvxconvert";
-    document["version"] = request.version;
+    // The document is put together member by member, and the inputs one by
+    // one, so that the tree of one input is held at a time, not the run's.
+    std::string out = "{";
+    bool first = true;
+    const auto member = [&](std::string_view key, const std::string& value) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += Json(key).dump();
+        out += ": ";
+        out += value;
+    };
+    const auto put = [&](std::string_view key, const Json& value) { member(key, indented(dumped(value), 2)); };
+
+    put("report_format", kReportFormat);
+    put("program", "qvxconvert");
+    put("version", request.version);
 
     Json options;
     putPath(options, "output", run.exportFolder.empty() ? std::filesystem::path(".") : run.exportFolder);
@@ -132,7 +158,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     options["jobs"] = run.jobs;
     options["product_id"] = run.productId;
     options["quiet"] = request.quiet;
-    document["options"] = std::move(options);
+    put("options", options);
 
     Json folders = Json::array();
     for (const FolderArgument& folder : request.folders) {
@@ -142,19 +168,22 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
         object["reason"] = textOrNull(folder.problem);
         folders.push_back(std::move(object));
     }
-    document["folders"] = std::move(folders);
+    put("folders", folders);
 
-    Json inputs = Json::array();
+    std::string inputs = "[";
     std::size_t programs = 0, unchanged = 0, failed = 0, listed = 0;
-    for (const InputOutcome& input : report.inputs) {
-        inputs.push_back(inputObject(report, input, run.listOnly));
+    for (std::size_t i = 0; i < report.inputs.size(); ++i) {
+        const InputOutcome& input = report.inputs[i];
+        inputs += i == 0 ? "\n    " : ",\n    ";
+        inputs += indented(dumped(inputObject(report, input, run.listOnly)), 4);
         programs += input.programs.size();
         unchanged += countPrograms(input, "unchanged", run.listOnly);
         failed += countPrograms(input, "failed", run.listOnly);
         listed += countPrograms(input, "listed", run.listOnly);
     }
-    document["inputs"] = std::move(inputs);
-    document["folder_error"] = textOrNull(report.folderError);
+    inputs += report.inputs.empty() ? "]" : "\n  ]";
+    member("inputs", inputs);
+    put("folder_error", textOrNull(report.folderError));
 
     Json totals;
     totals["inputs"] = report.inputs.size();
@@ -168,9 +197,10 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     totals["identical"] = report.identicalFiles();
     totals["failed"] = failed;
     totals["listed"] = listed;
-    document["totals"] = std::move(totals);
-    document["exit_status"] = exitStatus;
-    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    put("totals", totals);
+    put("exit_status", exitStatus);
+    out += "\n}\n";
+    return out;
 }
 
 void printJsonListing(std::ostream& out, const RunReport& report, const RunOptions& options) {

@@ -116,7 +116,7 @@ std::string bankFolderName(std::string_view bankStem) {
     if (name.empty()) return "Bank";
     const std::string_view stem = std::string_view(name).substr(0, name.find('.'));
     if (isWindowsDeviceName(stem.substr(0, stem.find_last_not_of(' ') + 1)))
-        name.insert(stem.find_last_not_of(' ') + 1, "_");
+        name.insert(name.begin() + static_cast<std::ptrdiff_t>(stem.find_last_not_of(' ') + 1), '_');
     return name;
 }
 
