@@ -6,13 +6,10 @@
 #include <vector>
 
 #include "conversion/number_text.h"
+#include "support/name_helpers.h"
 
 namespace qvx::cli {
 namespace {
-
-std::string counted(std::size_t count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
 
 std::string displayPath(const std::filesystem::path& path) { return path.empty() ? std::string(".") : shownPath(path); }
 
@@ -45,7 +42,7 @@ std::string quotedText(std::string_view text) {
 }
 
 std::string shownPath(const std::filesystem::path& path) {
-    const std::string text = path.string();
+    const std::string text = pathBytes(path);
     const bool plain =
         !text.empty() && text.front() != ' ' && text.back() != ' ' &&
         std::none_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
@@ -53,26 +50,22 @@ std::string shownPath(const std::filesystem::path& path) {
 }
 
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder) {
-    const std::size_t banks = report.countInputs(InputStatus::Converted, SourceKind::Bank);
-    const std::size_t programFiles = report.countInputs(InputStatus::Converted, SourceKind::Program);
+    const RunCounts counts = report.counts();
     std::vector<std::string> sources;
-    if (banks > 0 || programFiles == 0) sources.push_back(counted(banks, "bank", "banks"));
-    if (programFiles > 0) sources.push_back(counted(programFiles, "program file", "program files"));
+    if (counts.banks > 0 || counts.programFiles == 0) sources.push_back(counted(counts.banks, "bank", "banks"));
+    if (counts.programFiles > 0) sources.push_back(counted(counts.programFiles, "program file", "program files"));
 
     std::string line = sources[0];
     if (sources.size() > 1) line += " and " + sources[1];
-    line += ", " + counted(report.writtenFiles(), "patch", "patches") + " written to " + displayPath(exportFolder);
-    if (const std::size_t identical = report.identicalFiles())
-        line += ", " + counted(identical, "identical patch", "identical patches") + " skipped";
+    line += ", " + counted(counts.written, "patch", "patches") + " written to " + displayPath(exportFolder);
+    if (counts.identical > 0)
+        line += ", " + counted(counts.identical, "identical patch", "identical patches") + " skipped";
 
-    std::vector<std::string> counts;  // what did not go as asked
-    if (const std::size_t refused = report.countInputs(InputStatus::Refused))
-        counts.push_back(counted(refused, "file refused", "files refused"));
-    if (const std::size_t failed = report.failedFiles())
-        counts.push_back(counted(failed, "patch not written", "patches not written"));
-    if (const std::size_t duplicates = report.countInputs(InputStatus::Duplicate))
-        counts.push_back(counted(duplicates, "file given twice", "files given twice"));
-    for (std::size_t i = 0; i < counts.size(); ++i) line += (i == 0 ? "; " : ", ") + counts[i];
+    std::vector<std::string> notes;  // what did not go as asked
+    if (counts.refused > 0) notes.push_back(counted(counts.refused, "file refused", "files refused"));
+    if (counts.failed > 0) notes.push_back(counted(counts.failed, "patch not written", "patches not written"));
+    if (counts.duplicates > 0) notes.push_back(counted(counts.duplicates, "file given twice", "files given twice"));
+    for (std::size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? "; " : ", ") + notes[i];
     return line;
 }
 

@@ -27,24 +27,32 @@ std::vector<RunProblem> RunReport::problems() const {
     return found;
 }
 
-std::size_t RunReport::writtenFiles() const {
-    std::size_t total = 0;
-    for (const InputOutcome& input : inputs) total += input.written;
-    return total;
+std::size_t RunReport::writtenFiles() const { return counts().written; }
+
+std::size_t RunReport::identicalFiles() const { return counts().identical; }
+
+std::size_t RunReport::failedFiles() const { return counts().failed; }
+
+RunCounts RunReport::counts() const {
+    RunCounts counts;
+    for (const InputOutcome& input : inputs) {
+        if (input.status == InputStatus::Refused) ++counts.refused;
+        if (input.status == InputStatus::Duplicate) ++counts.duplicates;
+        if (input.status == InputStatus::Converted)
+            ++(input.kind == SourceKind::Bank ? counts.banks : counts.programFiles);
+        counts.written += input.written;
+        counts.identical += input.identical;
+        counts.failed += static_cast<std::size_t>(std::count_if(
+            input.programs.begin(), input.programs.end(), [](const ProgramOutcome& p) { return !p.error.empty(); }));
+    }
+    return counts;
 }
 
-std::size_t RunReport::identicalFiles() const {
-    std::size_t total = 0;
-    for (const InputOutcome& input : inputs) total += input.identical;
-    return total;
-}
-
-std::size_t RunReport::failedFiles() const {
-    std::size_t total = 0;
-    for (const InputOutcome& input : inputs)
-        total += static_cast<std::size_t>(std::count_if(input.programs.begin(), input.programs.end(),
-                                                        [](const ProgramOutcome& p) { return !p.error.empty(); }));
-    return total;
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    std::string text = std::to_string(count);
+    text += ' ';
+    text += count == 1 ? one : many;
+    return text;
 }
 
 }  // namespace qvx

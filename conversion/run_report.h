@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/bank_reader.h"
@@ -49,6 +50,17 @@ struct RunProblem {
     bool hasSubject = true;
 };
 
+// What the summaries of a run count, in one pass over the report.
+struct RunCounts {
+    std::size_t banks = 0;         // converted bank files
+    std::size_t programFiles = 0;  // converted program files
+    std::size_t refused = 0;       // inputs refused
+    std::size_t duplicates = 0;    // inputs given before
+    std::size_t written = 0;       // patch files written
+    std::size_t identical = 0;     // patches skipped, the same as an earlier one
+    std::size_t failed = 0;        // patch files not written
+};
+
 struct RunReport {
     std::vector<InputOutcome> inputs;
     std::string folderError;  // the export folder could not be created, or disappeared
@@ -62,7 +74,11 @@ struct RunReport {
     std::size_t writtenFiles() const;
     std::size_t identicalFiles() const;  // skipped, the same as an earlier patch
     std::size_t failedFiles() const;
+    RunCounts counts() const;
     bool complete() const { return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0; }
 };
+
+// "1 patch", "2 patches": a count with the word that fits it.
+std::string counted(std::size_t count, std::string_view one, std::string_view many);
 
 }  // namespace qvx

@@ -245,18 +245,14 @@ void APlugin::runConversion() {
 }
 
 std::string APlugin::finishMessage(const qvx::RunReport& report, const std::string& exportFolder) {
-    using qvx::InputStatus;
+    const qvx::RunCounts counts = report.counts();
     std::string message = "Finished Converting\n\n";
-    const std::size_t written = report.writtenFiles();
-    message += std::to_string(written) + (written == 1 ? " patch" : " patches") + " written to " + exportFolder;
-
-    const std::size_t refused = report.countInputs(InputStatus::Refused);
-    const std::size_t failed = report.failedFiles();
-    if (refused == 0 && failed == 0) return message;
+    message += qvx::counted(counts.written, "patch", "patches") + " written to " + exportFolder;
+    if (counts.refused == 0 && counts.failed == 0) return message;
 
     message += "\n";
-    if (refused > 0) message += "\n" + std::to_string(refused) + (refused == 1 ? " bank" : " banks") + " refused";
-    if (failed > 0) message += "\n" + std::to_string(failed) + (failed == 1 ? " file" : " files") + " not written";
+    if (counts.refused > 0) message += "\n" + qvx::counted(counts.refused, "bank", "banks") + " refused";
+    if (counts.failed > 0) message += "\n" + qvx::counted(counts.failed, "file", "files") + " not written";
 
     std::vector<std::string> reasons;
     for (const qvx::RunProblem& problem : report.problems()) {

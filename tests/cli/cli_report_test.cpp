@@ -64,9 +64,9 @@ TEST(CliReport, PathsThatWouldNotBeSeenAreQuoted) {
         {"two\nlines", "'two\\nlines'"},
         {"tab\tand\x7f\x01", "'tab\\tand\\x7f\\x01'"},
         {"it's \\ \r", "'it\\'s \\\\ \\r'"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},  // UTF-8 as it is
     };
     for (const auto& [path, shown] : cases) EXPECT_EQ(cli::shownPath(path), shown) << path;
+    EXPECT_EQ(cli::shownPath(std::filesystem::path(u8"caf\u00e9")), "caf\xC3\xA9");  // UTF-8 as it is
     EXPECT_EQ(cli::quotedText("abc"), "'abc'");
 }
 

@@ -1,5 +1,6 @@
 // The test host's main: vst_test_host [gtest options] PLUGIN
-// Loads PLUGIN once for all checks linked into this program.
+// Loads PLUGIN once for all checks linked into this program; only
+// --gtest_list_tests goes without one.
 
 #include <cstdio>
 #include <string>
@@ -25,6 +26,8 @@ PluginModule& pluginUnderTest() {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // The list of checks needs no module: CTest asks for it at build time.
+    if (argc == 1 && GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s [gtest options] PLUGIN\n", argv[0]);
         return 2;
