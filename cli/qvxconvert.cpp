@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_report.h"
+#include "cli/standard_output.h"
 #include "conversion/conversion_run.h"
 
 #ifdef _WIN32
@@ -66,9 +67,7 @@ bool isValidProductId(const std::string& id) {
     });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int convert(int argc, char** argv) {
     CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
                  "qvxconvert"};
     app.allow_windows_style_options(false);  // "/path" is a file, not an option
@@ -151,4 +150,11 @@ int main(int argc, char** argv) {
         std::cout << qvx::cli::summaryLine(report, options.exportFolder) << '\n';
     if (!report.complete()) status = kExitIncomplete;
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qvx::cli::StandardOutput output;
+    return output.finish(convert(argc, argv));
 }
