@@ -35,7 +35,9 @@
 #include "conversion/bank_reader.h"
 #include "conversion/conversion_run.h"
 #include "conversion/number_text.h"
+#include "conversion/program_conversion.h"
 #include "conversion/repatch_writer.h"
+#include "conversion/version_migration.h"
 #include "tools/demo_bank.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +167,7 @@ FloorFiles floorFilesOf(const std::vector<fs::path>& banks) {
     for (std::size_t b = 0; b < banks.size(); ++b) {
         qvx::SourceFile source;
         qvx::readSourceFile(banks[b], source);
+        qvx::migrateSourceFile(source);
         for (std::size_t g = 0; g < source.programs.size(); ++g) {
             qvx::convertProgram(source.programs[g].record, set);
             files.texts.push_back(qvx::patchText(set, kProductId));

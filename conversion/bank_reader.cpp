@@ -28,7 +28,6 @@ void readProgramBlock(const std::uint8_t* block, SourceProgram& program) {
     for (std::size_t k = 0; k < kFileParamCount; ++k)
         program.record.params[k] = std::bit_cast<float>(bigEndianWord(block + kParamsOffset + 4 * k));
     program.savedVersion = program.record.params[kVersionParam];
-    migrateProgram(program.record);
 
     // A name that fills its field is cut to 27 characters, then cleaned.
     char name[kNameFieldSize];

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading bytes: a bank or a program file into the records of its programs,
+// as they were stored.
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +19,8 @@ inline constexpr std::size_t kBankFileSize = kBankHeaderSize + kBankProgramCount
 
 enum class SourceKind { Bank, Program };
 
-// A program as read from a file, migrated, with the version it was saved with.
+// A program as read from a file, before migration, with the version it was
+// saved with.
 struct SourceProgram {
     ProgramRecord record;
     float savedVersion = 0.0f;

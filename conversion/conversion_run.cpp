@@ -6,18 +6,18 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
-#include "conversion/effect_conversion.h"
-#include "conversion/parameter_mapping.h"
+#include "conversion/duplicate_inputs.h"
 #include "conversion/patch_naming.h"
+#include "conversion/patch_placement.h"
+#include "conversion/program_conversion.h"
 #include "conversion/repatch_writer.h"
-#include "support/file_input.h"
-#include "support/file_output.h"
-#include "support/name_helpers.h"
+#include "conversion/run_synchronisation.h"
+#include "conversion/version_migration.h"
 
 namespace qvx {
 namespace {
@@ -31,81 +31,6 @@ constexpr unsigned kMostJobs = 256;
 // ext4: a file every 33 µs with four writers, every 60 µs with fifteen),
 // while the jobs beyond them go on converting.
 constexpr unsigned kFilesWrittenAtOnce = 4;
-
-std::filesystem::path identityOf(const std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    if (error) resolved = std::filesystem::absolute(path, error);
-    return error ? path : resolved;
-}
-
-bool isFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    return std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, error);
-}
-
-struct FileIdentityHash {
-    std::size_t operator()(const FileIdentity& id) const {
-        return std::hash<std::uint64_t>{}(id.file * 0x9E3779B97F4A7C15ull ^ id.device);
-    }
-};
-
-// Names are handed out strictly in input order while the inputs themselves
-// are read and written by several workers.
-class NamingTurn {
-public:
-    void waitFor(std::size_t index) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return next_ == index; });
-    }
-    void pass() {
-        {
-            std::lock_guard lock(mutex_);
-            ++next_;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::size_t next_ = 0;
-};
-
-// Lets a limited number of threads in at a time.
-class Gate {
-public:
-    explicit Gate(unsigned places) : free_(places) {}
-    void enter() {
-        std::unique_lock lock(mutex_);
-        freed_.wait(lock, [&] { return free_ > 0; });
-        --free_;
-    }
-    void leave() {
-        {
-            std::lock_guard lock(mutex_);
-            ++free_;
-        }
-        freed_.notify_one();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    unsigned free_;
-};
-
-// A folder that files cannot go into: the reason is set once, before the flag.
-struct FolderBlock {
-    std::atomic<bool> blocked{false};
-    std::string reason;
-
-    const std::string* reasonIfBlocked() const { return blocked.load(std::memory_order_acquire) ? &reason : nullptr; }
-    void block(std::string why) {
-        reason = std::move(why);
-        blocked.store(true, std::memory_order_release);
-    }
-};
 
 // An input whose file names are decided, while its programs are written.
 struct NamedInput {
@@ -139,9 +64,10 @@ public:
 
     RunReport execute() {
         markDuplicates();
-        std::string folderError;
-        if (!options_.listOnly && !prepareFolder(options_.exportFolder, folderError))
-            exportFolderBlock_.block(std::move(folderError));
+        if (!options_.listOnly) {
+            std::string folderError = createPatchFolder(options_.exportFolder);
+            if (!folderError.empty()) exportFolderBlock_.block(std::move(folderError));
+        }
         const unsigned workers = std::clamp(options_.jobs, 1u, kMostJobs);
         std::vector<std::thread> threads;
         try {
@@ -156,33 +82,15 @@ public:
     }
 
 private:
-    // The same file, however it is named: both paths resolve to one, or lead
-    // to one file (a link, another case on Windows and macOS).
     void markDuplicates() {
-        std::unordered_map<std::string, std::size_t> byPath;
-        std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> byFile;
+        const std::vector<std::size_t> firstPlaces = firstPlacesOfInputs(inputs_);
         for (std::size_t i = 0; i < inputs_.size(); ++i) {
             InputOutcome& outcome = report_.inputs[i];
             outcome.path = inputs_[i];
-            const auto [path, newPath] = byPath.emplace(identityOf(inputs_[i]).string(), i);
-            std::size_t first = path->second;
-            if (newPath) {
-                if (const std::optional<FileIdentity> id = fileIdentity(inputs_[i]))
-                    first = byFile.emplace(*id, i).first->second;
-            }
-            if (first == i) continue;
+            if (firstPlaces[i] == i) continue;
             outcome.status = InputStatus::Duplicate;
-            outcome.duplicateOf = first;
+            outcome.duplicateOf = firstPlaces[i];
         }
-    }
-
-    static bool prepareFolder(const std::filesystem::path& folder, std::string& error) {
-        if (folder.empty()) return true;
-        std::error_code code;
-        std::filesystem::create_directories(folder, code);
-        if (!code && std::filesystem::is_directory(folder, code)) return true;
-        error = "cannot create export folder " + folder.string() + (code ? ": " + code.message() : "");
-        return false;
     }
 
     void work() {
@@ -220,7 +128,10 @@ private:
         if (outcome.status != InputStatus::Duplicate) {
             outcome.reason = readSourceFile(inputs_[index], named->source);
             outcome.status = outcome.reason.empty() ? InputStatus::Converted : InputStatus::Refused;
-            if (outcome.status == InputStatus::Converted) outcome.kind = named->source.kind;
+            if (outcome.status == InputStatus::Converted) {
+                outcome.kind = named->source.kind;
+                migrateSourceFile(named->source);
+            }
         }
         const bool converted = outcome.status == InputStatus::Converted;
         turn_.waitFor(index);
@@ -249,9 +160,10 @@ private:
         named.folder = options_.exportFolder;
         if (!names.folder.empty()) {
             named.folder /= names.folder;
-            if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() &&
-                !prepareFolder(named.folder, outcome.folderError))
-                named.folderBlock.block(outcome.folderError);
+            if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked()) {
+                outcome.folderError = createPatchFolder(named.folder);
+                if (!outcome.folderError.empty()) named.folderBlock.block(outcome.folderError);
+            }
         }
         const std::vector<SourceProgram>& programs = named.source.programs;
         outcome.programs.resize(programs.size());
@@ -281,7 +193,7 @@ private:
             convertProgram(named.source.programs[g].record, properties);
             const std::string_view contents = text.build(properties, options_.productId);
             writers_.enter();
-            program.error = writeFileAtomically(program.file, contents);
+            program.error = writeRepatchFile(program.file, contents);
             writers_.leave();
             program.written = program.error.empty();
             if (!program.written && noticeVanishedFolder(named)) program.error = *blockedFolder(named);
@@ -295,13 +207,12 @@ private:
     // After a failed write: when the folder it went into is gone, its files
     // are not tried one by one, and the folder is named once.
     bool noticeVanishedFolder(NamedInput& named) {
-        if (isFolder(named.folder)) return false;
+        if (folderExists(named.folder)) return false;
         std::lock_guard lock(blockMutex_);
         if (blockedFolder(named)) return true;
-        const bool exportFolderGone = !isFolder(options_.exportFolder);
+        const bool exportFolderGone = !folderExists(options_.exportFolder);
         const std::filesystem::path& gone = exportFolderGone ? options_.exportFolder : named.folder;
-        std::string reason =
-            (exportFolderGone ? "export folder " : "folder ") + gone.string() + " disappeared during the run";
+        std::string reason = vanishedFolderReason(gone, exportFolderGone);
         if (exportFolderGone)
             exportFolderBlock_.block(std::move(reason));
         else
@@ -342,53 +253,6 @@ private:
 };
 
 }  // namespace
-
-void convertProgram(const ProgramRecord& program, PropertySet& properties) {
-    properties.reset();
-    mapParameters(program, properties);
-    convertEffects(program, properties);
-}
-
-std::size_t RunReport::countInputs(InputStatus status) const {
-    return static_cast<std::size_t>(
-        std::count_if(inputs.begin(), inputs.end(), [&](const InputOutcome& i) { return i.status == status; }));
-}
-
-std::size_t RunReport::countInputs(InputStatus status, SourceKind kind) const {
-    return static_cast<std::size_t>(std::count_if(
-        inputs.begin(), inputs.end(), [&](const InputOutcome& i) { return i.status == status && i.kind == kind; }));
-}
-
-std::vector<RunProblem> RunReport::problems() const {
-    std::vector<RunProblem> found;
-    if (!folderError.empty()) found.push_back({{}, folderError});
-    for (const InputOutcome& input : inputs) {
-        if (input.status == InputStatus::Refused) found.push_back({input.path, input.reason});
-        if (!input.folderError.empty()) found.push_back({{}, input.folderError});
-        for (const ProgramOutcome& program : input.programs)
-            if (!program.error.empty() && program.error != folderError && program.error != input.folderError)
-                found.push_back({program.file, program.error});
-    }
-    return found;
-}
-
-std::size_t RunReport::writtenFiles() const {
-    std::size_t total = 0;
-    for (const InputOutcome& input : inputs) total += input.written;
-    return total;
-}
-
-std::size_t RunReport::failedFiles() const {
-    std::size_t total = 0;
-    for (const InputOutcome& input : inputs)
-        total += static_cast<std::size_t>(std::count_if(input.programs.begin(), input.programs.end(),
-                                                        [](const ProgramOutcome& p) { return !p.error.empty(); }));
-    return total;
-}
-
-}  // namespace qvx
-
-namespace qvx {
 
 RunReport runConversion(const std::vector<std::filesystem::path>& inputs, const RunOptions& options) {
     return Run(inputs, options).execute();

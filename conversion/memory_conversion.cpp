@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "conversion/conversion_run.h"
+#include "conversion/program_conversion.h"
+#include "conversion/version_migration.h"
 
 namespace qvx {
 
@@ -15,6 +16,7 @@ ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::
     input.refusal = parseSourceFile(data, size, source);
     if (!input.refusal.empty()) return input;
     input.kind = source.kind;
+    migrateSourceFile(source);
     InputNames names = naming_.name(std::filesystem::path(std::string(inputName)).stem().string(), source);
     input.folder = std::move(names.folder);
     input.programs.resize(source.programs.size());

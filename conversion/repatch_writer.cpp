@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "conversion/number_text.h"
-#include "support/file_output.h"
 
 namespace qvx {
 namespace {
@@ -63,8 +62,6 @@ char* put(char* at, std::string_view text) {
     return at + text.size();
 }
 
-}  // namespace
-
 std::size_t largestPatchText(std::string_view productId) { return patchLayout().largestText + productId.size(); }
 
 // With a cache, when one is given.
@@ -85,6 +82,8 @@ char* writePatchText(char* at, const PropertySet& properties, std::string_view p
     }
     return put(at, layout.afterLastValue);
 }
+
+}  // namespace
 
 void appendPatchText(std::string& out, const PropertySet& properties, std::string_view productId) {
     const std::size_t start = out.size();
@@ -109,11 +108,6 @@ std::string patchText(const PropertySet& properties, std::string_view productId)
     out.reserve(kTypicalPatchSize);
     appendPatchText(out, properties, productId);
     return out;
-}
-
-std::string writeRepatchFile(const std::filesystem::path& path, const PropertySet& properties,
-                             std::string_view productId, PatchTextBuffer& buffer) {
-    return writeFileAtomically(path, buffer.build(properties, productId));
 }
 
 }  // namespace qvx

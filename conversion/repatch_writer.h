@@ -1,6 +1,7 @@
 #pragma once
 
-#include <filesystem>
+// Writing the text: the patch file text of a converted property set.
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,10 +31,5 @@ private:
     std::size_t size_ = 0;
     std::unique_ptr<NumberTextCache> numbers_;
 };
-
-// Writes the patch file so that it appears whole or not at all.
-// Returns an empty text on success, otherwise what went wrong.
-std::string writeRepatchFile(const std::filesystem::path& path, const PropertySet& properties,
-                             std::string_view productId, PatchTextBuffer& buffer);
 
 }  // namespace qvx

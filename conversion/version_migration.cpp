@@ -118,4 +118,8 @@ void migrateProgram(ProgramRecord& program) {
     if (truncateTowardZero(flag) == 0) convertLayout(program);
 }
 
+void migrateSourceFile(SourceFile& source) {
+    for (SourceProgram& program : source.programs) migrateProgram(program.record);
+}
+
 }  // namespace qvx

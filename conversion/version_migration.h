@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/bank_reader.h"
 #include "conversion/program_bank.h"
 
 namespace qvx {
@@ -10,5 +11,9 @@ inline constexpr std::size_t kLayoutFlagParam = 720;
 // Brings a program saved by an older synthesizer version up to the current
 // parameter layout, in place. Only the record changes.
 void migrateProgram(ProgramRecord& program);
+
+// Migrates every program of a file that was just read; the saved versions
+// stay as read.
+void migrateSourceFile(SourceFile& source);
 
 }  // namespace qvx

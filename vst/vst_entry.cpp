@@ -4,6 +4,8 @@
 
 #include "audio_effect.h"
 
+extern "C" VST_EXPORT AEffect* VST_CALL VSTPluginMain(HostCallback host);
+
 extern "C" VST_EXPORT AEffect* VST_CALL VSTPluginMain(HostCallback host) {
     // A host that answers 0 does not speak the interface.
     if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;

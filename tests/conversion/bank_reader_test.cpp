@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "conversion/bank_writer.h"
+#include "conversion/version_migration.h"
 #include "tests/test_support.h"
 
 namespace qvx {
@@ -73,13 +74,15 @@ TEST(BankReader, NamesAreCutAndCleaned) {
         EXPECT_EQ(std::string(file.programs[i].record.name.data()), cases[i].stored) << i;
 }
 
-TEST(BankReader, KeepsTheSavedVersionAndStoresTheProgramMigrated) {
+TEST(BankReader, KeepsTheSavedVersionWhenTheProgramIsMigrated) {
     std::vector<ProgramImage> programs = numberedPrograms();
     programs[3].params[776] = 0.0f;
     programs[3].params[17] = 0.5f;
     const auto bytes = encodeBankFile(programs, kId);
     SourceFile file;
     ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "");
+    EXPECT_EQ(file.programs[3].record.params[17], 0.5f);  // as stored: reading does not migrate
+    migrateSourceFile(file);
     EXPECT_EQ(file.programs[3].savedVersion, 0.0f);
     EXPECT_EQ(file.programs[3].record.params[776], 0.115f);
     EXPECT_EQ(file.programs[3].record.params[17], 0.25388518f);

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "conversion/conversion_run.h"
+#include "conversion/program_conversion.h"
 #include "tests/test_support.h"
 
 namespace qvx {

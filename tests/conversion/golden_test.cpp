@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "conversion/bank_reader.h"
-#include "conversion/conversion_run.h"
+#include "conversion/program_conversion.h"
 #include "conversion/repatch_writer.h"
+#include "conversion/version_migration.h"
 #include "tests/test_support.h"
 #include "tools/demo_bank.h"
 
@@ -16,6 +17,7 @@ TEST(Golden, DemoBankProgramsMatchTheCommittedPatches) {
     const auto bytes = encodeBankFile(demo::demoPrograms(), 0x51565842);
     SourceFile bank;
     ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), bank), "");
+    migrateSourceFile(bank);
     struct Golden {
         std::size_t program;
         const char* file;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "conversion/conversion_run.h"
+#include "conversion/program_conversion.h"
 #include "tests/test_support.h"
 
 namespace qvx {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/patch_placement.h"
 #include "tests/test_support.h"
 
 namespace qvx {
@@ -74,14 +75,14 @@ TEST(RepatchWriter, WritesWholeFilesAndReportsFailures) {
     std::filesystem::create_directories(folder / "taken.repatch");  // a folder stands in the way
     PatchTextBuffer buffer;
 
-    EXPECT_EQ(writeRepatchFile(path, set, "x", buffer), "");
+    EXPECT_EQ(writeRepatchFile(path, buffer.build(set, "x")), "");
     EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
     set.values[0] = 0.5f;
-    EXPECT_EQ(writeRepatchFile(path, set, "x", buffer), "");  // an older file is replaced
+    EXPECT_EQ(writeRepatchFile(path, buffer.build(set, "x")), "");  // an older file is replaced
     EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
 
-    EXPECT_NE(writeRepatchFile(folder / "taken.repatch", set, "x", buffer), "");
-    EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", set, "x", buffer), "");
+    EXPECT_NE(writeRepatchFile(folder / "taken.repatch", buffer.build(set, "x")), "");
+    EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", buffer.build(set, "x")), "");
     EXPECT_EQ(testing::filesIn(folder.path()), (std::vector<std::string>{"Init.repatch", "taken.repatch"}));
 }
 

@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "conversion/bank_reader.h"
-#include "conversion/conversion_run.h"
+#include "conversion/program_conversion.h"
 #include "conversion/repatch_writer.h"
+#include "conversion/version_migration.h"
 #include "support/name_helpers.h"
 
 namespace {
@@ -40,6 +41,8 @@ bool isPatchTextShape(std::string_view text) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qvx::SourceFile source;
     const std::string reason = qvx::parseSourceFile(data, size, source);
@@ -49,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(source.programs.size() == (source.kind == qvx::SourceKind::Bank ? qvx::kBankProgramCount : 1),
             "a bank has 128 programs, a program file one");
+    qvx::migrateSourceFile(source);
 
     qvx::PropertySet properties;
     qvx::PatchTextBuffer buffer;

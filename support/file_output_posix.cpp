@@ -1,69 +1,16 @@
 #include "support/file_output.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <random>
-#include <system_error>
-
-#ifdef _WIN32
-#include <fstream>
-#else
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#endif
 
 #include "support/errno_reason.h"
+#include "support/temporary_files.h"
 
 namespace qvx {
 namespace {
-
-// Unique within the process by the counter, and across processes that write
-// into the same folder by the random part.
-std::string temporaryName(const std::filesystem::path& path) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned processToken = std::random_device{}();
-    std::string name = ".";
-    name += path.filename().string();
-    name += '.';
-    name += std::to_string(processToken);
-    name += '-';
-    name += std::to_string(counter.fetch_add(1));
-    name += ".tmp";
-    return name;
-}
-
-// Moves a finished temporary file into place, replacing an older file.
-std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (!renamed) return {};
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return "cannot replace file: " + renamed.message();
-}
-
-#ifdef _WIN32
-
-std::string writeThroughTemporary(const std::filesystem::path& path, std::string_view contents) {
-    const std::filesystem::path temporary = path.parent_path() / temporaryName(path);
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return errnoReason("cannot create file", errno);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.close();
-    if (!out) {
-        std::string reason = errnoReason("cannot write file", errno);
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return reason;
-    }
-    return renameIntoPlace(temporary, path);
-}
-
-#else
 
 // Writes all of contents; a short write is continued, a failure ends it.
 int writeAll(int fd, std::string_view contents) {
@@ -90,8 +37,6 @@ std::string writeThroughTemporary(const std::filesystem::path& path, std::string
     }
     return renameIntoPlace(temporary, path);
 }
-
-#endif
 
 #ifdef O_TMPFILE
 

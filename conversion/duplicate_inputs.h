@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+namespace qvx {
+
+// For each input, the index of the first input that is the same file, however
+// it is named: both paths resolve to one, or lead to one file (a link,
+// another case on Windows and macOS). An input met for the first time gets
+// its own index.
+std::vector<std::size_t> firstPlacesOfInputs(const std::vector<std::filesystem::path>& inputs);
+
+}  // namespace qvx

@@ -1,0 +1,30 @@
+#include "conversion/patch_placement.h"
+
+#include <system_error>
+
+#include "support/file_output.h"
+
+namespace qvx {
+
+std::string createPatchFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return {};
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (!code && std::filesystem::is_directory(folder, code)) return {};
+    return "cannot create export folder " + folder.string() + (code ? ": " + code.message() : "");
+}
+
+std::string writeRepatchFile(const std::filesystem::path& path, std::string_view text) {
+    return writeFileAtomically(path, text);
+}
+
+bool folderExists(const std::filesystem::path& folder) {
+    std::error_code error;
+    return std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, error);
+}
+
+std::string vanishedFolderReason(const std::filesystem::path& folder, bool isExportFolder) {
+    return (isExportFolder ? "export folder " : "folder ") + folder.string() + " disappeared during the run";
+}
+
+}  // namespace qvx
