@@ -11,6 +11,7 @@
 
 #include "cli/cli_report.h"
 #include "cli/standard_output.h"
+#include "cli/stop_signals.h"
 #include "conversion/conversion_run.h"
 
 #ifdef _WIN32
@@ -75,7 +76,7 @@ int convert(int argc, char** argv) {
     std::string output;
     std::string productId = QVX_DEVICE_PRODUCT_ID;
     bool list = false, perBank = false, recursive = false, quiet = false;
-    unsigned jobs = 1;
+    unsigned jobs = qvx::defaultJobs();
 
     app.add_option("FILE|FOLDER", arguments,
                    "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
@@ -88,7 +89,9 @@ int convert(int argc, char** argv) {
     app.add_flag("-l,--list", list, "Write nothing; list each program and the patch file it would get");
     app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
     app.add_flag("-r,--recursive", recursive, "Also convert the files in subfolders of a folder argument");
-    app.add_option("-j,--jobs", jobs, "Banks converted in parallel (the result is the same for every N)")
+    app.add_option("-j,--jobs", jobs,
+                   "Threads converting and writing (default: one per core, at most " +
+                       std::to_string(qvx::kMostDefaultJobs) + "); the files are the same for every N")
         ->type_name("N")
         ->check(CLI::Range(1u, 256u));
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
@@ -155,6 +158,7 @@ int convert(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qvx::cli::removeTemporaryFilesWhenStopped();
     qvx::cli::StandardOutput output;
     return output.finish(convert(argc, argv));
 }
