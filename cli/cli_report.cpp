@@ -57,7 +57,7 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
 
     std::string line = sources[0];
     if (sources.size() > 1) line += " and " + sources[1];
-    line += ", " + counted(counts.written, "patch", "patches") + " written to " + displayPath(exportFolder);
+    line += ", " + patchesInPlaceText(report, displayPath(exportFolder));
     if (counts.identical > 0)
         line += ", " + counted(counts.identical, "identical patch", "identical patches") + " skipped";
 
@@ -98,10 +98,12 @@ void printDiagnostics(std::ostream& err, const RunReport& report) {
     }
     for (const std::string& reason : repeated)
         err << "qvxconvert: " << seen[reason] - kShownPerReason << " more: " << reason << '\n';
+    for (const RunProblem& warning : report.warnings())
+        err << "qvxconvert: " << warning.subject.string() << ": " << warning.reason << '\n';
 }
 
 void ProgressLine::update(const InputOutcome& input, std::size_t done, std::size_t total) {
-    patches_ += input.written;
+    patches_ += input.written + input.unchanged;
     const auto now = std::chrono::steady_clock::now();
     if (done != total && drawn_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
     lastDrawn_ = now;

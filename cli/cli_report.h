@@ -18,7 +18,8 @@ std::string quotedText(std::string_view text);
 // for what it is (empty, blanks at either end, control characters).
 std::string shownPath(const std::filesystem::path& path);
 
-// "3 banks, 384 patches written to OUT", with the identical patches skipped,
+// "3 banks, 384 patches written to OUT" (or "... up to date in OUT", or
+// "... written to OUT, 128 unchanged"), with the identical patches skipped,
 // and the refused, failed and duplicate counts appended when there are any.
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder);
 
@@ -29,7 +30,8 @@ void printListing(std::ostream& out, const RunReport& report, const std::filesys
 
 // "qvxconvert: PATH: reason" lines for refused inputs and unwritten files.
 // A reason shared by many files (a full disk) is shown for the first few,
-// then once with the number of the others.
+// then once with the number of the others. Then a line for each warning
+// about an input, which does not make the run incomplete.
 void printDiagnostics(std::ostream& err, const RunReport& report);
 
 // "[ 12/200] 1536 patches  bank.fxb" on one terminal line, redrawn at most

@@ -1,5 +1,6 @@
 #include "cli/json_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -52,20 +53,24 @@ Json versionNumber(float version) {
     return value;
 }
 
-const char* programStatus(const ProgramOutcome& program, bool listOnly) {
-    if (!program.sameAs.empty()) return "identical";
-    if (program.written) return "written";
-    if (!program.error.empty()) return "failed";
-    return listOnly ? "listed" : "unchanged";
+const char* programStatus(const ProgramOutcome& program) {
+    switch (program.state) {
+    case PatchState::Planned: return "listed";
+    case PatchState::Written: return "written";
+    case PatchState::Unchanged: return "unchanged";
+    case PatchState::Failed: return "failed";
+    case PatchState::Identical: return "identical";
+    }
+    return "failed";
 }
 
-Json programObject(const ProgramOutcome& program, bool listOnly) {
+Json programObject(const ProgramOutcome& program) {
     Json object;
     object["number"] = program.number;
     object["name"] = program.storedName;
     object["saved_version"] = versionNumber(program.savedVersion);
     putPath(object, "patch", program.file);
-    object["status"] = programStatus(program, listOnly);
+    object["status"] = programStatus(program);
     object["reason"] = textOrNull(program.error);
     putPathOrNull(object, "same_as", program.sameAs);
     return object;
@@ -96,14 +101,12 @@ const char* inputStatusName(InputStatus status) {
     return "refused";
 }
 
-std::size_t countPrograms(const InputOutcome& input, const char* status, bool listOnly) {
-    std::size_t count = 0;
-    for (const ProgramOutcome& program : input.programs)
-        if (std::string_view(programStatus(program, listOnly)) == status) ++count;
-    return count;
+std::size_t countPrograms(const InputOutcome& input, PatchState state) {
+    return static_cast<std::size_t>(std::count_if(input.programs.begin(), input.programs.end(),
+                                                  [&](const ProgramOutcome& p) { return p.state == state; }));
 }
 
-Json inputObject(const RunReport& report, const InputOutcome& input, bool listOnly) {
+Json inputObject(const RunReport& report, const InputOutcome& input) {
     Json object;
     putPath(object, "path", input.path);
     object["kind"] = input.status == InputStatus::Converted ? Json(kindName(input.kind)) : Json(nullptr);
@@ -117,13 +120,13 @@ Json inputObject(const RunReport& report, const InputOutcome& input, bool listOn
         object["duplicate_of_index"] = nullptr;
     }
     object["folder_error"] = textOrNull(input.folderError);
-    object["warnings"] = Json::array();
+    object["warnings"] = input.warnings;
     object["written"] = input.written;
-    object["unchanged"] = countPrograms(input, "unchanged", listOnly);
+    object["unchanged"] = input.unchanged;
     object["identical"] = input.identical;
-    object["failed"] = countPrograms(input, "failed", listOnly);
+    object["failed"] = countPrograms(input, PatchState::Failed);
     Json programs = Json::array();
-    for (const ProgramOutcome& program : input.programs) programs.push_back(programObject(program, listOnly));
+    for (const ProgramOutcome& program : input.programs) programs.push_back(programObject(program));
     object["programs"] = std::move(programs);
     return object;
 }
@@ -171,31 +174,30 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     put("folders", folders);
 
     std::string inputs = "[";
-    std::size_t programs = 0, unchanged = 0, failed = 0, listed = 0;
+    std::size_t programs = 0, listed = 0;
     for (std::size_t i = 0; i < report.inputs.size(); ++i) {
         const InputOutcome& input = report.inputs[i];
         inputs += i == 0 ? "\n    " : ",\n    ";
-        inputs += indented(dumped(inputObject(report, input, run.listOnly)), 4);
+        inputs += indented(dumped(inputObject(report, input)), 4);
         programs += input.programs.size();
-        unchanged += countPrograms(input, "unchanged", run.listOnly);
-        failed += countPrograms(input, "failed", run.listOnly);
-        listed += countPrograms(input, "listed", run.listOnly);
+        listed += countPrograms(input, PatchState::Planned);
     }
     inputs += report.inputs.empty() ? "]" : "\n  ]";
     member("inputs", inputs);
     put("folder_error", textOrNull(report.folderError));
 
+    const RunCounts counts = report.counts();
     Json totals;
     totals["inputs"] = report.inputs.size();
-    totals["banks"] = report.countInputs(InputStatus::Converted, SourceKind::Bank);
-    totals["program_files"] = report.countInputs(InputStatus::Converted, SourceKind::Program);
-    totals["refused"] = report.countInputs(InputStatus::Refused);
-    totals["duplicates"] = report.countInputs(InputStatus::Duplicate);
+    totals["banks"] = counts.banks;
+    totals["program_files"] = counts.programFiles;
+    totals["refused"] = counts.refused;
+    totals["duplicates"] = counts.duplicates;
     totals["programs"] = programs;
-    totals["written"] = report.writtenFiles();
-    totals["unchanged"] = unchanged;
-    totals["identical"] = report.identicalFiles();
-    totals["failed"] = failed;
+    totals["written"] = counts.written;
+    totals["unchanged"] = counts.unchanged;
+    totals["identical"] = counts.identical;
+    totals["failed"] = counts.failed;
     totals["listed"] = listed;
     put("totals", totals);
     put("exit_status", exitStatus);
@@ -208,7 +210,7 @@ void printJsonListing(std::ostream& out, const RunReport& report, const RunOptio
         for (const ProgramOutcome& program : input.programs) {
             Json line;
             putPath(line, "input", input.path);
-            line.update(programObject(program, options.listOnly));
+            line.update(programObject(program));
             out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
         }
     }

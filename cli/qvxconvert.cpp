@@ -13,6 +13,8 @@
 
 #include "cli/cli_report.h"
 #include "cli/json_report.h"
+#include "cli/standard_output.h"
+#include "cli/stop_signals.h"
 #include "conversion/conversion_run.h"
 #include "support/file_output.h"
 #include "support/name_helpers.h"
@@ -117,9 +119,7 @@ std::string jobsProblem(const std::string& text) {
     return "";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int convert(int argc, char** argv) {
     CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
                  "qvxconvert"};
     app.allow_windows_style_options(false);  // "/path" is a file, not an option
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     std::string output;
     std::string productId = QVX_DEVICE_PRODUCT_ID;
     bool list = false, json = false, perBank = false, recursive = false, quiet = false, skipIdentical = false;
-    unsigned jobs = 1;
+    unsigned jobs = qvx::defaultJobs();
     std::string reportPath;
 
     // Not marked required, so that an unknown option is named before a
@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
     app.add_flag("--json", json, "With --list: one JSON object per program and line");
     app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
     app.add_flag("-r,--recursive", recursive, "Also convert the files in subfolders of a folder argument");
-    app.add_option("-j,--jobs", jobs, "Banks converted in parallel, 1 to 256 (the result is the same for every N)")
+    app.add_option("-j,--jobs", jobs,
+                   "Threads converting and writing, 1 to 256 (default: one per core, at most " +
+                       std::to_string(qvx::kMostDefaultJobs) + "); the files are the same for every N")
         ->type_name("N")
         ->check(CLI::Validator(jobsProblem, "", "whole number"));
     app.add_flag("--skip-identical", skipIdentical,
@@ -242,10 +244,19 @@ int main(int argc, char** argv) {
         const std::string document = qvx::cli::reportDocument(report, request, status);
         if (reportPath == "-") {
             std::cout << document;
-        } else if (const std::string error = qvx::writeFileAtomically(reportPath, document); !error.empty()) {
-            std::cerr << "qvxconvert: " << qvx::cli::shownPath(reportPath) << ": " << error << '\n';
+        } else if (const qvx::FileWriteResult written = qvx::writeFileAtomically(reportPath, document);
+                   !written.error.empty()) {
+            std::cerr << "qvxconvert: " << qvx::cli::shownPath(reportPath) << ": " << written.error << '\n';
             status = kExitIncomplete;
         }
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qvx::cli::removeTemporaryFilesWhenStopped();
+    qvx::cli::StandardOutput output;
+    return output.finish(convert(argc, argv));
 }

@@ -68,7 +68,10 @@ public:
         markDuplicates();
         if (!options_.listOnly) {
             std::string folderError = createPatchFolder(options_.exportFolder);
-            if (!folderError.empty()) exportFolderBlock_.block(std::move(folderError));
+            if (folderError.empty())
+                removeAbandonedPatchFiles(options_.exportFolder);
+            else
+                exportFolderBlock_.block(std::move(folderError));
         }
         const unsigned workers = std::clamp(options_.jobs, 1u, kMostJobs);
         std::vector<std::thread> threads;
@@ -132,6 +135,7 @@ private:
             outcome.status = outcome.reason.empty() ? InputStatus::Converted : InputStatus::Refused;
             if (outcome.status == InputStatus::Converted) {
                 outcome.kind = named->source.kind;
+                outcome.warnings = std::move(named->source.warnings);
                 migrateSourceFile(named->source);
                 if (options_.skipIdentical) fingerprintTexts(*named, properties, text);
             }
@@ -142,6 +146,8 @@ private:
         turn_.pass();
 
         const bool writes = converted && !options_.listOnly;
+        if (writes && named->folder != options_.exportFolder && !blockedFolder(*named))
+            removeAbandonedPatchFiles(named->folder);
         {
             std::lock_guard lock(queueMutex_);
             if (writes) {
@@ -188,8 +194,10 @@ private:
             program.savedVersion = programs[g].savedVersion;
             program.file = named.folder / names.patchFiles[g];
             if (options_.skipIdentical)
-                if (const std::filesystem::path* first = firstOfText_.earlier(named.texts[g], program.file))
+                if (const std::filesystem::path* first = firstOfText_.earlier(named.texts[g], program.file)) {
+                    program.state = PatchState::Identical;
                     program.sameAs = *first;
+                }
         }
     }
 
@@ -203,18 +211,23 @@ private:
         InputOutcome& outcome = report_.inputs[named.index];
         for (std::size_t g = chunk.begin; g < chunk.end; ++g) {
             ProgramOutcome& program = outcome.programs[g];
-            if (!program.sameAs.empty()) continue;
+            if (program.state == PatchState::Identical) continue;
             if (const std::string* reason = blockedFolder(named)) {
+                program.state = PatchState::Failed;
                 program.error = *reason;
                 continue;
             }
             convertProgram(named.source.programs[g].record, properties);
             const std::string_view contents = text.build(properties, options_.productId);
             writers_.enter();
-            program.error = writeRepatchFile(program.file, contents);
+            FileWriteResult result = writeRepatchFile(program.file, contents);
             writers_.leave();
-            program.written = program.error.empty();
-            if (!program.written && noticeVanishedFolder(named)) program.error = *blockedFolder(named);
+            program.error = std::move(result.error);
+            program.state = !program.error.empty() ? PatchState::Failed
+                            : result.unchanged     ? PatchState::Unchanged
+                                                   : PatchState::Written;
+            if (program.state == PatchState::Failed && noticeVanishedFolder(named))
+                program.error = *blockedFolder(named);
         }
         if (named.chunksLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             if (const std::string* reason = named.folderBlock.reasonIfBlocked()) outcome.folderError = *reason;
@@ -239,13 +252,14 @@ private:
     }
 
     void finish(InputOutcome& outcome) {
-        outcome.written = static_cast<std::size_t>(std::count_if(outcome.programs.begin(), outcome.programs.end(),
-                                                                 [](const ProgramOutcome& p) { return p.written; }));
-        outcome.identical =
-            static_cast<std::size_t>(std::count_if(outcome.programs.begin(), outcome.programs.end(),
-                                                   [](const ProgramOutcome& p) { return !p.sameAs.empty(); }));
+        for (const ProgramOutcome& program : outcome.programs) {
+            outcome.written += program.state == PatchState::Written;
+            outcome.unchanged += program.state == PatchState::Unchanged;
+            outcome.identical += program.state == PatchState::Identical;
+        }
         if (!options_.keepWrittenPrograms) {
-            std::erase_if(outcome.programs, [](const ProgramOutcome& p) { return p.written || !p.sameAs.empty(); });
+            std::erase_if(outcome.programs,
+                          [](const ProgramOutcome& p) { return p.inPlace() || p.state == PatchState::Identical; });
             outcome.programs.shrink_to_fit();
         }
         if (!options_.onInputDone) return;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "conversion/repatch_writer.h"
 #include "support/file_output.h"
 #include "support/folder_creation.h"
 
@@ -14,7 +15,11 @@ std::string createPatchFolder(const std::filesystem::path& folder) {
     return "cannot create export folder " + folder.string() + ": " + problem;
 }
 
-std::string writeRepatchFile(const std::filesystem::path& path, std::string_view text) {
+void removeAbandonedPatchFiles(const std::filesystem::path& folder) {
+    removeAbandonedTemporaryFiles(folder, kPatchExtension);
+}
+
+FileWriteResult writeRepatchFile(const std::filesystem::path& path, std::string_view text) {
     return writeFileAtomically(path, text);
 }
 

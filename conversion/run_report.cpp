@@ -27,7 +27,16 @@ std::vector<RunProblem> RunReport::problems() const {
     return found;
 }
 
+std::vector<RunProblem> RunReport::warnings() const {
+    std::vector<RunProblem> found;
+    for (const InputOutcome& input : inputs)
+        for (const std::string& warning : input.warnings) found.push_back({input.path, warning});
+    return found;
+}
+
 std::size_t RunReport::writtenFiles() const { return counts().written; }
+
+std::size_t RunReport::unchangedFiles() const { return counts().unchanged; }
 
 std::size_t RunReport::identicalFiles() const { return counts().identical; }
 
@@ -41,6 +50,7 @@ RunCounts RunReport::counts() const {
         if (input.status == InputStatus::Converted)
             ++(input.kind == SourceKind::Bank ? counts.banks : counts.programFiles);
         counts.written += input.written;
+        counts.unchanged += input.unchanged;
         counts.identical += input.identical;
         counts.failed += static_cast<std::size_t>(std::count_if(
             input.programs.begin(), input.programs.end(), [](const ProgramOutcome& p) { return !p.error.empty(); }));
@@ -52,6 +62,15 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
     std::string text = std::to_string(count);
     text += ' ';
     text += count == 1 ? one : many;
+    return text;
+}
+
+std::string patchesInPlaceText(const RunReport& report, const std::string& folder) {
+    const RunCounts counts = report.counts();
+    if (counts.written == 0 && counts.unchanged > 0)
+        return counted(counts.unchanged, "patch", "patches") + " up to date in " + folder;
+    std::string text = counted(counts.written, "patch", "patches") + " written to " + folder;
+    if (counts.unchanged > 0) text += ", " + std::to_string(counts.unchanged) + " unchanged";
     return text;
 }
 

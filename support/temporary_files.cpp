@@ -1,6 +1,8 @@
 #include "support/temporary_files.h"
 
 #include <atomic>
+#include <list>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -19,6 +21,29 @@ std::string temporaryName(const std::filesystem::path& path) {
     return name;
 }
 
+namespace {
+
+// Cuts a number of one to ten decimal digits and the separator before it
+// from the end of text.
+bool cutNumber(std::string_view& text, char separator) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[text.size() - 1 - digits] >= '0' && text[text.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 10 || digits == text.size() || text[text.size() - 1 - digits] != separator)
+        return false;
+    text.remove_suffix(digits + 1);
+    return true;
+}
+
+}  // namespace
+
+bool isTemporaryName(std::string_view fileName, std::string_view extension) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (fileName.size() <= kEnd.size() || fileName.front() != '.' || !fileName.ends_with(kEnd)) return false;
+    std::string_view name = fileName.substr(1, fileName.size() - 1 - kEnd.size());
+    return cutNumber(name, '-') && cutNumber(name, '.') && name.ends_with(extension);
+}
+
 std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
     std::error_code renamed;
     std::filesystem::rename(temporary, path, renamed);
@@ -26,6 +51,71 @@ std::string renameIntoPlace(const std::filesystem::path& temporary, const std::f
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     return "cannot replace file: " + renamed.message();
+}
+
+// One place per thread that has written a file; a thread holds its place's
+// lock while it has a named temporary file, the remover takes every lock and
+// keeps them.
+struct TemporaryFileScope::Place {
+    std::mutex lock;
+    std::filesystem::path temporary;  // empty while there is none
+};
+
+namespace {
+
+struct Places {
+    std::mutex lock;
+    std::list<TemporaryFileScope::Place*> all;
+};
+
+Places& places() {
+    static Places* const registry = new Places;  // never destroyed: threads may outlive static destruction
+    return *registry;
+}
+
+class ThreadPlace {
+public:
+    ThreadPlace() {
+        std::lock_guard lock(places().lock);
+        at_ = places().all.insert(places().all.end(), &place_);
+    }
+    ~ThreadPlace() {
+        std::lock_guard lock(places().lock);
+        places().all.erase(at_);
+    }
+    TemporaryFileScope::Place& place() { return place_; }
+
+private:
+    TemporaryFileScope::Place place_;
+    std::list<TemporaryFileScope::Place*>::iterator at_;
+};
+
+}  // namespace
+
+TemporaryFileScope::TemporaryFileScope()
+    : place_([]() -> Place& {
+          thread_local ThreadPlace own;
+          return own.place();
+      }()) {
+    place_.lock.lock();
+}
+
+TemporaryFileScope::~TemporaryFileScope() {
+    place_.temporary.clear();
+    place_.lock.unlock();
+}
+
+void TemporaryFileScope::named(const std::filesystem::path& temporary) { place_.temporary = temporary; }
+
+void TemporaryFileScope::unnamed() { place_.temporary.clear(); }
+
+void removeOwnTemporaryFiles() {
+    places().lock.lock();
+    for (TemporaryFileScope::Place* place : places().all) {
+        place->lock.lock();
+        std::error_code ignored;
+        if (!place->temporary.empty()) std::filesystem::remove(place->temporary, ignored);
+    }
 }
 
 }  // namespace qvx

@@ -18,8 +18,8 @@ InputOutcome input(InputStatus status, SourceKind kind, std::size_t written, std
         ProgramOutcome program;
         program.number = static_cast<int>(i + 1);
         program.file = "out/P" + std::to_string(i) + ".repatch";
-        program.written = i < written;
-        if (!program.written) program.error = "cannot create file: Permission denied";
+        program.state = i < written ? PatchState::Written : PatchState::Failed;
+        if (program.state == PatchState::Failed) program.error = "cannot create file: Permission denied";
         outcome.programs.push_back(program);
     }
     outcome.written = written;

@@ -155,6 +155,18 @@ cp demo.fxb ...fxb
 run_case "a bank named ..fxb, per bank" 0 "" out-per-bank -- --per-bank ...fxb
 expect_patches out-per-bank/Bank 128
 
+# A bank of another instrument with our layout's size: read as ours, as
+# older files may need, but said so; the exit status is not changed.
+cp demo.fxb other.fxb
+printf '\000\000\000\100' | dd of=other.fxb bs=1 seek=24 conv=notrunc status=none
+for g in $(seq 0 127); do
+    printf '\000\000\000\012' | dd of=other.fxb bs=1 seek=$((156 + 3256 * g + 24)) conv=notrunc status=none
+done
+run_case "a bank that says 64 programs of 10 parameters" 0 \
+    "^qvxconvert: other.fxb: the bank says 64 programs of 10 parameters; read as 128 of 800 $" out-other -- other.fxb
+expect_patches out-other 128
+grep -q "^1 bank, 128 patches written to out-other$" stdout.txt || fail "summary: $(cat stdout.txt)"
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures failures"
     exit 1

@@ -3,7 +3,9 @@
 // for the same inputs in the same order, and against the files on disk.
 //
 //   report_check prepare DIR                      the inputs of the run
-//   report_check report DIR REPORT VERSION STATUS the report of the run (see report_test.cmake)
+//   report_check report DIR REPORT VERSION STATUS first|again
+//                                                 the report of the run (see report_test.cmake), made
+//                                                 first or again into the same folder
 //   report_check listing DIR LISTING              the output of --list --json --skip-identical
 #include <algorithm>
 #include <cstdio>
@@ -151,14 +153,16 @@ double versionNumber(float version) { return std::stod(numberText(version)); }
 
 // One program of the report or the listing against the in-memory conversion
 // and the export folder; returns its status.
-std::string checkProgram(const Json& actual, const ConvertedProgram& expected, bool listed, const std::string& what) {
+std::string checkProgram(const Json& actual, const ConvertedProgram& expected, bool listed, bool again,
+                         const std::string& what) {
     expectKeys(actual, kProgramKeys, what);
     expectEqual(actual["number"], expected.number, what + ".number");
     expectEqual(actual["name"], expected.storedName, what + ".name");
     expectEqual(actual["saved_version"], versionNumber(expected.savedVersion), what + ".saved_version");
     const fs::path patch = kExportFolder / fs::path(expected.patchFile);
     expectPath(actual, "patch", listed ? fs::path(expected.patchFile) : patch, what);
-    std::string status = listed ? "listed" : "written";
+    // Run again into the same folder, every file that holds its text is left as it is.
+    std::string status = listed ? "listed" : again ? "unchanged" : "written";
     if (!expected.sameAs.empty()) {
         status = "identical";
         expectPath(actual, "same_as", listed ? fs::path(expected.sameAs) : kExportFolder / expected.sameAs, what);
@@ -174,7 +178,8 @@ std::string checkProgram(const Json& actual, const ConvertedProgram& expected, b
     if (listed) return status;
     // The files are what the statuses say.
     std::error_code error;
-    if (status == "written") expect(readAll(patch) == expected.text, what + ": " + patch.string() + " is not its text");
+    if (status == "written" || status == "unchanged")
+        expect(readAll(patch) == expected.text, what + ": " + patch.string() + " is not its text");
     if (status == "identical")
         expect(!fs::exists(patch, error), what + ": " + patch.string() + " was written though identical");
     return status;
@@ -186,7 +191,13 @@ int prepare(const fs::path& folder) {
     const std::vector<std::uint8_t> demo = encodeBankFile(demo::demoPrograms(0), kSynthesizerId);
     writeAll(folder / "demo.fxb", demo);
     writeAll(folder / "library" / "bank 9.fxb", demo);  // every patch the same as one of demo.fxb's
-    writeAll(folder / "library" / "bank 10.fxb", encodeBankFile(demo::demoPrograms(2), kSynthesizerId));
+    // A bank whose header says another number of programs: read all the same, with a warning.
+    std::vector<std::uint8_t> other = encodeBankFile(demo::demoPrograms(2), kSynthesizerId);
+    other[24] = 0;
+    other[25] = 0;
+    other[26] = 0;
+    other[27] = 64;
+    writeAll(folder / "library" / "bank 10.fxb", other);
     if (libraryFiles().size() == 3)
         writeAll(folder / libraryFiles()[2], encodeBankFile(demo::demoPrograms(1), kSynthesizerId));
     const std::string notes = "not a bank, named like one\n";
@@ -194,7 +205,7 @@ int prepare(const fs::path& folder) {
     return 0;
 }
 
-int checkReport(const fs::path& reportFile, const std::string& version, int exitStatus) {
+int checkReport(const fs::path& reportFile, const std::string& version, int exitStatus, bool again) {
     const Json report = Json::parse(readAll(reportFile));
     expectKeys(report,
                {"report_format", "program", "version", "options", "folders", "inputs", "folder_error", "totals",
@@ -236,7 +247,7 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
         expect(false, "inputs: " + std::to_string(actualInputs.size()) + " of " + std::to_string(inputs.size()));
         return 1;
     }
-    std::size_t written = 0, identical = 0, failed = 0, programs = 0;
+    std::size_t written = 0, unchanged = 0, identical = 0, failed = 0, programs = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Json& input = actualInputs[i];
         const ConvertedInput& wanted = expected.inputs[i];
@@ -247,8 +258,10 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
                    what);
         expectPath(input, "path", inputs[i], what);
         expectEqual(input["folder_error"], nullptr, what + ".folder_error");
-        expectEqual(input["warnings"], Json::array(), what + ".warnings");
-        expectEqual(input["unchanged"], 0, what + ".unchanged");
+        const Json warnings = inputs[i].filename() == "bank 10.fxb"
+                                  ? Json::array({"the bank says 64 programs of 800 parameters; read as 128 of 800"})
+                                  : Json::array();
+        expectEqual(input["warnings"], warnings, what + ".warnings");
         if (duplicate[i]) {
             expectEqual(input["status"], "duplicate", what + ".status");
             expectEqual(input["kind"], nullptr, what + ".kind");
@@ -256,6 +269,7 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
             expectPath(input, "duplicate_of", inputs[0], what);
             expectEqual(input["duplicate_of_index"], 0, what + ".duplicate_of_index");
             expectEqual(input["programs"], Json::array(), what + ".programs");
+            expectEqual(input["unchanged"], 0, what + ".unchanged");
             continue;
         }
         expectEqual(input["duplicate_of"], nullptr, what + ".duplicate_of");
@@ -275,26 +289,29 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
             expect(false, what + ".programs: " + std::to_string(actualPrograms.size()));
             continue;
         }
-        std::size_t inputWritten = 0, inputIdentical = 0, inputFailed = 0;
+        std::size_t inputWritten = 0, inputUnchanged = 0, inputIdentical = 0, inputFailed = 0;
         for (std::size_t g = 0; g < wanted.programs.size(); ++g) {
-            const std::string status = checkProgram(actualPrograms[g], wanted.programs[g], false,
+            const std::string status = checkProgram(actualPrograms[g], wanted.programs[g], false, again,
                                                     what + ".programs[" + std::to_string(g) + "]");
             inputWritten += status == "written";
+            inputUnchanged += status == "unchanged";
             inputIdentical += status == "identical";
             inputFailed += status == "failed";
         }
         expectEqual(input["written"], inputWritten, what + ".written");
+        expectEqual(input["unchanged"], inputUnchanged, what + ".unchanged");
         expectEqual(input["identical"], inputIdentical, what + ".identical");
         expectEqual(input["failed"], inputFailed, what + ".failed");
         written += inputWritten;
+        unchanged += inputUnchanged;
         identical += inputIdentical;
         failed += inputFailed;
         programs += wanted.programs.size();
     }
     // The mix the run is made for: something of every kind happened.
-    expect(failed == 1 && identical >= 128 && written > 0, "the run wrote " + std::to_string(written) + ", skipped " +
-                                                               std::to_string(identical) + ", failed " +
-                                                               std::to_string(failed));
+    expect(failed == 1 && identical >= 128 && (again ? unchanged : written) > 0,
+           "the run wrote " + std::to_string(written) + ", left " + std::to_string(unchanged) + ", skipped " +
+               std::to_string(identical) + ", failed " + std::to_string(failed));
 
     const Json& totals = report["totals"];
     expectKeys(totals,
@@ -308,7 +325,7 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
     expectEqual(totals["duplicates"], 1, "totals.duplicates");
     expectEqual(totals["programs"], programs, "totals.programs");
     expectEqual(totals["written"], written, "totals.written");
-    expectEqual(totals["unchanged"], 0, "totals.unchanged");
+    expectEqual(totals["unchanged"], unchanged, "totals.unchanged");
     expectEqual(totals["identical"], identical, "totals.identical");
     expectEqual(totals["failed"], failed, "totals.failed");
     expectEqual(totals["listed"], 0, "totals.listed");
@@ -332,7 +349,7 @@ int checkListing(const fs::path& listingFile) {
             expectPath(actual, "input", inputs[i], what);
             actual.erase("input");
             actual.erase("input_hex");
-            identical += checkProgram(actual, expected.inputs[i].programs[g], true, what) == "identical";
+            identical += checkProgram(actual, expected.inputs[i].programs[g], true, false, what) == "identical";
         }
     }
     expect(!std::getline(lines, line), "more lines than programs: " + line);
@@ -348,9 +365,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
         if (arguments.size() == 2 && arguments[0] == "prepare") return qvx::prepare(arguments[1]);
-        if (arguments.size() == 5 && arguments[0] == "report") {
+        if (arguments.size() == 6 && arguments[0] == "report") {
             fs::current_path(arguments[1]);
-            return qvx::checkReport(arguments[2], arguments[3], std::stoi(arguments[4]));
+            return qvx::checkReport(arguments[2], arguments[3], std::stoi(arguments[4]), arguments[5] == "again");
         }
         if (arguments.size() == 3 && arguments[0] == "listing") {
             fs::current_path(arguments[1]);
@@ -360,6 +377,7 @@ int main(int argc, char** argv) {
         std::cerr << "FAIL: " << e.what() << '\n';
         return 1;
     }
-    std::cerr << "usage: report_check prepare DIR | report DIR REPORT VERSION STATUS | listing DIR LISTING\n";
+    std::cerr
+        << "usage: report_check prepare DIR | report DIR REPORT VERSION STATUS first|again | listing DIR LISTING\n";
     return 2;
 }

@@ -1,6 +1,7 @@
 #include "conversion/conversion_run.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,29 @@ TEST(ConversionRun, EachProgramDependsOnItselfAlone) {
 
     ASSERT_TRUE(run({bank, bank}, folder / "second").complete());
     EXPECT_EQ(folderContents(folder / "first"), folderContents(folder / "second"));
+}
+
+TEST(ConversionRun, ARerunLeavesFilesThatHoldTheirTextAlone) {
+    ScratchFolder folder;
+    std::vector<ProgramImage> programs = namedPrograms("P");
+    const auto bank = folder.write("bank.fxb", encodeBankFile(programs, kId));
+    ASSERT_EQ(run({bank}, folder / "out").writtenFiles(), 128u);
+    const auto anHourAgo = std::filesystem::last_write_time(folder / "out" / "P 0.repatch") - std::chrono::hours(1);
+    for (const std::string& name : filesIn(folder / "out"))
+        std::filesystem::last_write_time(folder / "out" / name, anHourAgo);
+
+    programs[7].params[1] = 0.75f;
+    folder.write("bank.fxb", encodeBankFile(programs, kId));
+    const RunReport again = run({bank}, folder / "out", 4);
+    EXPECT_TRUE(again.complete());
+    EXPECT_EQ(again.writtenFiles(), 1u);
+    EXPECT_EQ(again.unchangedFiles(), 127u);
+    ASSERT_EQ(again.inputs[0].programs.size(), 128u);
+    for (const ProgramOutcome& program : again.inputs[0].programs) {
+        EXPECT_EQ(program.state, program.number == 8 ? PatchState::Written : PatchState::Unchanged) << program.file;
+        EXPECT_EQ(std::filesystem::last_write_time(program.file) == anHourAgo, program.number != 8) << program.file;
+    }
+    EXPECT_EQ(filesIn(folder / "out").size(), 128u);
 }
 
 TEST(ConversionRun, NoProgramOverwritesAnother) {
@@ -143,7 +167,7 @@ TEST(ConversionRun, UnwritableFilesAndFoldersAreReported) {
     const RunReport oneFile = run({bank}, folder / "out");
     EXPECT_EQ(oneFile.failedFiles(), 1u);
     EXPECT_EQ(oneFile.writtenFiles(), 127u);
-    EXPECT_FALSE(oneFile.inputs[0].programs[7].written);
+    EXPECT_EQ(oneFile.inputs[0].programs[7].state, PatchState::Failed);
     EXPECT_NE(oneFile.inputs[0].programs[7].error, "");
     for (const std::string& name : filesIn(folder / "out")) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
@@ -266,11 +290,11 @@ TEST(ConversionRun, SkipIdenticalWritesEachTextOnceUnderTheSameNames) {
                               every.inputs[i].programs[g].file.lexically_relative(everyOut));
                     const std::string name = program.file.lexically_relative(out).generic_string();
                     if (program.sameAs.empty()) {
-                        EXPECT_TRUE(program.written) << name;
+                        EXPECT_EQ(program.state, PatchState::Written) << name;
                         EXPECT_EQ(tree.count(name), 1u) << name;
                         continue;
                     }
-                    EXPECT_FALSE(program.written) << name;
+                    EXPECT_EQ(program.state, PatchState::Identical) << name;
                     EXPECT_EQ(tree.count(name), 0u) << name;
                     const std::string first = program.sameAs.lexically_relative(out).generic_string();
                     ASSERT_EQ(tree.count(first), 1u) << name << " is said to be the same as " << first;
@@ -279,8 +303,8 @@ TEST(ConversionRun, SkipIdenticalWritesEachTextOnceUnderTheSameNames) {
             }
             EXPECT_EQ(report.inputs[0].programs[3].sameAs, report.inputs[0].programs[1].file);
             EXPECT_EQ(report.inputs[1].programs[0].sameAs, report.inputs[0].programs[0].file);
-            EXPECT_TRUE(report.inputs[1].programs[3].written);
-            EXPECT_TRUE(report.inputs[1].programs[7].written);
+            EXPECT_EQ(report.inputs[1].programs[3].state, PatchState::Written);
+            EXPECT_EQ(report.inputs[1].programs[7].state, PatchState::Written);
             if (jobs == 1)
                 firstTree = tree;
             else
