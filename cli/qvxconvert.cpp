@@ -41,8 +41,9 @@ constexpr unsigned long kMostJobs = 256;  // the most threads a run starts
 // The end of --help, which the manual page is made from too.
 constexpr const char* kHelpFooter = R"(Exit status:
   0                           Every patch was written
-  1                           An input was refused, or a patch or the report could not be written
+  1                           An input was refused, or a patch, the report or standard output could not be written
   2                           The command line was wrong
+  129, 130, 143               Stopped by SIGHUP, SIGINT or SIGTERM, after removing its temporary files
 
 Examples:
   qvxconvert -o patches bank.fxb
