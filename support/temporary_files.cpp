@@ -5,6 +5,7 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace qvx {
 
@@ -53,9 +54,12 @@ std::string renameIntoPlace(const std::filesystem::path& temporary, const std::f
     return "cannot replace file: " + renamed.message();
 }
 
-// One place per thread that has written a file; a thread holds its place's
-// lock while it has a named temporary file, the remover takes every lock and
-// keeps them.
+// A place for each temporary file that may have a name at the same time; a
+// writer holds its place's lock while its file has a name, the remover takes
+// every lock and keeps them. Places are taken for a write and given back,
+// not kept per thread: a thread_local object with a destructor is destroyed
+// after its storage is freed, or with a wrong `this` on 32-bit, under the
+// Windows threads of MinGW.
 struct TemporaryFileScope::Place {
     std::mutex lock;
     std::filesystem::path temporary;  // empty while there is none
@@ -65,7 +69,8 @@ namespace {
 
 struct Places {
     std::mutex lock;
-    std::list<TemporaryFileScope::Place*> all;
+    std::list<TemporaryFileScope::Place> all;  // as many as were ever in use at once; never freed
+    std::vector<TemporaryFileScope::Place*> free;
 };
 
 Places& places() {
@@ -73,36 +78,28 @@ Places& places() {
     return *registry;
 }
 
-class ThreadPlace {
-public:
-    ThreadPlace() {
-        std::lock_guard lock(places().lock);
-        at_ = places().all.insert(places().all.end(), &place_);
-    }
-    ~ThreadPlace() {
-        std::lock_guard lock(places().lock);
-        places().all.erase(at_);
-    }
-    TemporaryFileScope::Place& place() { return place_; }
-
-private:
-    TemporaryFileScope::Place place_;
-    std::list<TemporaryFileScope::Place*>::iterator at_;
-};
+TemporaryFileScope::Place& takePlace() {
+    Places& registry = places();
+    std::lock_guard lock(registry.lock);
+    if (registry.free.empty()) return registry.all.emplace_back();
+    TemporaryFileScope::Place& place = *registry.free.back();
+    registry.free.pop_back();
+    return place;
+}
 
 }  // namespace
 
-TemporaryFileScope::TemporaryFileScope()
-    : place_([]() -> Place& {
-          thread_local ThreadPlace own;
-          return own.place();
-      }()) {
-    place_.lock.lock();
-}
+// The place is locked after the registry is let go, and let go before the
+// registry is locked again, so that no writer waits for the registry while
+// holding its place, which the remover needs.
+TemporaryFileScope::TemporaryFileScope() : place_(takePlace()) { place_.lock.lock(); }
 
 TemporaryFileScope::~TemporaryFileScope() {
     place_.temporary.clear();
     place_.lock.unlock();
+    Places& registry = places();
+    std::lock_guard lock(registry.lock);
+    registry.free.push_back(&place_);
 }
 
 void TemporaryFileScope::named(const std::filesystem::path& temporary) { place_.temporary = temporary; }
@@ -111,10 +108,10 @@ void TemporaryFileScope::unnamed() { place_.temporary.clear(); }
 
 void removeOwnTemporaryFiles() {
     places().lock.lock();
-    for (TemporaryFileScope::Place* place : places().all) {
-        place->lock.lock();
+    for (TemporaryFileScope::Place& place : places().all) {
+        place.lock.lock();
         std::error_code ignored;
-        if (!place->temporary.empty()) std::filesystem::remove(place->temporary, ignored);
+        if (!place.temporary.empty()) std::filesystem::remove(place.temporary, ignored);
     }
 }
 

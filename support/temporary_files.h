@@ -27,7 +27,8 @@ std::string renameIntoPlace(const std::filesystem::path& temporary, const std::f
 
 // Marks the time during which the calling thread has a temporary file under
 // a name: from just before the name is made until it is renamed or removed.
-// Each thread has a place of its own, so writers never wait for each other.
+// Each scope has a place of its own, so writers wait for each other only to
+// take one and give it back.
 class TemporaryFileScope {
 public:
     TemporaryFileScope();  // waits forever once removeOwnTemporaryFiles has begun
@@ -38,7 +39,7 @@ public:
     void named(const std::filesystem::path& temporary);  // the name now exists
     void unnamed();                                      // it no longer does
 
-    struct Place;  // a thread's own
+    struct Place;  // a scope's own while it lasts
 
 private:
     Place& place_;
