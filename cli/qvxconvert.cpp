@@ -16,6 +16,7 @@
 #include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "conversion/conversion_run.h"
+#include "conversion/product_id.h"
 #include "support/file_output.h"
 #include "support/name_helpers.h"
 
@@ -82,30 +83,9 @@ std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std:
     return found;
 }
 
-bool isAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-bool isProductIdPart(std::string_view part) {
-    return !part.empty() && isAsciiAlphanumeric(part[0]) &&
-           std::all_of(part.begin(), part.end(), [](char c) { return isAsciiAlphanumeric(c) || c == '-' || c == '_'; });
-}
-
-// The product identifier goes into an XML attribute unescaped: it must be a
-// reverse-domain name, two or more parts joined by dots.
+// --product-id, as every caller of the core checks it.
 std::string productIdProblem(const std::string& id) {
-    std::size_t parts = 0;
-    bool valid = true;
-    std::string_view rest = id;
-    for (;;) {
-        const std::size_t dot = rest.find('.');
-        valid = valid && isProductIdPart(rest.substr(0, dot));
-        ++parts;
-        if (dot == std::string_view::npos) break;
-        rest.remove_prefix(dot + 1);
-    }
-    if (valid && parts >= 2) return "";
-    return qvx::cli::quotedText(id) +
-           " is not a reverse-domain name such as com.example.Device (two or more parts joined by dots, made of "
-           "letters, digits, '-' and '_')";
+    return qvx::isValidProductId(id) ? "" : qvx::cli::quotedText(id) + ": " + std::string(qvx::kProductIdRule);
 }
 
 // -j: a whole number from 1 to the most threads a run uses.

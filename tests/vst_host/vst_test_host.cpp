@@ -9,8 +9,7 @@
 
 #include "plugin_under_test.h"
 
-namespace vsthost {
-
+namespace qvx::vst::vsthost {
 namespace {
 std::string pluginPath;
 }
@@ -22,7 +21,7 @@ PluginModule& pluginUnderTest() {
     return module;
 }
 
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -32,6 +31,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [gtest options] PLUGIN\n", argv[0]);
         return 2;
     }
-    vsthost::pluginPath = argv[1];
+    qvx::vst::vsthost::pluginPath = argv[1];
     return RUN_ALL_TESTS();
 }
