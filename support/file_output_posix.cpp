@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "support/errno_reason.h"
 #include "support/temporary_files.h"
@@ -47,17 +47,15 @@ Existing compareWithExisting(const std::filesystem::path& path, std::string_view
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<std::uintmax_t>(info.st_size) == contents.size()) {
-        thread_local std::vector<char> held;
-        held.resize(contents.size());
+        const std::unique_ptr<char[]> held(new char[contents.size()]);
         std::size_t filled = 0;
-        while (filled < held.size()) {
-            const ssize_t got = ::read(fd, held.data() + filled, held.size() - filled);
+        while (filled < contents.size()) {
+            const ssize_t got = ::read(fd, held.get() + filled, contents.size() - filled);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             filled += static_cast<std::size_t>(got);
         }
-        if (filled == contents.size() && std::memcmp(held.data(), contents.data(), filled) == 0)
-            result = Existing::Same;
+        if (filled == contents.size() && std::memcmp(held.get(), contents.data(), filled) == 0) result = Existing::Same;
     }
     ::close(fd);
     return result;

@@ -1,7 +1,6 @@
 #include "support/temporary_files.h"
 
 #include <atomic>
-#include <list>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -53,68 +52,54 @@ std::string renameIntoPlace(const std::filesystem::path& temporary, const std::f
     return "cannot replace file: " + renamed.message();
 }
 
-// One place per thread that has written a file; a thread holds its place's
-// lock while it has a named temporary file, the remover takes every lock and
-// keeps them.
-struct TemporaryFileScope::Place {
-    std::mutex lock;
-    std::filesystem::path temporary;  // empty while there is none
-};
-
 namespace {
 
-struct Places {
+// Every scope that exists, linked through the scopes themselves. The remover
+// takes this lock and keeps it, then each scope's own lock, which a scope's
+// thread holds while its temporary file's name is made or renamed.
+struct Scopes {
     std::mutex lock;
-    std::list<TemporaryFileScope::Place*> all;
+    TemporaryFileScope* first = nullptr;
 };
 
-Places& places() {
-    static Places* const registry = new Places;  // never destroyed: threads may outlive static destruction
-    return *registry;
+Scopes& scopes() {
+    static Scopes* const all = new Scopes;  // never destroyed: threads may outlive static destruction
+    return *all;
 }
-
-class ThreadPlace {
-public:
-    ThreadPlace() {
-        std::lock_guard lock(places().lock);
-        at_ = places().all.insert(places().all.end(), &place_);
-    }
-    ~ThreadPlace() {
-        std::lock_guard lock(places().lock);
-        places().all.erase(at_);
-    }
-    TemporaryFileScope::Place& place() { return place_; }
-
-private:
-    TemporaryFileScope::Place place_;
-    std::list<TemporaryFileScope::Place*>::iterator at_;
-};
 
 }  // namespace
 
-TemporaryFileScope::TemporaryFileScope()
-    : place_([]() -> Place& {
-          thread_local ThreadPlace own;
-          return own.place();
-      }()) {
-    place_.lock.lock();
+TemporaryFileScope::TemporaryFileScope() {
+    {
+        std::lock_guard listed(scopes().lock);
+        next_ = scopes().first;
+        if (next_) next_->previous_ = this;
+        scopes().first = this;
+    }
+    lock_.lock();
 }
 
 TemporaryFileScope::~TemporaryFileScope() {
-    place_.temporary.clear();
-    place_.lock.unlock();
+    temporary_.clear();
+    lock_.unlock();
+    std::lock_guard listed(scopes().lock);
+    if (previous_)
+        previous_->next_ = next_;
+    else
+        scopes().first = next_;
+    if (next_) next_->previous_ = previous_;
 }
 
-void TemporaryFileScope::named(const std::filesystem::path& temporary) { place_.temporary = temporary; }
+void TemporaryFileScope::named(const std::filesystem::path& temporary) { temporary_ = temporary; }
 
-void TemporaryFileScope::unnamed() { place_.temporary.clear(); }
+void TemporaryFileScope::unnamed() { temporary_.clear(); }
 
 void removeOwnTemporaryFiles() {
-    places().lock.lock();
-    for (TemporaryFileScope::Place* place : places().all) {
-        place->lock.lock();
+    scopes().lock.lock();
+    for (TemporaryFileScope* scope = scopes().first; scope; scope = scope->next_) {
+        scope->lock_.lock();
         std::error_code ignored;
-        if (!place->temporary.empty()) std::filesystem::remove(place->temporary, ignored);
+        if (!scope->temporary_.empty()) std::filesystem::remove(scope->temporary_, ignored);
     }
 }
 
