@@ -205,7 +205,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     return out;
 }
 
-void printJsonListing(std::ostream& out, const RunReport& report, const RunOptions& options) {
+void printJsonListing(std::ostream& out, const RunReport& report) {
     for (const InputOutcome& input : report.inputs) {
         for (const ProgramOutcome& program : input.programs) {
             Json line;

@@ -36,6 +36,6 @@ struct ReportRequest {
 std::string reportDocument(const RunReport& report, const ReportRequest& request, int exitStatus);
 
 // One line of JSON for each program, in the order of the text listing.
-void printJsonListing(std::ostream& out, const RunReport& report, const RunOptions& options);
+void printJsonListing(std::ostream& out, const RunReport& report);
 
 }  // namespace qvx::cli

@@ -209,7 +209,7 @@ int convert(int argc, char** argv) {
 
     qvx::cli::printDiagnostics(std::cerr, report);
     if (list && json)
-        qvx::cli::printJsonListing(std::cout, report, options);
+        qvx::cli::printJsonListing(std::cout, report);
     else if (list)
         qvx::cli::printListing(std::cout, report, options.exportFolder, skipIdentical);
     else if (!quiet && reportPath != "-")

@@ -28,10 +28,11 @@ namespace {
 constexpr std::size_t kProgramsPerChunk = 8;
 constexpr unsigned kMostJobs = 256;
 // Files being written at once, whatever the jobs: more writers placing files
-// into one folder only wait for each other in the file system (measured on
-// ext4: a file every 33 µs with four writers, every 60 µs with fifteen),
-// while the jobs beyond them go on converting.
-constexpr unsigned kFilesWrittenAtOnce = 4;
+// into one folder only wait for each other in the file system, while the
+// jobs beyond them go on converting. Measured on ext4, 200 banks into a fresh
+// folder with 8 jobs (best of 5): 0.465 s with 4 writers, 0.403 s with 8,
+// 0.415 s with 16; with 12 jobs and 16 writers 0.734 s.
+constexpr unsigned kFilesWrittenAtOnce = kMostDefaultJobs;
 
 // An input whose file names are decided, while its programs are written.
 struct NamedInput {

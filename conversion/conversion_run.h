@@ -15,9 +15,9 @@
 
 namespace qvx {
 
-// The jobs for a run that is not told how many: one per core, up to
-// kMostDefaultJobs, beyond which the benchmark measured no gain (more jobs
-// only convert further ahead of the few files that are written at once).
+// The jobs for a run that is not told how many: one per core, up to as many
+// as files are written at once, beyond which the benchmark measured no gain
+// (more jobs only convert further ahead of the writers).
 inline constexpr unsigned kMostDefaultJobs = 8;
 inline unsigned defaultJobs() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultJobs); }
 

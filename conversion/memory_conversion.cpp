@@ -16,6 +16,7 @@ ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::
     input.refusal = parseSourceFile(data, size, source);
     if (!input.refusal.empty()) return input;
     input.kind = source.kind;
+    input.warnings = std::move(source.warnings);
     migrateSourceFile(source);
     InputNames names = naming_.name(std::filesystem::path(std::string(inputName)).stem().string(), source);
     input.folder = std::move(names.folder);

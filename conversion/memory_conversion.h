@@ -30,6 +30,9 @@ struct ConvertedInput {
     std::string refusal;  // why the input is refused; empty when it was converted
     SourceKind kind = SourceKind::Bank;
     std::string folder;  // its subfolder with one folder per bank
+    // What its headers say that is not followed ("the bank says 64 programs
+    // of 10 parameters; read as 128 of 800"); converted all the same.
+    std::vector<std::string> warnings;
     std::vector<ConvertedProgram> programs;
 };
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "support/errno_reason.h"
 #include "support/temporary_files.h"
@@ -37,30 +37,48 @@ int writeAll(int fd, std::string_view contents) {
 
 enum class Existing { None, Same, Different };
 
+// An older file that is to be replaced stays open until the new one has
+// taken its name: freeing its blocks then happens when this process closes
+// it, not inside the rename, where the folder is locked for every other
+// writer (ext4 frees a file's blocks slowly on disks that discard them).
+class OlderFile {
+public:
+    OlderFile() = default;
+    ~OlderFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OlderFile(const OlderFile&) = delete;
+    OlderFile& operator=(const OlderFile&) = delete;
+    int fd() const { return fd_; }
+    void hold(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // Whether path names a regular file that holds exactly contents, read in one
 // go. Anything that cannot be read as such (a link, a folder, a pipe, an
 // unreadable file) counts as different: the write replaces it, or says why not.
-Existing compareWithExisting(const std::filesystem::path& path, std::string_view contents) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT ? Existing::None : Existing::Different;
-    Existing result = Existing::Different;
+Existing compareWithExisting(const std::filesystem::path& path, std::string_view contents, OlderFile& older) {
+    older.hold(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (older.fd() < 0) return errno == ENOENT ? Existing::None : Existing::Different;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) == contents.size()) {
-        thread_local std::vector<char> held;
-        held.resize(contents.size());
-        std::size_t filled = 0;
-        while (filled < held.size()) {
-            const ssize_t got = ::read(fd, held.data() + filled, held.size() - filled);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            filled += static_cast<std::size_t>(got);
-        }
-        if (filled == contents.size() && std::memcmp(held.data(), contents.data(), filled) == 0)
-            result = Existing::Same;
+    if (::fstat(older.fd(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) != contents.size())
+        return Existing::Different;
+    const std::unique_ptr<char[]> held(new char[contents.size()]);
+    std::size_t filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t got = ::read(older.fd(), held.get() + filled, contents.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
     }
-    ::close(fd);
-    return result;
+    return filled == contents.size() && std::memcmp(held.get(), contents.data(), filled) == 0 ? Existing::Same
+                                                                                              : Existing::Different;
 }
 
 // Closes fd, keeping its lock through a duplicate; a close that fails after
@@ -185,7 +203,8 @@ Linked writeUnnamedThenLink(const std::filesystem::path& path, std::string_view 
 }  // namespace
 
 FileWriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    const Existing existing = compareWithExisting(path, contents);
+    OlderFile older;
+    const Existing existing = compareWithExisting(path, contents, older);
     if (existing == Existing::Same) return {true, {}};
 #ifdef O_TMPFILE
     std::string reason;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "support/temporary_files.h"
@@ -47,16 +48,15 @@ bool holdsExactly(const std::filesystem::path& path, std::string_view contents) 
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
         GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) == contents.size()) {
-        thread_local std::vector<char> held;
-        held.resize(contents.size());
+        const std::unique_ptr<char[]> held(new char[contents.size()]);
         std::size_t filled = 0;
-        while (filled < held.size()) {
-            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(held.size() - filled, 1u << 30));
+        while (filled < contents.size()) {
+            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(contents.size() - filled, 1u << 30));
             DWORD got = 0;
-            if (!ReadFile(file, held.data() + filled, part, &got, nullptr) || got == 0) break;
+            if (!ReadFile(file, held.get() + filled, part, &got, nullptr) || got == 0) break;
             filled += got;
         }
-        same = filled == contents.size() && std::memcmp(held.data(), contents.data(), filled) == 0;
+        same = filled == contents.size() && std::memcmp(held.get(), contents.data(), filled) == 0;
     }
     CloseHandle(file);
     return same;

@@ -1,11 +1,9 @@
 #include "support/temporary_files.h"
 
 #include <atomic>
-#include <list>
 #include <mutex>
 #include <random>
 #include <system_error>
-#include <vector>
 
 namespace qvx {
 
@@ -54,64 +52,54 @@ std::string renameIntoPlace(const std::filesystem::path& temporary, const std::f
     return "cannot replace file: " + renamed.message();
 }
 
-// A place for each temporary file that may have a name at the same time; a
-// writer holds its place's lock while its file has a name, the remover takes
-// every lock and keeps them. Places are taken for a write and given back,
-// not kept per thread: a thread_local object with a destructor is destroyed
-// after its storage is freed, or with a wrong `this` on 32-bit, under the
-// Windows threads of MinGW.
-struct TemporaryFileScope::Place {
-    std::mutex lock;
-    std::filesystem::path temporary;  // empty while there is none
-};
-
 namespace {
 
-struct Places {
+// Every scope that exists, linked through the scopes themselves. The remover
+// takes this lock and keeps it, then each scope's own lock, which a scope's
+// thread holds while its temporary file's name is made or renamed.
+struct Scopes {
     std::mutex lock;
-    std::list<TemporaryFileScope::Place> all;  // as many as were ever in use at once; never freed
-    std::vector<TemporaryFileScope::Place*> free;
+    TemporaryFileScope* first = nullptr;
 };
 
-Places& places() {
-    static Places* const registry = new Places;  // never destroyed: threads may outlive static destruction
-    return *registry;
-}
-
-TemporaryFileScope::Place& takePlace() {
-    Places& registry = places();
-    std::lock_guard lock(registry.lock);
-    if (registry.free.empty()) return registry.all.emplace_back();
-    TemporaryFileScope::Place& place = *registry.free.back();
-    registry.free.pop_back();
-    return place;
+Scopes& scopes() {
+    static Scopes* const all = new Scopes;  // never destroyed: threads may outlive static destruction
+    return *all;
 }
 
 }  // namespace
 
-// The place is locked after the registry is let go, and let go before the
-// registry is locked again, so that no writer waits for the registry while
-// holding its place, which the remover needs.
-TemporaryFileScope::TemporaryFileScope() : place_(takePlace()) { place_.lock.lock(); }
-
-TemporaryFileScope::~TemporaryFileScope() {
-    place_.temporary.clear();
-    place_.lock.unlock();
-    Places& registry = places();
-    std::lock_guard lock(registry.lock);
-    registry.free.push_back(&place_);
+TemporaryFileScope::TemporaryFileScope() {
+    {
+        std::lock_guard listed(scopes().lock);
+        next_ = scopes().first;
+        if (next_) next_->previous_ = this;
+        scopes().first = this;
+    }
+    lock_.lock();
 }
 
-void TemporaryFileScope::named(const std::filesystem::path& temporary) { place_.temporary = temporary; }
+TemporaryFileScope::~TemporaryFileScope() {
+    temporary_.clear();
+    lock_.unlock();
+    std::lock_guard listed(scopes().lock);
+    if (previous_)
+        previous_->next_ = next_;
+    else
+        scopes().first = next_;
+    if (next_) next_->previous_ = previous_;
+}
 
-void TemporaryFileScope::unnamed() { place_.temporary.clear(); }
+void TemporaryFileScope::named(const std::filesystem::path& temporary) { temporary_ = temporary; }
+
+void TemporaryFileScope::unnamed() { temporary_.clear(); }
 
 void removeOwnTemporaryFiles() {
-    places().lock.lock();
-    for (TemporaryFileScope::Place& place : places().all) {
-        place.lock.lock();
+    scopes().lock.lock();
+    for (TemporaryFileScope* scope = scopes().first; scope; scope = scope->next_) {
+        scope->lock_.lock();
         std::error_code ignored;
-        if (!place.temporary.empty()) std::filesystem::remove(place.temporary, ignored);
+        if (!scope->temporary_.empty()) std::filesystem::remove(scope->temporary_, ignored);
     }
 }
 

@@ -6,6 +6,7 @@
 // remove its own.
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,7 @@ std::string renameIntoPlace(const std::filesystem::path& temporary, const std::f
 
 // Marks the time during which the calling thread has a temporary file under
 // a name: from just before the name is made until it is renamed or removed.
-// Each scope has a place of its own, so writers wait for each other only to
-// take one and give it back.
+// Each scope has a lock of its own, so writers never wait for each other.
 class TemporaryFileScope {
 public:
     TemporaryFileScope();  // waits forever once removeOwnTemporaryFiles has begun
@@ -39,10 +39,12 @@ public:
     void named(const std::filesystem::path& temporary);  // the name now exists
     void unnamed();                                      // it no longer does
 
-    struct Place;  // a scope's own while it lasts
-
 private:
-    Place& place_;
+    friend void removeOwnTemporaryFiles();
+    std::mutex lock_;  // held by its thread from construction to destruction
+    std::filesystem::path temporary_;
+    TemporaryFileScope* previous_ = nullptr;
+    TemporaryFileScope* next_ = nullptr;
 };
 
 // Removes every temporary file of this process that has a name, for a

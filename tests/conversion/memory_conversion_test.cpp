@@ -41,7 +41,8 @@ std::map<std::string, std::string> treeOf(const std::filesystem::path& folder) {
 TEST(MemoryConversion, GivesTheFilesOfTheRunOverFiles) {
     ScratchFolder folder;
     const std::vector<std::uint8_t> a = encodeBankFile(programsNamed({"Init", "Con", "", "  Bass:1"}), kId);
-    const std::vector<std::uint8_t> b = encodeBankFile(programsNamed({"init", "Init 2"}), kId);
+    std::vector<std::uint8_t> b = encodeBankFile(programsNamed({"init", "Init 2"}), kId);
+    b[27] = 64;  // a header that says 64 programs: warned about the same way
     const std::string junkText = "not a bank at all";
     const std::vector<std::uint8_t> junk(junkText.begin(), junkText.end());
     const std::vector<std::filesystem::path> inputs = {folder.write("a.fxb", a), folder.write("junk.fxb", junk),
@@ -57,14 +58,20 @@ TEST(MemoryConversion, GivesTheFilesOfTheRunOverFiles) {
         MemoryConversion memory({"org.example.Device", perBank, false});
         std::map<std::string, std::string> inMemory;
         std::vector<std::string> refusals;
+        std::vector<std::vector<std::string>> warnings;
         for (const auto& [name, bytes] : {std::pair{"a.fxb", &a}, {"junk.fxb", &junk}, {"...fxb", &b}}) {
             const ConvertedInput input = memory.convert(name, bytes->data(), bytes->size());
             refusals.push_back(input.refusal);
+            warnings.push_back(input.warnings);
             for (const ConvertedProgram& program : input.programs) inMemory[program.patchFile] = program.text;
         }
         EXPECT_EQ(inMemory, treeOf(options.exportFolder));
         ASSERT_EQ(report.inputs.size(), refusals.size());
-        for (std::size_t i = 0; i < refusals.size(); ++i) EXPECT_EQ(refusals[i], report.inputs[i].reason) << i;
+        for (std::size_t i = 0; i < refusals.size(); ++i) {
+            EXPECT_EQ(refusals[i], report.inputs[i].reason) << i;
+            EXPECT_EQ(warnings[i], report.inputs[i].warnings) << i;
+        }
+        EXPECT_EQ(warnings[2].size(), 1u);
     }
 }
 
