@@ -10,30 +10,23 @@
 namespace qvx::cli {
 namespace {
 
-std::string counted(std::size_t count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
-
 std::string displayPath(const std::filesystem::path& path) { return path.empty() ? std::string(".") : path.string(); }
 
 }  // namespace
 
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder) {
-    const std::size_t banks = report.countInputs(InputStatus::Converted, SourceKind::Bank);
-    const std::size_t programFiles = report.countInputs(InputStatus::Converted, SourceKind::Program);
+    const RunCounts counts = report.counts();
     std::vector<std::string> sources;
-    if (banks > 0 || programFiles == 0) sources.push_back(counted(banks, "bank", "banks"));
-    if (programFiles > 0) sources.push_back(counted(programFiles, "program file", "program files"));
+    if (counts.banks > 0 || counts.programFiles == 0) sources.push_back(counted(counts.banks, "bank", "banks"));
+    if (counts.programFiles > 0) sources.push_back(counted(counts.programFiles, "program file", "program files"));
 
     std::string line = sources[0];
     if (sources.size() > 1) line += " and " + sources[1];
-    line += ", " + patchesInPlaceText(report, displayPath(exportFolder));
+    line += ", " + patchesInPlaceText(counts, displayPath(exportFolder));
 
     std::vector<std::string> problems;
-    if (const std::size_t refused = report.countInputs(InputStatus::Refused))
-        problems.push_back(counted(refused, "file refused", "files refused"));
-    if (const std::size_t failed = report.failedFiles())
-        problems.push_back(counted(failed, "patch not written", "patches not written"));
+    if (counts.refused > 0) problems.push_back(counted(counts.refused, "file refused", "files refused"));
+    if (counts.failed > 0) problems.push_back(counted(counts.failed, "patch not written", "patches not written"));
     for (std::size_t i = 0; i < problems.size(); ++i) line += (i == 0 ? "; " : ", ") + problems[i];
     return line;
 }

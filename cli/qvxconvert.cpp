@@ -13,6 +13,7 @@
 #include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "conversion/conversion_run.h"
+#include "conversion/product_id.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -60,14 +61,6 @@ std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std:
     return found;
 }
 
-// The product identifier goes into an XML attribute unescaped: allow only
-// the characters of a reverse-domain name.
-bool isValidProductId(const std::string& id) {
-    return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
-    });
-}
-
 int convert(int argc, char** argv) {
     CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
                  "qvxconvert"};
@@ -99,8 +92,8 @@ int convert(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
-        if (!isValidProductId(productId))
-            throw CLI::ValidationError("--product-id", "only letters, digits, '.', '-' and '_' are allowed");
+        if (!qvx::isValidProductId(productId))
+            throw CLI::ValidationError("--product-id", std::string(qvx::kProductIdRule));
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "conversion/version_migration.h"
+#include "conversion/source_layout.h"
 #include "support/file_input.h"
 
 namespace qvx {
@@ -28,7 +28,7 @@ void readProgramBlock(const std::uint8_t* block, SourceProgram& program) {
     program = {};  // the parameters past the file's own start at 0
     for (std::size_t k = 0; k < kFileParamCount; ++k)
         program.record.params[k] = std::bit_cast<float>(bigEndianWord(block + kParamsOffset + 4 * k));
-    program.savedVersion = program.record.params[kVersionParam];
+    program.savedVersion = program.record.params[source::version];
 
     // A name that fills its field is cut to 27 characters, then cleaned.
     char name[kNameFieldSize];

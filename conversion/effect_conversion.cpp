@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "conversion/choice_math.h"
+#include "conversion/source_layout.h"
 
 namespace qvx {
 
@@ -39,11 +40,11 @@ namespace {
 
 struct SlotSources {
     int slot;
-    std::size_t type, mix, firstParameter;  // parameter j (1..8) is firstParameter + 3j
+    std::size_t type, mix;
     std::size_t leftGate, rightGate;
 };
-constexpr SlotSources kSlot1 = {1, 170, 173, 176, 194, 197};
-constexpr SlotSources kSlot2 = {2, 171, 174, 177, 195, 198};
+constexpr SlotSources kSlot1 = {1, source::fx1Type, source::fx1Mix, source::fx1Parameter6, source::fx1Parameter7};
+constexpr SlotSources kSlot2 = {2, source::fx2Type, source::fx2Mix, source::fx2Parameter6, source::fx2Parameter7};
 
 void writeDefaults(PropertySet& properties) {
     for (const int slot : {1, 2})
@@ -72,7 +73,8 @@ void convertSlot(const ProgramRecord& program, PropertySet& properties, const Sl
     const EffectSlotRow row = effectSlotRow(slot.slot, type);
     for (std::size_t column = 0; column < kEffectMixColumn; ++column)
         if (row[column] >= 0)
-            properties.values[static_cast<std::size_t>(row[column])] = src[slot.firstParameter + 3 * (column + 1)];
+            properties.values[static_cast<std::size_t>(row[column])] =
+                src[source::effectParameter(slot.slot, static_cast<int>(column) + 1)];
     properties.values[static_cast<std::size_t>(row[kEffectMixColumn])] = src[slot.mix];
 
     if (type == static_cast<std::size_t>(kGaterType)) {
@@ -119,7 +121,7 @@ void quantiseSteppedParameters(PropertySet& properties) {
 }  // namespace
 
 std::size_t selectedEffectRow(float typeParameter) {
-    const float product = typeParameter * 24.99f;
+    const float product = typeParameter * source::effectTypeSteps;
     return clampedIndex(static_cast<double>(product) + 0.0001, kEffectTypeCount);
 }
 

@@ -44,7 +44,7 @@ constexpr bool effectPositionsAreContiguous() {
         if (kEffectTypes[t].firstPosition != next) return false;
         next += kEffectTypes[t].parameterCount;
     }
-    return next == 259 + kSlot2Offset;
+    return next == kEffectTypes[0].firstPosition + kSlot2Offset;
 }
 static_assert(effectPositionsAreContiguous());
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,17 +70,23 @@ char* writeDigits(char* at, bool negative, std::uint32_t digits, int exponent) {
     return at + 1 - exponent + kept;
 }
 
-// Any finite value: std::to_chars rounds the exact binary value correctly
-// (ties to even) and never looks at the locale.
-char* writeAnyNumber(char* at, double value) {
-    char text[32];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kSignificantDigits - 1).ptr;
+// Any finite value, rounded from its exact binary value (ties to even).
+// std::to_chars does that without looking at the locale; a standard library
+// without floating to_chars (emscripten's libc++) leaves it to the C
+// library's "%.5e", exact too, whose decimal point is skipped whatever it is.
+template <typename Value>
+char* writeAnyNumber(char* at, Value value) {
+    char text[40];
+    const char* end = text;
+    if constexpr (requires(char* p) { std::to_chars(p, p, value, std::chars_format::scientific, 1); })
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kSignificantDigits - 1).ptr;
+    else
+        end += std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, value);
     const char* from = text;
     const bool negative = *from == '-';
     if (negative) ++from;
     std::uint32_t digits = static_cast<std::uint32_t>(*from++ - '0');
-    ++from;  // the point
+    while (*from < '0' || *from > '9') ++from;  // the point
     for (int i = 1; i < kSignificantDigits; ++i) digits = digits * 10 + static_cast<std::uint32_t>(*from++ - '0');
     ++from;  // the 'e'
     if (*from == '+') ++from;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "conversion/choice_math.h"
+#include "conversion/source_layout.h"
 
 namespace qvx {
 namespace {
@@ -51,6 +52,17 @@ constexpr std::size_t copiedPropertyCount() {
 }
 static_assert(copiedPropertyCount() == 86);
 
+// In catalogue order without overlaps, and reading only what a file fills.
+constexpr bool copiesAreOrdered() {
+    std::size_t next = 0;
+    for (const CopyRun& run : kDirectCopies) {
+        if (run.count == 0 || run.first < next || run.source + run.count > kFileParamCount) return false;
+        next = run.first + run.count;
+    }
+    return next <= kPropertyCount;
+}
+static_assert(copiesAreOrdered());
+
 enum class Remap : std::uint8_t { None, ModSource, ModDestination };
 
 // Enumerated properties: Q(source, steps), then the remap of the choice.
@@ -60,33 +72,33 @@ struct Enumeration {
     Remap remap;
 };
 constexpr std::array<Enumeration, 38> kEnumerations = {{
-    {4, 5, 4.99f, Remap::None},                // port_mode
-    {5, 6, 7.99f, Remap::None},                // mode
-    {7, 8, 19.99f, Remap::None},               // unison_mode
-    {11, 17, 64.99f, Remap::None},             // "osc_type1 "
-    {21, 27, 64.99f, Remap::None},             // osc_type2
-    {29, 37, 2.99f, Remap::None},              // osc_fm_mode
-    {33, 40, 14.99f, Remap::None},             // filter_type1
-    {48, 56, 6.99f, Remap::None},              // filter_type2
-    {49, 57, 5.99f, Remap::None},              // filter_lfo_wave
-    {50, 58, 2.99f, Remap::None},              // filter_lfo_mode
-    {54, 62, 99.99f, Remap::ModSource},        // filter_lfo_src
-    {74, 60, 30.99f, Remap::None},             // filter_lfo_speed_qb
-    {73, 43, 4.99f, Remap::None},              // filter_vowel
-    {641, 775, 2.99f, Remap::None},            // filter_path
-    {65, 74, 5.99f, Remap::None},              // pitch_lfo_wave
-    {62, 71, 99.99f, Remap::ModSource},        // pitch_lfo_mod_src
-    {70, 72, 30.99f, Remap::None},             // pitch_lfo_speed_qb
-    {66, 75, 15.99f, Remap::None},             // pitch_bend_down
-    {67, 76, 15.99f, Remap::None},             // pitch_bend_up
-    {86, 121, 99.99f, Remap::ModSource},       // free_env_src
-    {85, 120, 99.99f, Remap::ModDestination},  // free_env_dest
-    {88, 123, 2.99f, Remap::None},             // free_lfo_mode
-    {87, 122, 5.99f, Remap::None},             // free_lfo_wave
-    {94, 129, 99.99f, Remap::ModSource},       // free_lfo_src
-    {95, 125, 30.99f, Remap::None},            // free_lfo_speed_qb
-    {93, 128, 99.99f, Remap::ModDestination},  // free_lfo_dest
-    {96, 149, 99.99f, Remap::ModSource},       // mod1_src .. mod4_src
+    {4, 5, 4.99f, Remap::None},                   // port_mode
+    {5, source::mode, 7.99f, Remap::None},        // mode
+    {7, 8, 19.99f, Remap::None},                  // unison_mode
+    {11, source::oscType1, 64.99f, Remap::None},  // "osc_type1 "
+    {21, source::oscType2, 64.99f, Remap::None},  // osc_type2
+    {29, 37, 2.99f, Remap::None},                 // osc_fm_mode
+    {33, 40, 14.99f, Remap::None},                // filter_type1
+    {48, 56, 6.99f, Remap::None},                 // filter_type2
+    {49, 57, 5.99f, Remap::None},                 // filter_lfo_wave
+    {50, 58, 2.99f, Remap::None},                 // filter_lfo_mode
+    {54, 62, 99.99f, Remap::ModSource},           // filter_lfo_src
+    {74, 60, 30.99f, Remap::None},                // filter_lfo_speed_qb
+    {73, 43, 4.99f, Remap::None},                 // filter_vowel
+    {641, 775, 2.99f, Remap::None},               // filter_path
+    {65, 74, 5.99f, Remap::None},                 // pitch_lfo_wave
+    {62, 71, 99.99f, Remap::ModSource},           // pitch_lfo_mod_src
+    {70, 72, 30.99f, Remap::None},                // pitch_lfo_speed_qb
+    {66, 75, 15.99f, Remap::None},                // pitch_bend_down
+    {67, 76, 15.99f, Remap::None},                // pitch_bend_up
+    {86, 121, 99.99f, Remap::ModSource},          // free_env_src
+    {85, 120, 99.99f, Remap::ModDestination},     // free_env_dest
+    {88, 123, 2.99f, Remap::None},                // free_lfo_mode
+    {87, 122, 5.99f, Remap::None},                // free_lfo_wave
+    {94, 129, 99.99f, Remap::ModSource},          // free_lfo_src
+    {95, 125, 30.99f, Remap::None},               // free_lfo_speed_qb
+    {93, 128, 99.99f, Remap::ModDestination},     // free_lfo_dest
+    {96, 149, 99.99f, Remap::ModSource},          // mod1_src .. mod4_src
     {97, 150, 99.99f, Remap::ModSource},
     {98, 151, 99.99f, Remap::ModSource},
     {99, 152, 99.99f, Remap::ModSource},
@@ -100,25 +112,42 @@ constexpr std::array<Enumeration, 38> kEnumerations = {{
     {107, 160, 99.99f, Remap::ModDestination},
 }};
 
-constexpr bool everyRowFilled(const auto& table) {
-    for (const Enumeration& e : table)
-        if (!(e.steps > 0.0f)) return false;
-    return true;
-}
-static_assert(everyRowFilled(kEnumerations));
-
 // Effect types and sequencer settings, also Q(source, steps).
 constexpr std::array<Enumeration, 5> kSettings = {{
-    {117, 170, 24.99f, Remap::None},  // fx1_type
-    {118, 171, 24.99f, Remap::None},  // fx2_type
-    {127, 217, 8.99f, Remap::None},   // seq1_speed
-    {121, 210, 15.99f, Remap::None},  // seq1_steps
-    {129, 219, 3.99f, Remap::None},   // seq_tied_mode
+    {117, source::fx1Type, source::effectTypeSteps, Remap::None},  // fx1_type
+    {118, source::fx2Type, source::effectTypeSteps, Remap::None},  // fx2_type
+    {127, source::seqSpeed, 8.99f, Remap::None},                   // seq1_speed
+    {121, source::seqSteps, 15.99f, Remap::None},                  // seq1_steps
+    {129, source::seqTiedMode, 3.99f, Remap::None},                // seq_tied_mode
 }};
-static_assert(everyRowFilled(kSettings));
+
+// Every row reads a parameter that a file fills into a property of the
+// catalogue, decodes N choices with N - 0.01 steps, and no two rows write
+// the same property.
+constexpr bool isWellFormed(const auto& table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Enumeration& e = table[i];
+        if (e.position >= kPropertyCount || e.source >= kFileParamCount) return false;
+        const double choices = static_cast<double>(e.steps) + 0.01;
+        const double whole = static_cast<double>(static_cast<std::int64_t>(choices + 0.5));
+        if (!(whole >= 2.0) || choices - whole > 1e-4 || whole - choices > 1e-4) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (table[j].position == e.position) return false;
+    }
+    return true;
+}
+static_assert(isWellFormed(kEnumerations));
+static_assert(isWellFormed(kSettings));
+
+constexpr bool writeDifferentProperties(const auto& first, const auto& second) {
+    for (const Enumeration& a : first)
+        for (const Enumeration& b : second)
+            if (a.position == b.position) return false;
+    return true;
+}
+static_assert(writeDifferentProperties(kEnumerations, kSettings));
 
 constexpr std::size_t kSemi1 = 13, kSemi2 = 23;
-constexpr std::size_t kFx1Off = 620, kFx2Off = 621;
 
 // The target's modulation source list lacks the source's entry 4.
 constexpr std::int64_t remapModSource(std::int64_t n) { return n <= 4 ? n : n - 1; }
@@ -152,16 +181,16 @@ const char* stepText(float value) { return static_cast<double>(value) < 0.499 ? 
 
 void mapSequencerStep(const ProgramRecord& program, PropertySet& properties, std::size_t s) {
     const auto& src = program.params;
-    properties.setText(position::seqTiedFirst + s, stepText(src[220 + s]));
-    properties.setText(position::seqOnFirst + s, stepText(src[236 + s]));
-    properties.setText(position::seqSlideFirst + s, stepText(src[252 + s]));
-    properties.values[position::seqVelFirst + s] = src[268 + s];
-    properties.values[position::seqFreeFirst + s] = src[300 + s];
+    properties.setText(position::seqTiedFirst + s, stepText(src[source::seqTiedFirst + s]));
+    properties.setText(position::seqOnFirst + s, stepText(src[source::seqOnFirst + s]));
+    properties.setText(position::seqSlideFirst + s, stepText(src[source::seqSlideFirst + s]));
+    properties.values[position::seqVelFirst + s] = src[source::seqVelFirst + s];
+    properties.values[position::seqFreeFirst + s] = src[source::seqFreeFirst + s];
     // Tune choices 0 to 35 move up by one: the target has no step below 1.
-    const std::int64_t tune = quantiseWide(src[284 + s], 72.99);
+    const std::int64_t tune = quantiseWide(src[source::seqTuneFirst + s], 72.99);
     properties.values[position::seqTuneFirst + s] = static_cast<float>(tune < 36 ? tune + 1 : tune);
-    properties.values[position::seqOsc1First + s] = static_cast<float>(quantise(src[330 + s], 66.99f));
-    properties.values[position::seqOsc2First + s] = static_cast<float>(quantise(src[346 + s], 66.99f));
+    properties.values[position::seqOsc1First + s] = static_cast<float>(quantise(src[source::seqOsc1First + s], 66.99f));
+    properties.values[position::seqOsc2First + s] = static_cast<float>(quantise(src[source::seqOsc2First + s], 66.99f));
 }
 
 // "false" below 0.5, "true" otherwise (NaN included).
@@ -180,17 +209,17 @@ void mapParameters(const ProgramRecord& program, PropertySet& properties) {
     for (std::size_t p = 0; p < kPropertyCount; ++p)
         if (catalogue[p].kind == PropertyKind::Boolean) writeBooleanText(properties, p, properties.values[p]);
 
-    properties.values[kSemi1] = static_cast<float>(quantiseWide(src[19], 96.99));
-    properties.values[kSemi2] = static_cast<float>(quantiseWide(src[29], 96.99));
+    properties.values[kSemi1] = static_cast<float>(quantiseWide(src[source::oscSemi1], 96.99));
+    properties.values[kSemi2] = static_cast<float>(quantiseWide(src[source::oscSemi2], 96.99));
     applyEnumerations(kEnumerations, program, properties);
 
     // A high source value switches the effect off.
-    properties.setText(position::fx1On, src[kFx1Off] > 0.5f ? "false" : "true");
-    properties.setText(position::fx2On, src[kFx2Off] > 0.5f ? "false" : "true");
+    properties.setText(position::fx1On, src[source::fx1Off] > 0.5f ? "false" : "true");
+    properties.setText(position::fx2On, src[source::fx2Off] > 0.5f ? "false" : "true");
 
     applyEnumerations(kSettings, program, properties);
 
-    for (std::size_t s = 0; s < position::gateSteps; ++s) mapSequencerStep(program, properties, s);
+    for (std::size_t s = 0; s < source::sequencerSteps; ++s) mapSequencerStep(program, properties, s);
 }
 
 }  // namespace qvx

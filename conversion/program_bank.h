@@ -3,10 +3,10 @@
 #include <array>
 #include <cstddef>
 
+#include "conversion/source_layout.h"
+
 namespace qvx {
 
-inline constexpr std::size_t kParamCount = 1024;      // slots in a record
-inline constexpr std::size_t kFileParamCount = 800;   // slots a bank file fills
 inline constexpr std::size_t kStoredNameLength = 24;  // characters kept of a name
 inline constexpr std::size_t kBankProgramCount = 128;
 

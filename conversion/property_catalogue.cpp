@@ -1,6 +1,7 @@
 #include "conversion/property_catalogue.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "conversion/effect_types.h"
@@ -82,18 +83,47 @@ constexpr std::array<NamedProperty, 3> kTrailingProperties = {{
     {"filter_path", N},
 }};
 
+constexpr std::size_t kStepsPerRun = 16;
+
+constexpr std::size_t effectSlotSize() {
+    std::size_t total = kEffectTypeCount;  // the mixes
+    for (const EffectType& type : kEffectTypes) total += static_cast<std::size_t>(type.parameterCount);
+    return total;
+}
+
+// The parts of the catalogue, in the order the constructor below adds them,
+// with the positions that the conversion rules address where a part starts.
+constexpr std::size_t kSequencerRunsStart = kLeadingProperties.size();
+constexpr std::size_t kLatchPosition = kSequencerRunsStart + kSequencerRuns.size() * kStepsPerRun;
+constexpr std::size_t kStepOscRunsStart = kLatchPosition + 1;
+constexpr std::size_t kEffectSlotsStart = kStepOscRunsStart + kStepOscRuns.size() * kStepsPerRun;
+constexpr std::size_t kGateRunsStart = kEffectSlotsStart + 2 * effectSlotSize();
+constexpr std::size_t kTrailingStart = kGateRunsStart + kGateRuns.size() * kStepsPerRun;
+static_assert(kTrailingStart + kTrailingProperties.size() == kPropertyCount);
+static_assert(effectSlotSize() == static_cast<std::size_t>(kSlot2Offset));
+static_assert(kEffectSlotsStart == static_cast<std::size_t>(kEffectTypes[0].firstPosition));
+static_assert(position::seqOnFirst == kSequencerRunsStart && position::seqLatch == kLatchPosition);
+static_assert(position::seqFreeFirst + kStepsPerRun == kLatchPosition);
+static_assert(position::seqOsc1First == kStepOscRunsStart &&
+              position::seqOsc2First + kStepsPerRun == kEffectSlotsStart);
+static_assert(position::gateLeftFirst == kGateRunsStart && position::gateRightFirst + kStepsPerRun == kTrailingStart);
+static_assert(position::gateSteps == kStepsPerRun);
+
 struct Catalogue {
     std::array<std::string, kPropertyCount> names;
     std::array<PropertyInfo, kPropertyCount> entries;
     std::size_t next = 0;
 
     void add(std::string name, PropertyKind kind) {
+        // The sizes above are checked when compiling; this keeps a table
+        // changed without them from writing past the catalogue.
+        if (next == kPropertyCount) std::abort();
         names[next] = std::move(name);
         entries[next] = {names[next], kind};
         ++next;
     }
     void addSteps(const StepRun& run) {
-        for (int step = 1; step <= 16; ++step) {
+        for (int step = 1; step <= static_cast<int>(kStepsPerRun); ++step) {
             const char digits[] = {char('0' + step / 10), char('0' + step % 10), '\0'};
             add(std::string(run.stem) + digits, run.kind);
         }
@@ -116,6 +146,7 @@ struct Catalogue {
         addEffectSlot("fx2_");
         for (const StepRun& run : kGateRuns) addSteps(run);
         for (const NamedProperty& p : kTrailingProperties) add(p.name, p.kind);
+        if (next != kPropertyCount) std::abort();
     }
 };
 

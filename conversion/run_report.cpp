@@ -3,11 +3,6 @@
 #include <algorithm>
 
 namespace qvx {
-namespace {
-
-std::string patches(std::size_t count) { return std::to_string(count) + (count == 1 ? " patch" : " patches"); }
-
-}  // namespace
 
 std::size_t RunReport::countInputs(InputStatus status) const {
     return static_cast<std::size_t>(
@@ -39,32 +34,38 @@ std::vector<RunProblem> RunReport::warnings() const {
     return found;
 }
 
-std::size_t RunReport::writtenFiles() const {
-    std::size_t total = 0;
-    for (const InputOutcome& input : inputs) total += input.written;
-    return total;
+std::size_t RunReport::writtenFiles() const { return counts().written; }
+
+std::size_t RunReport::unchangedFiles() const { return counts().unchanged; }
+
+std::size_t RunReport::failedFiles() const { return counts().failed; }
+
+RunCounts RunReport::counts() const {
+    RunCounts counts;
+    for (const InputOutcome& input : inputs) {
+        if (input.status == InputStatus::Refused) ++counts.refused;
+        if (input.status == InputStatus::Converted)
+            ++(input.kind == SourceKind::Bank ? counts.banks : counts.programFiles);
+        counts.written += input.written;
+        counts.unchanged += input.unchanged;
+        counts.failed += static_cast<std::size_t>(std::count_if(
+            input.programs.begin(), input.programs.end(), [](const ProgramOutcome& p) { return !p.error.empty(); }));
+    }
+    return counts;
 }
 
-std::size_t RunReport::unchangedFiles() const {
-    std::size_t total = 0;
-    for (const InputOutcome& input : inputs) total += input.unchanged;
-    return total;
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    std::string text = std::to_string(count);
+    text += ' ';
+    text += count == 1 ? one : many;
+    return text;
 }
 
-std::size_t RunReport::failedFiles() const {
-    std::size_t total = 0;
-    for (const InputOutcome& input : inputs)
-        total += static_cast<std::size_t>(std::count_if(input.programs.begin(), input.programs.end(),
-                                                        [](const ProgramOutcome& p) { return !p.error.empty(); }));
-    return total;
-}
-
-std::string patchesInPlaceText(const RunReport& report, const std::string& folder) {
-    const std::size_t written = report.writtenFiles();
-    const std::size_t unchanged = report.unchangedFiles();
-    if (written == 0 && unchanged > 0) return patches(unchanged) + " up to date in " + folder;
-    std::string text = patches(written) + " written to " + folder;
-    if (unchanged > 0) text += ", " + std::to_string(unchanged) + " unchanged";
+std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder) {
+    if (counts.written == 0 && counts.unchanged > 0)
+        return counted(counts.unchanged, "patch", "patches") + " up to date in " + folder;
+    std::string text = counted(counts.written, "patch", "patches") + " written to " + folder;
+    if (counts.unchanged > 0) text += ", " + std::to_string(counts.unchanged) + " unchanged";
     return text;
 }
 

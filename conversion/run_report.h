@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/bank_reader.h"
@@ -60,6 +61,16 @@ struct RunProblem {
     std::string reason;
 };
 
+// What the summaries of a run count, in one pass over the report.
+struct RunCounts {
+    std::size_t banks = 0;         // converted bank files
+    std::size_t programFiles = 0;  // converted program files
+    std::size_t refused = 0;       // inputs refused
+    std::size_t written = 0;       // patch files written
+    std::size_t unchanged = 0;     // patch files that already held their text
+    std::size_t failed = 0;        // patch files not written
+};
+
 struct RunReport {
     std::vector<InputOutcome> inputs;
     std::string folderError;  // the export folder could not be created, or disappeared
@@ -75,12 +86,16 @@ struct RunReport {
     std::size_t writtenFiles() const;
     std::size_t unchangedFiles() const;
     std::size_t failedFiles() const;
+    RunCounts counts() const;
     bool complete() const { return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0; }
 };
+
+// "1 patch", "2 patches": a count with the word that fits it.
+std::string counted(std::size_t count, std::string_view one, std::string_view many);
 
 // Where the patches are, as the summaries say it: "384 patches written to
 // OUT"; "384 patches up to date in OUT" when every file already held its
 // text; "256 patches written to OUT, 128 unchanged" when some did.
-std::string patchesInPlaceText(const RunReport& report, const std::string& folder);
+std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder);
 
 }  // namespace qvx

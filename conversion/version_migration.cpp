@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "conversion/choice_math.h"
+#include "conversion/source_layout.h"
 
 namespace qvx {
 namespace {
@@ -17,16 +18,10 @@ constexpr std::array<std::int32_t, 49> oscTypeRemap3 = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
     25, 26, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
 
-constexpr std::size_t kOscType1 = 17;
-constexpr std::size_t kOscType2 = 27;
-constexpr std::size_t kOscSub1 = 22;
-constexpr std::size_t kOscSub2 = 32;
-constexpr std::size_t kFx1Type = 170;
-constexpr std::size_t kFx2Type = 171;
-constexpr std::size_t kFx1Param7 = 197;
-constexpr std::size_t kFx2Param7 = 198;
-constexpr std::size_t kStepOscFirst = 330;  // 32 per-step oscillator choices
-constexpr std::size_t kStepOscCount = 32;
+// The per-step oscillator choices of both rows, one after the other.
+constexpr std::size_t kStepOscFirst = source::seqOsc1First;
+constexpr std::size_t kStepOscCount = 2 * source::sequencerSteps;
+static_assert(source::seqOsc2First == kStepOscFirst + source::sequencerSteps);
 
 // A growth step re-encodes the two oscillator types and the per-step choices.
 struct GrowthStep {
@@ -36,15 +31,15 @@ struct GrowthStep {
 void recode(float& value, float decode, float encode) { value = encodeChoice(decodeChoice(value, decode), encode); }
 
 void applyGrowth(ProgramRecord& p, const GrowthStep& step) {
-    recode(p.params[kOscType1], step.typeDecode, step.typeEncode);
-    recode(p.params[kOscType2], step.typeDecode, step.typeEncode);
+    recode(p.params[source::oscType1], step.typeDecode, step.typeEncode);
+    recode(p.params[source::oscType2], step.typeDecode, step.typeEncode);
     for (std::size_t k = 0; k < kStepOscCount; ++k)
         recode(p.params[kStepOscFirst + k], step.stepDecode, step.stepEncode);
 }
 
 template <std::size_t N>
 void renumberOscTypes(ProgramRecord& p, const std::array<std::int32_t, N>& table) {
-    for (const std::size_t index : {kOscType1, kOscType2}) {
+    for (const std::size_t index : {source::oscType1, source::oscType2}) {
         const float old = p.params[index] * 49.99f;
         p.params[index] = encodeChoice(table[clampedIndex(old, N)], 0.020004f);
     }
@@ -57,20 +52,22 @@ void raiseLowSubLevel(float& level) {
 void applyVersionStep(ProgramRecord& p, int step) {
     switch (step) {
     case 0:
-        recode(p.params[kOscType1], 32.99f, 0.020004f);
-        recode(p.params[kOscType2], 32.99f, 0.020004f);
+        recode(p.params[source::oscType1], 32.99f, 0.020004f);
+        recode(p.params[source::oscType2], 32.99f, 0.020004f);
         break;
     case 1: renumberOscTypes(p, oscTypeRemap1); break;
     case 3: renumberOscTypes(p, oscTypeRemap3); break;
     case 4:
-        raiseLowSubLevel(p.params[kOscSub1]);
-        raiseLowSubLevel(p.params[kOscSub2]);
+        raiseLowSubLevel(p.params[source::oscSub1]);
+        raiseLowSubLevel(p.params[source::oscSub2]);
         break;
     case 5: applyGrowth(p, {49.99f, 0.019234467f, 51.99f, 0.018521948f}); break;
     case 7: applyGrowth(p, {51.99f, 0.018185124f, 53.99f, 0.017546937f}); break;
     case 8:
-        if (decodeChoice(p.params[kFx1Type], 24.99f) == 4) p.params[kFx1Param7] = 0.75f;
-        if (decodeChoice(p.params[kFx2Type], 24.99f) == 4) p.params[kFx2Param7] = 0.75f;
+        if (decodeChoice(p.params[source::fx1Type], source::effectTypeSteps) == 4)
+            p.params[source::fx1Parameter7] = 0.75f;
+        if (decodeChoice(p.params[source::fx2Type], source::effectTypeSteps) == 4)
+            p.params[source::fx2Parameter7] = 0.75f;
         break;
     case 9: applyGrowth(p, {54.99f, 0.017244352f, 56.99f, 0.016669445f}); break;
     case 10: applyGrowth(p, {57.99f, 0.015386981f, 59.99f, 0.014927601f}); break;
@@ -84,42 +81,44 @@ constexpr std::array<float, 11> kVersionAfterStep = {0.015f, 0.025f, 0.035f, 0.0
 
 // Fills the second sequencer block from the first, once per program.
 void convertLayout(ProgramRecord& p) {
+    using namespace source;
     auto& v = p.params;
-    v[kLayoutFlagParam] = 1.0f;
-    for (std::size_t k = 0; k < 16; ++k) {
-        for (std::size_t row = 0; row < 6; ++row) v[370 + 16 * row + k] = v[220 + 16 * row + k];
-        v[482 + k] = v[330 + k];
-        v[498 + k] = v[346 + k];
+    v[layoutFlag] = 1.0f;
+    for (std::size_t k = 0; k < sequencerSteps; ++k) {
+        for (std::size_t row = 0; row < sequencerRows; ++row)
+            v[seq2RowsFirst + sequencerSteps * row + k] = v[seqTiedFirst + sequencerSteps * row + k];
+        v[seq2Osc1First + k] = v[seqOsc1First + k];
+        v[seq2Osc2First + k] = v[seqOsc2First + k];
     }
-    v[362] = v[210];
-    v[367] = v[217];
-    if (decodeChoice(v[212], 1.99f) == 1) v[212] = 0.50167227f;
-    std::int32_t mode = decodeChoice(v[6], 7.99f);
+    v[seq2Steps] = v[seqSteps];
+    v[seq2Speed] = v[seqSpeed];
+    if (decodeChoice(v[seqSetting], 1.99f) == 1) v[seqSetting] = 0.50167227f;
+    std::int32_t mode = decodeChoice(v[source::mode], 7.99f);
     if (mode == 1)
         mode = 2;
     else if (mode == 2)
         mode = 4;
     else if (mode == 3)
         mode = 5;
-    v[6] = encodeChoice(mode, 0.12515645f);
+    v[source::mode] = encodeChoice(mode, 0.12515645f);
 }
 
 }  // namespace
 
 void migrateProgram(ProgramRecord& program) {
-    float& version = program.params[kVersionParam];
+    float& version = program.params[source::version];
     for (int step = 0; step < static_cast<int>(kVersionAfterStep.size()); ++step) {
         const float scaled = version * 100.0f;
         if (truncateTowardZero(scaled) != step) continue;
         applyVersionStep(program, step);
         version = kVersionAfterStep[static_cast<std::size_t>(step)];
     }
-    const float flag = program.params[kLayoutFlagParam] * 1.99f;
+    const float flag = program.params[source::layoutFlag] * 1.99f;
     if (truncateTowardZero(flag) == 0) convertLayout(program);
 }
 
-void migrateSourceFile(SourceFile& source) {
-    for (SourceProgram& program : source.programs) migrateProgram(program.record);
+void migrateSourceFile(SourceFile& file) {
+    for (SourceProgram& program : file.programs) migrateProgram(program.record);
 }
 
 }  // namespace qvx

@@ -5,15 +5,12 @@
 
 namespace qvx {
 
-inline constexpr std::size_t kVersionParam = 776;
-inline constexpr std::size_t kLayoutFlagParam = 720;
-
 // Brings a program saved by an older synthesizer version up to the current
 // parameter layout, in place. Only the record changes.
 void migrateProgram(ProgramRecord& program);
 
 // Migrates every program of a file that was just read; the saved versions
 // stay as read.
-void migrateSourceFile(SourceFile& source);
+void migrateSourceFile(SourceFile& file);
 
 }  // namespace qvx

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/source_selection.h"
+#include "support/bounded_copy.h"
 
 namespace qvx {
 
@@ -10,14 +11,14 @@ void selectExportFolder(ConversionJob& job, PlatformServices& services) {
     std::string chosen;
     const bool confirmed = services.browseForFolder(job.exportFolder.data(), chosen);
     if (chosen.size() > kJobTextSize - 1) {
-        copyJobText(job.dialogResult, "");
+        copyBounded(job.dialogResult, "");
         services.showMessage(pathTooLongMessage(chosen).c_str(), 0x30);
         return;
     }
-    copyJobText(job.dialogResult, confirmed ? chosen.c_str() : "");
+    copyBounded(job.dialogResult, confirmed ? chosen.c_str() : "");
     if (!confirmed) return;
-    copyJobText(job.exportFolder, job.dialogResult.data());
-    copyJobText(job.folderText, job.exportFolder.data());
+    copyBounded(job.exportFolder, job.dialogResult.data());
+    copyBounded(job.folderText, job.exportFolder.data());
 }
 
 }  // namespace qvx

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/conversion_job.h"
+#include "editor/conversion_job.h"
 #include "support/platform_services.h"
 
 namespace qvx {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "support/bounded_copy.h"
 #include "support/name_helpers.h"
 
 namespace qvx {
@@ -83,13 +84,13 @@ void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
 
     for (std::size_t i = 0; i < kMaxSourceFiles; ++i) {
         const bool used = i < choice.names.size();
-        copyJobText(job.sourceNames[i], used ? choice.names[i].c_str() : "");
-        copyJobText(job.sourcePaths[i], used ? paths[i].c_str() : "");
+        copyBounded(job.sourceNames[i], used ? choice.names[i].c_str() : "");
+        copyBounded(job.sourcePaths[i], used ? paths[i].c_str() : "");
     }
     job.sourceCount = static_cast<std::int32_t>(choice.names.size());
-    copyJobText(job.dialogResult, choice.folder.c_str());
-    copyJobText(job.bankFolder, choice.folder.c_str());
-    copyJobText(job.filesText, summariseChoice(choice.names, listWasCut).c_str());
+    copyBounded(job.dialogResult, choice.folder.c_str());
+    copyBounded(job.bankFolder, choice.folder.c_str());
+    copyBounded(job.filesText, summariseChoice(choice.names, listWasCut).c_str());
 }
 
 }  // namespace qvx

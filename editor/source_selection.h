@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/conversion_job.h"
+#include "editor/conversion_job.h"
 #include "support/platform_services.h"
 
 namespace qvx {

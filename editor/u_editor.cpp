@@ -1,12 +1,13 @@
 #include "editor/u_editor.h"
 
-#include <cstring>
-
 #include "cbitmap.h"
 #include "cframe.h"
-#include "editor/blue_text_button.h"
-#include "editor/help_command.h"
-#include "plugin/aplugin.h"
+#include "editor/text_label.h"
+#include "support/bounded_copy.h"
+
+namespace qvx {
+
+using namespace gui;
 
 namespace {
 
@@ -23,9 +24,9 @@ CKickButton* makeKickButton(int left, int top, CControlListener* listener, CBitm
     return new CKickButton(size, listener, uEditor::kControlTag, image, CPoint(0, 0));
 }
 
-blueTextButton* makeStrip(int left, int top, CControlListener* listener) {
-    return new blueTextButton(CRect(left, top, left + kStripWidth, top + kStripHeight), listener, uEditor::kControlTag,
-                              "None");
+TextLabel* makeStrip(int left, int top, CControlListener* listener) {
+    return new TextLabel(CRect(left, top, left + kStripWidth, top + kStripHeight), listener, uEditor::kControlTag,
+                         "None");
 }
 
 template <typename Object>
@@ -36,7 +37,7 @@ void forget(Object*& object) {
 
 }  // namespace
 
-uEditor::uEditor(APlugin* owner) : AEffGUIEditor(owner), plugin(owner) {
+uEditor::uEditor(vst::AudioEffect* effect, EditorModel* model) : AEffGUIEditor(effect), model(model) {
     rect.top = 0;
     rect.left = 0;
     rect.bottom = kHeight;
@@ -96,34 +97,35 @@ void uEditor::close() {
 }
 
 void uEditor::idle() {
-    if (!frame || !plugin) return;
+    if (!frame || !model) return;
     AEffGUIEditor::idle();
     // The repaint comes first: a new text shows at the idle after next.
     if (!frame) return;  // a host idle inside the repaint may have closed the window
-    for (blueTextButton* strip : {filesStrip, folderStrip}) {
+    for (TextLabel* strip : {filesStrip, folderStrip}) {
         if (!strip) continue;
         char text[256] = {};
-        plugin->getDisplayText(strip == filesStrip ? 0 : 1, text);
-        std::memcpy(strip->text, text, sizeof strip->text);
-        strip->text[sizeof strip->text - 1] = '\0';
+        model->getDisplayText(strip == filesStrip ? 0 : 1, text);
+        copyBounded(strip->text, text);
         strip->setDirty(true);
     }
 }
 
-bool uEditor::onKeyDown(VstKeyCode&) { return false; }
+bool uEditor::onKeyDown(vst::VstKeyCode&) { return false; }
 
 bool uEditor::onWheel(float) { return true; }
 
 void uEditor::valueChanged(CDrawContext*, CControl* control) {
-    if (control == nullptr || control->getValue() <= 0.5f || !plugin) return;
+    if (control == nullptr || control->getValue() <= 0.5f || !model) return;
     // The command may hold the thread in a dialog, during which the host may
     // close this window: nothing of the window is touched after it.
     if (control == selectFilesButton)
-        plugin->selectSourceFiles();
+        model->selectSourceFiles();
     else if (control == selectFolderButton)
-        plugin->selectExportFolder();
+        model->selectExportFolder();
     else if (control == convertButton)
-        plugin->runConversion();
+        model->runConversion();
     else if (control == helpButton)
-        openHelpDocument(plugin->services());
+        model->openHelpDocument();
 }
+
+}  // namespace qvx

@@ -5,6 +5,8 @@
 #include "reference_counter.h"
 #include "rgba_image.h"
 
+namespace qvx::gui {
+
 // An image for drawing: a PNG resource of the module, decoded once. A bitmap
 // whose resource is missing or damaged has no pixels and a size of 0 × 0;
 // drawing it draws nothing.
@@ -35,3 +37,5 @@ private:
     RgbaImage image;
     mutable std::unique_ptr<NativeCache> cache;
 };
+
+}  // namespace qvx::gui

@@ -2,6 +2,8 @@
 
 #include "cframe.h"
 
+namespace qvx::gui {
+
 CControl::CControl(const CRect& size, CControlListener* listener, int tag, CBitmap* background)
     : CView(size), listener(listener), tag(tag), background(background) {
     if (background != nullptr) background->remember();
@@ -70,3 +72,5 @@ void CKickButton::changeValue(CDrawContext* context, float newValue) {
     setDirty();
     notifyListener(context);
 }
+
+}  // namespace qvx::gui

@@ -2,6 +2,8 @@
 
 #include "cview.h"
 
+namespace qvx::gui {
+
 class CControl;
 
 // Receives the changes of the controls that name it as their listener.
@@ -25,7 +27,7 @@ public:
     CBitmap* getBackground() const { return background; }
 
     // A gesture of the user on the control starts or ends; passed through the
-    // frame to the editor, and so to the host.
+    // frame to its owner, and so to the host.
     void beginEdit();
     void endEdit();
 
@@ -64,3 +66,5 @@ private:
     CPoint offset;
     bool held = false;
 };
+
+}  // namespace qvx::gui

@@ -4,6 +4,8 @@
 #include "font_table.h"
 #include "geometry.h"
 
+namespace qvx::gui {
+
 enum CHoriTxtAlign { kLeftText, kCenterText, kRightText };
 
 // Where views draw. Each back end (the Win32 device context, the off-screen
@@ -62,3 +64,5 @@ protected:
     CColor fillColor = kBlackCColor;
     FontSpec font = fontSpec(kSystemFont);
 };
+
+}  // namespace qvx::gui

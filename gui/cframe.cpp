@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "aeff_gui_editor.h"
+namespace qvx::gui {
 
-CFrame::CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor)
-    : CView(size), parentWindow(parentWindow), editor(editor) {
+CFrame::CFrame(const CRect& size, void* parentWindow, FrameOwner* owner)
+    : CView(size), parentWindow(parentWindow), owner(owner) {
     setFrame(this);
     platform = createFramePlatform(*this, parentWindow);
 }
@@ -69,7 +69,7 @@ void CFrame::idle() {
 }
 
 void CFrame::doIdleStuff() {
-    if (editor != nullptr) editor->doIdleStuff();
+    if (owner != nullptr) owner->doIdleStuff();
 }
 
 void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
@@ -152,9 +152,11 @@ void CFrame::releaseMouseView() {
 }
 
 void CFrame::beginEdit(int tag) {
-    if (editor != nullptr) editor->beginEdit(tag);
+    if (owner != nullptr) owner->beginEdit(tag);
 }
 
 void CFrame::endEdit(int tag) {
-    if (editor != nullptr) editor->endEdit(tag);
+    if (owner != nullptr) owner->endEdit(tag);
 }
+
+}  // namespace qvx::gui

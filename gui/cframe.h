@@ -3,10 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "ccontrol.h"
+#include "cview.h"
+#include "frame_owner.h"
 #include "frame_platform.h"
 
-class AEffGUIEditor;
+namespace qvx::gui {
 
 // The root of the editor's views: their window inside the host's, with the
 // background image behind them. Views are drawn in the order they were
@@ -19,7 +20,8 @@ class AEffGUIEditor;
 // going away drops its own references only.
 class CFrame : public CView {
 public:
-    CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor);
+    // owner, the editor that shows the frame, may be null.
+    CFrame(const CRect& size, void* parentWindow, FrameOwner* owner);
 
     bool addView(CView* view);
     bool removeView(CView* view, bool withForget = true);
@@ -37,7 +39,7 @@ public:
     // Repaints each view marked dirty: the background within the view's
     // rectangle, then every view that lies in it.
     void idle();
-    // While a press is tracked, the editor's idle and the host's.
+    // While a press is tracked, the owner's idle and its host's.
     void doIdleStuff();
     // Paints updateRect: how back ends paint the frame.
     void drawRect(CDrawContext* context, const CRect& updateRect);
@@ -56,11 +58,11 @@ public:
     // The frame in its own coordinates: (0, 0) to its width and height.
     CRect bounds() const { return {0, 0, size.width(), size.height()}; }
 
-    // A control's gesture, passed on to the editor.
+    // A control's gesture, passed on to the owner.
     void beginEdit(int tag);
     void endEdit(int tag);
 
-    AEffGUIEditor* getEditor() const { return editor; }
+    FrameOwner* getOwner() const { return owner; }
     void* getParentWindow() const { return parentWindow; }
     void* getSystemWindow() const { return platform ? platform->systemWindow() : nullptr; }
     FramePlatform* getPlatform() const { return platform.get(); }
@@ -72,10 +74,12 @@ private:
     void releaseMouseView();
 
     void* parentWindow;
-    AEffGUIEditor* editor;
+    FrameOwner* owner;
     std::vector<CView*> views;
     CBitmap* background = nullptr;
     CColor backgroundColor = kBlackCColor;
     CView* mouseView = nullptr;  // holds a reference while tracked
     std::unique_ptr<FramePlatform> platform;
 };
+
+}  // namespace qvx::gui

@@ -4,6 +4,8 @@
 #include "geometry.h"
 #include "reference_counter.h"
 
+namespace qvx::gui {
+
 class CFrame;
 
 enum CMouseButton : int { kLButton = 1, kRButton = 2, kMButton = 4 };
@@ -48,3 +50,5 @@ private:
     CFrame* frame = nullptr;
     bool dirty = false;
 };
+
+}  // namespace qvx::gui

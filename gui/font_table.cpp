@@ -1,5 +1,6 @@
 #include "font_table.h"
 
+namespace qvx::gui {
 namespace {
 
 constexpr FontSpec kFonts[kNumFonts] = {
@@ -13,3 +14,5 @@ const FontSpec& fontSpec(int fontId) {
     if (fontId < 0 || fontId >= kNumFonts) return kFonts[kNormalFont];
     return kFonts[fontId];
 }
+
+}  // namespace qvx::gui

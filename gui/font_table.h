@@ -1,5 +1,7 @@
 #pragma once
 
+namespace qvx::gui {
+
 // The kit's fonts by id, as setFont takes them. Every face is "Arial"; the
 // sizes are character heights in pixels.
 enum CFontId : int {
@@ -21,3 +23,5 @@ struct FontSpec {
 
 // The font of an id; an unknown id gives the font of kNormalFont.
 const FontSpec& fontSpec(int fontId);
+
+}  // namespace qvx::gui

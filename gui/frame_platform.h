@@ -4,6 +4,8 @@
 
 #include "cdraw_context.h"
 
+namespace qvx::gui {
+
 class CFrame;
 
 // What a frame needs of the system it shows on: a Win32 child window, or an
@@ -27,3 +29,5 @@ public:
 // window when there is a parent and a raster otherwise; other systems always
 // make a raster.
 std::unique_ptr<FramePlatform> createFramePlatform(CFrame& frame, void* parentWindow);
+
+}  // namespace qvx::gui

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace qvx::gui {
+
 // Points and rectangles in pixels, y growing downwards. A rectangle holds
 // the pixels from left to right - 1 and from top to bottom - 1.
 struct CPoint {
@@ -58,3 +60,5 @@ struct CColor {
 inline constexpr CColor kWhiteCColor{255, 255, 255, 255};
 inline constexpr CColor kBlackCColor{0, 0, 0, 255};
 inline constexpr CColor kTransparentCColor{0, 0, 0, 0};
+
+}  // namespace qvx::gui

@@ -2,6 +2,7 @@
 
 #include <map>
 
+namespace qvx::gui {
 namespace {
 
 // Built on first use, so that registrations from static initialisers of
@@ -20,3 +21,5 @@ std::span<const std::uint8_t> findPngResource(int id) {
     auto found = resources.find(id);
     return found == resources.end() ? std::span<const std::uint8_t>{} : found->second;
 }
+
+}  // namespace qvx::gui

@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+namespace qvx::gui {
 namespace {
 
 // Far beyond any image of the editor; keeps a damaged header from asking for
@@ -68,3 +69,5 @@ bool writePngFile(const std::string& path, const RgbaImage& image) {
     if (!written) std::remove(path.c_str());
     return written;
 }
+
+}  // namespace qvx::gui

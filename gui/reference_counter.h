@@ -1,5 +1,7 @@
 #pragma once
 
+namespace qvx::gui {
+
 // Kit objects are shared by reference count. An object starts with one
 // reference, held by whoever made it; each further holder calls remember,
 // and every holder calls forget once when done, which deletes the object
@@ -22,3 +24,5 @@ protected:
 private:
     int references = 1;
 };
+
+}  // namespace qvx::gui

@@ -6,6 +6,8 @@
 
 #include "geometry.h"
 
+namespace qvx::gui {
+
 // An image of 8-bit red, green, blue and straight alpha, row by row from the
 // top, four bytes a pixel.
 struct RgbaImage {
@@ -46,3 +48,5 @@ struct RgbaImage {
         return false;
     }
 };
+
+}  // namespace qvx::gui

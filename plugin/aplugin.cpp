@@ -10,9 +10,14 @@
 
 #include "conversion/conversion_run.h"
 #include "editor/folder_selection.h"
+#include "editor/help_command.h"
 #include "editor/source_selection.h"
 #include "editor/u_editor.h"
-#include "vst/aeff_editor.h"
+#include "support/bounded_copy.h"
+
+namespace qvx {
+
+using namespace vst;
 
 namespace {
 
@@ -20,18 +25,9 @@ constexpr const char* kEffectName = "QVX_RE_Converter";
 constexpr const char* kVendor = "Tesmar";
 constexpr std::int32_t kVendorVersion = 67074;
 constexpr const char* kPinStem = "QVXConverter";
-constexpr std::int32_t kWheelIndex = 0x73744341;   // 'stCA'
-constexpr std::intptr_t kWheelValue = 0x57686565;  // 'Whee'
 constexpr std::int32_t kTimeFlags = kVstPpqPosValid | kVstTempoValid;
 constexpr std::uint8_t kSlotMark = 99;  // reserved1 of a stored event
 constexpr std::size_t kReasonsShown = 3;
-
-// Every text the plug-in hands out fits the host's smallest buffer.
-void copyText(char* destination, const char* text, std::size_t limit) {
-    const std::size_t length = strnlen(text, limit);
-    std::memcpy(destination, text, length);
-    destination[length] = '\0';
-}
 
 float clampedParameter(float value) {
     if (!(value >= 0.0f)) return 0.0f;  // NaN too
@@ -40,23 +36,19 @@ float clampedParameter(float value) {
 
 }  // namespace
 
-namespace qvx {
-void copyJobText(JobText& field, const char* text) { std::snprintf(field.data(), field.size(), "%s", text); }
-}  // namespace qvx
-
 APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
-    : AudioEffectX(host, 1, kHostParamCount), services_(services ? services : qvx::systemPlatformServices()) {
+    : AudioEffectX(host, 1, kHostParamCount), platformServices(services ? services : qvx::systemPlatformServices()) {
     isSynth();
-    new uEditor(this);  // registers itself as this effect's editor, which deletes it
+    new uEditor(this, this);  // registers itself as this effect's editor, which deletes it
     setNumInputs(2);
     setNumOutputs(2);
     canProcessReplacing();
 
-    qvx::copyJobText(job_.exportFolder, "c:\\");
-    services_->readSynthSetting("BankDir", job_.bankFolder.data(), 255);
-    if (job_.bankFolder[0] == '\0') qvx::copyJobText(job_.bankFolder, "c:\\");
-    qvx::copyJobText(job_.filesText, "None");
-    qvx::copyJobText(job_.folderText, "None");
+    qvx::copyBounded(conversionJob.exportFolder, "c:\\");
+    platformServices->readSynthSetting("BankDir", conversionJob.bankFolder.data(), 255);
+    if (conversionJob.bankFolder[0] == '\0') qvx::copyBounded(conversionJob.bankFolder, "c:\\");
+    qvx::copyBounded(conversionJob.filesText, "None");
+    qvx::copyBounded(conversionJob.folderText, "None");
 
     setUniqueID(static_cast<std::int32_t>(vstFourCharCode("QVXR")));
     for (VstMidiEvent& slot : pendingEvents) {
@@ -123,21 +115,21 @@ void APlugin::setProgram(std::int32_t program) {
 
 void APlugin::setProgramName(const char* name) {
     char cleaned[256];
-    std::snprintf(cleaned, sizeof cleaned, "%s", name);
+    qvx::copyBounded(cleaned, name);
     qvx::cleanProgramName(cleaned);
     if (cleaned[0] == '\0') return;
-    std::lock_guard lock(nameMutex_);
+    std::lock_guard lock(nameMutex);
     std::memcpy(hostProgram.name, cleaned, std::strlen(cleaned) + 1);
 }
 
 void APlugin::getProgramName(char* name) {
-    std::lock_guard lock(nameMutex_);
-    copyText(name, hostProgram.name, kVstMaxProgNameLen);
+    std::lock_guard lock(nameMutex);
+    qvx::copyBounded(name, hostProgram.name, kVstMaxProgNameLen);
 }
 
-void APlugin::getParameterLabel(std::int32_t, char* label) { copyText(label, " ", kVstMaxParamStrLen); }
-void APlugin::getParameterDisplay(std::int32_t, char* text) { copyText(text, " ", kVstMaxParamStrLen); }
-void APlugin::getParameterName(std::int32_t, char* text) { copyText(text, " ", kVstMaxParamStrLen); }
+void APlugin::getParameterLabel(std::int32_t, char* label) { qvx::copyBounded(label, " ", kVstMaxParamStrLen); }
+void APlugin::getParameterDisplay(std::int32_t, char* text) { qvx::copyBounded(text, " ", kVstMaxParamStrLen); }
+void APlugin::getParameterName(std::int32_t, char* text) { qvx::copyBounded(text, " ", kVstMaxParamStrLen); }
 
 bool APlugin::beginEdit(std::int32_t index) {
     if (editor) editor->setEditedParameter(index);
@@ -153,11 +145,11 @@ bool APlugin::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text
     if (index != 0) return false;
     char name[32];
     {
-        std::lock_guard lock(nameMutex_);
+        std::lock_guard lock(nameMutex);
         std::memcpy(name, hostProgram.name, sizeof name);
     }
     qvx::cleanProgramName(name);
-    copyText(text, name, kVstMaxProgNameLen);
+    qvx::copyBounded(text, name, kVstMaxProgNameLen);
     return true;
 }
 
@@ -186,24 +178,24 @@ std::int32_t APlugin::processEvents(VstEvents* events) {
 }
 
 bool APlugin::getEffectName(char* name) {
-    copyText(name, kEffectName, kVstMaxEffectNameLen);
+    qvx::copyBounded(name, kEffectName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool APlugin::getVendorString(char* text) {
-    copyText(text, kVendor, kVstMaxVendorStrLen);
+    qvx::copyBounded(text, kVendor, kVstMaxVendorStrLen);
     return true;
 }
 
 bool APlugin::getProductString(char* text) {
-    copyText(text, kEffectName, kVstMaxProductStrLen);
+    qvx::copyBounded(text, kEffectName, kVstMaxProductStrLen);
     return true;
 }
 
 std::int32_t APlugin::getVendorVersion() { return kVendorVersion; }
 
 std::intptr_t APlugin::vendorSpecific(std::int32_t index, std::intptr_t value, void*, float opt) {
-    if (editor && index == kWheelIndex && value == kWheelValue) return editor->onWheel(opt) ? 1 : 0;
+    if (editor && index == kVstWheelVendorIndex && value == kVstWheelVendorValue) return editor->onWheel(opt) ? 1 : 0;
     return 0;
 }
 
@@ -213,39 +205,35 @@ std::int32_t APlugin::canDo(const char* text) {
     return 0;
 }
 
-void APlugin::getDisplayText(std::int32_t index, char* text) const {
-    if (index == 0)
-        std::memcpy(text, job_.filesText.data(), std::strlen(job_.filesText.data()) + 1);
-    else if (index == 1)
-        std::memcpy(text, job_.folderText.data(), std::strlen(job_.folderText.data()) + 1);
-}
+void APlugin::selectSourceFiles() { qvx::selectSourceFiles(conversionJob, *platformServices); }
 
-void APlugin::selectSourceFiles() { qvx::selectSourceFiles(job_, *services_); }
+void APlugin::selectExportFolder() { qvx::selectExportFolder(conversionJob, *platformServices); }
 
-void APlugin::selectExportFolder() { qvx::selectExportFolder(job_, *services_); }
+void APlugin::openHelpDocument() { qvx::openHelpDocument(*platformServices); }
 
 void APlugin::runConversion() {
-    if (job_.sourceCount <= 0) return;
-    services_->showMessage("Started Converting", 0);
+    if (conversionJob.sourceCount <= 0) return;
+    platformServices->showMessage("Started Converting", 0);
 
-    const auto count = static_cast<std::size_t>(std::min<std::int32_t>(job_.sourceCount, qvx::kMaxSourceFiles));
+    const auto count =
+        static_cast<std::size_t>(std::min<std::int32_t>(conversionJob.sourceCount, qvx::kMaxSourceFiles));
     std::vector<std::filesystem::path> inputs;
-    for (std::size_t i = 0; i < count; ++i) inputs.emplace_back(job_.sourcePaths[i].data());
+    for (std::size_t i = 0; i < count; ++i) inputs.emplace_back(conversionJob.sourcePaths[i].data());
 
     qvx::RunOptions options;
-    options.exportFolder = job_.exportFolder.data();
+    options.exportFolder = conversionJob.exportFolder.data();
     options.productId = QVX_DEVICE_PRODUCT_ID;
     options.jobs = qvx::defaultJobs();
     options.keepWrittenPrograms = false;
     const qvx::RunReport report = qvx::runConversion(inputs, options);
 
-    const std::string message = finishMessage(report, job_.exportFolder.data());
-    services_->showMessage(message.c_str(), 0);
+    const std::string message = finishMessage(report, conversionJob.exportFolder.data());
+    platformServices->showMessage(message.c_str(), 0);
 }
 
 std::string APlugin::finishMessage(const qvx::RunReport& report, const std::string& exportFolder) {
-    using qvx::InputStatus;
-    std::string message = "Finished Converting\n\n" + qvx::patchesInPlaceText(report, exportFolder);
+    const qvx::RunCounts counts = report.counts();
+    std::string message = "Finished Converting\n\n" + qvx::patchesInPlaceText(counts, exportFolder);
 
     // What the banks say of themselves that was not followed: the run is
     // complete all the same.
@@ -256,14 +244,11 @@ std::string APlugin::finishMessage(const qvx::RunReport& report, const std::stri
         warnings += ": ";
         warnings += warning.reason;
     }
-
-    const std::size_t refused = report.countInputs(InputStatus::Refused);
-    const std::size_t failed = report.failedFiles();
-    if (refused == 0 && failed == 0) return warnings.empty() ? message : message + "\n" + warnings;
+    if (counts.refused == 0 && counts.failed == 0) return warnings.empty() ? message : message + "\n" + warnings;
 
     message += "\n";
-    if (refused > 0) message += "\n" + std::to_string(refused) + (refused == 1 ? " bank" : " banks") + " refused";
-    if (failed > 0) message += "\n" + std::to_string(failed) + (failed == 1 ? " file" : " files") + " not written";
+    if (counts.refused > 0) message += "\n" + qvx::counted(counts.refused, "bank", "banks") + " refused";
+    if (counts.failed > 0) message += "\n" + qvx::counted(counts.failed, "file", "files") + " not written";
 
     std::vector<std::string> reasons;
     for (const qvx::RunProblem& problem : report.problems()) {
@@ -278,4 +263,8 @@ std::string APlugin::finishMessage(const qvx::RunReport& report, const std::stri
     return message;
 }
 
-AudioEffect* createEffectInstance(HostCallback host) { return new (std::nothrow) APlugin(host); }
+}  // namespace qvx
+
+qvx::vst::AudioEffect* qvx::vst::createEffectInstance(HostCallback host) {
+    return new (std::nothrow) qvx::APlugin(host);
+}

@@ -6,25 +6,27 @@
 #include <string>
 
 #include "conversion/program_bank.h"
-#include "plugin/conversion_job.h"
+#include "editor/conversion_job.h"
+#include "editor/editor_model.h"
 #include "support/platform_services.h"
 #include "vst/audio_effect.h"
 
 namespace qvx {
+
 struct RunReport;
-}
 
 // The effect object the host creates: a stereo instrument with one program
 // and 1000 parameters that passes its input through, takes MIDI without
-// sounding it, and owns the conversion job that its editor fills.
-class APlugin : public AudioEffectX {
+// sounding it, and owns the conversion job that its editor fills: the model
+// that the editor shows and commands.
+class APlugin : public vst::AudioEffectX, public EditorModel {
 public:
     static constexpr std::int32_t kHostParamCount = 1000;
     static constexpr std::int32_t kEventSlots = 250;
     static constexpr std::int32_t kFreeSlot = -99;  // deltaFrames of a free slot
 
     // services must outlive the object; null gives the system's own.
-    APlugin(HostCallback host, qvx::PlatformServices* services = nullptr);
+    APlugin(vst::HostCallback host, PlatformServices* services = nullptr);
     ~APlugin() override;
 
     // The host's sample rate does not matter to a pass-through.
@@ -53,9 +55,9 @@ public:
     // Program 0's name, whatever the category.
     bool getProgramNameIndexed(std::int32_t category, std::int32_t index, char* text) override;
     // "QVXConverter 1" and "QVXConverter 2", active and stereo.
-    bool getOutputProperties(std::int32_t index, VstPinProperties* properties) override;
+    bool getOutputProperties(std::int32_t index, vst::VstPinProperties* properties) override;
     // Keeps MIDI events until their frame has passed.
-    std::int32_t processEvents(VstEvents* events) override;
+    std::int32_t processEvents(vst::VstEvents* events) override;
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -67,35 +69,36 @@ public:
 
     // The convert command: every chosen bank into the export folder, between
     // the start and finish messages; the finish message tells the outcome.
-    void runConversion();
+    void runConversion() override;
     // The choose-banks and choose-folder commands of the editor.
-    void selectSourceFiles();
-    void selectExportFolder();
-    // Display text 0 (the chosen banks) or 1 (the export folder).
-    void getDisplayText(std::int32_t index, char* text) const;
+    void selectSourceFiles() override;
+    void selectExportFolder() override;
+    // The help command: the document that the converter's "Help" setting names.
+    void openHelpDocument() override;
 
-    qvx::ConversionJob& job() { return job_; }
-    const qvx::ConversionJob& job() const { return job_; }
-    qvx::PlatformServices& services() { return *services_; }
+    ConversionJob& job() { return conversionJob; }
+    const ConversionJob& job() const override { return conversionJob; }
 
     // The finish message of a run: "Finished Converting" and what happened.
-    static std::string finishMessage(const qvx::RunReport& report, const std::string& exportFolder);
+    static std::string finishMessage(const RunReport& report, const std::string& exportFolder);
 
 private:
     struct HostProgram {
-        std::array<std::atomic<float>, qvx::kParamCount> params{};
+        std::array<std::atomic<float>, kParamCount> params{};
         char name[32] = {};
     };
 
     void expireDueEvents();
 
-    std::array<VstMidiEvent, kEventSlots> pendingEvents{};
-    VstTimeInfo* lastTimeInfo = nullptr;
+    std::array<vst::VstMidiEvent, kEventSlots> pendingEvents{};
+    vst::VstTimeInfo* lastTimeInfo = nullptr;
     // Written by the host's parameter calls on any thread: relaxed atomics.
-    std::array<std::atomic<float>, qvx::kParamCount> currentParams{};
+    std::array<std::atomic<float>, kParamCount> currentParams{};
     std::int32_t pendingCount = 0;
     HostProgram hostProgram;
-    mutable std::mutex nameMutex_;  // the program name is a text: one writer at a time
-    qvx::ConversionJob job_;
-    qvx::PlatformServices* services_;
+    mutable std::mutex nameMutex;  // the program name is a text: one writer at a time
+    ConversionJob conversionJob;
+    PlatformServices* platformServices;
 };
+
+}  // namespace qvx

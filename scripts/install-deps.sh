@@ -10,7 +10,18 @@ checks="clang-format"
 windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386"
 if [ "${1:-}" = "--native" ]; then windows=""; checks=""; fi
 # shellcheck disable=SC2086
-install_packages $native $windows $checks
+install_packages $native $windows $checks locales
+
+# A locale with a decimal comma, so that the test which holds number texts to
+# the decimal point under such a locale runs instead of being skipped.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\{0,1\}8'; then
+    if grep -q '^# *de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -qx 'de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+    $SUDO locale-gen >/dev/null
+fi
 
 # The editor's GUI kit: libpng, FreeType, fonts, and libpng built for Windows.
 "$(dirname "$0")/install-gui-deps.sh" ${1:-}

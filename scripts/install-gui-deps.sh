@@ -32,42 +32,9 @@ for target in $targets; do
 done
 [ -n "$all_built" ] && exit 0
 
-# apt-get source needs the deb-src lines of the configured Debian suites.
-has_deb_src() {
-    grep -Eqs '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list ||
-        grep -Eqs '^[[:space:]]*Types:.*deb-src' /etc/apt/sources.list.d/*.sources
-}
-if ! has_deb_src; then
-    src_list=/etc/apt/sources.list.d/qvx-deb-src.sources
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        # The same archives, suites and keys as the binary packages.
-        sed -n 's/^Types:[[:space:]]*deb$/Types: deb-src/p; /^Types:/!p' /etc/apt/sources.list.d/debian.sources |
-            $SUDO tee "$src_list" >/dev/null
-    else
-        grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list | sed 's/^[[:space:]]*deb[[:space:]]/deb-src /' |
-            $SUDO tee /etc/apt/sources.list.d/qvx-deb-src.list >/dev/null
-    fi
-    qvx_apt_updated=""
-fi
-
 source_dir="$third_party/src"
-libpng_source="$(ls -d "$source_dir"/libpng1.6-*/ 2>/dev/null | head -n 1 || true)"
-if [ -z "$libpng_source" ]; then
-    apt_update_once
-    mkdir -p "$source_dir"
-    # Newest first; a version that a mirror cannot serve falls back to the next.
-    versions="$(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -r -V)"
-    fetched=""
-    for version in $versions; do
-        if (cd "$source_dir" && apt-get source -qq "libpng1.6=$version" >/dev/null 2>&1); then
-            fetched=yes
-            break
-        fi
-        rm -rf "$source_dir"/libpng1.6*
-    done
-    [ -n "$fetched" ] || { echo "install-gui-deps: cannot fetch the source of libpng1.6" >&2; exit 1; }
-    libpng_source="$(ls -d "$source_dir"/libpng1.6-*/ | head -n 1)"
-fi
+fetch_debian_source libpng1.6 "$source_dir"
+libpng_source="$(ls -d "$source_dir"/libpng1.6-*/ | head -n 1)"
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 for target in $targets; do

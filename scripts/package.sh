@@ -8,5 +8,7 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake --preset mingw-i686 >/dev/null
 cmake --build --preset mingw-i686 --target QVX_RE_Converter -j "$jobs"
+# The web page (build/web/) goes into the zip too.
+./scripts/web.sh >/dev/null
 cmake --preset mingw-x86_64 >/dev/null
 cmake --build --preset mingw-x86_64 --target package -j "$jobs"

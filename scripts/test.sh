@@ -1,22 +1,33 @@
 #!/bin/sh
-# Builds everything and runs every test: natively, under the sanitizers, and
-# the 32-bit and 64-bit Windows builds under Wine, and the 32-bit plug-in in
-# a real host.
+# Builds everything and runs every test: natively, the web page in headless
+# Chromium, under the sanitizers, and the 32-bit and 64-bit Windows builds
+# under Wine, and the 32-bit plug-in in a real host.
 set -eu
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 ./scripts/install-lmms.sh
 ./scripts/install-e2e-deps.sh
+./scripts/install-web-deps.sh
 
 echo "== layout"
 ./scripts/check-format.sh
 
+echo "== include cycles"
+./scripts/check-include-cycles.sh
+
 jobs="$(nproc 2>/dev/null || echo 2)"
-for preset in native sanitize fuzz mingw-i686 mingw-x86_64; do
+for preset in native wasm sanitize fuzz mingw-i686 mingw-x86_64; do
     if [ "$preset" = fuzz ]; then
         echo "== fuzz"
         ./scripts/fuzz.sh 60
+        continue
+    fi
+    if [ "$preset" = wasm ]; then
+        # The page is compared with the native build's qvxconvert.
+        echo "== wasm"
+        ./scripts/web.sh
+        ctest --preset wasm -j "$jobs" --timeout 300
         continue
     fi
     echo "== $preset"

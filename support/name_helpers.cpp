@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/bounded_copy.h"
+
 namespace qvx {
 namespace {
 
@@ -12,10 +14,7 @@ using NameBuffer = std::array<char, kNameBufferSize>;
 
 NameBuffer copyToBuffer(const char* text) {
     NameBuffer buffer{};
-    std::size_t length = 0;
-    while (length < kNameBufferSize - 1 && text[length] != '\0') ++length;
-    std::memcpy(buffer.data(), text, length);
-    buffer[length] = '\0';
+    copyBounded(buffer, text);
     return buffer;
 }
 

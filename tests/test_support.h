@@ -1,11 +1,14 @@
 #pragma once
 
 // Small helpers shared by the tests: property lookup by name, programs built
-// in memory, and a scratch folder that removes itself.
+// in memory, a comparison of patch texts that names what differs, and a
+// scratch folder that removes itself.
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "conversion/bank_writer.h"
 #include "conversion/property_catalogue.h"
+#include "conversion/source_layout.h"
 
 namespace qvx::testing {
 
@@ -33,17 +37,54 @@ inline std::string textOf(const PropertySet& set, std::string_view name) {
 // leaves it alone, so tests see their parameters unchanged.
 inline ProgramRecord currentProgram() {
     ProgramRecord program;
-    program.params[776] = 0.115f;
-    program.params[720] = 1.0f;
+    program.params[source::version] = 0.115f;
+    program.params[source::layoutFlag] = 1.0f;
     return program;
 }
 
 inline ProgramImage currentImage(std::string name) {
     ProgramImage image;
     image.name = std::move(name);
-    image.params[776] = 0.115f;
-    image.params[720] = 1.0f;
+    image.params[source::version] = 0.115f;
+    image.params[source::layoutFlag] = 1.0f;
     return image;
+}
+
+// Holds a patch text to the expected one. On a difference the message names
+// the first line that differs, the property that line belongs to, and both
+// lines, so that a wrong table entry points at itself.
+inline ::testing::AssertionResult samePatchText(std::string_view actual, std::string_view expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    // The line that starts at `start`, its line end included; none past the end.
+    auto lineAt = [](std::string_view text, std::size_t start) -> std::optional<std::string_view> {
+        if (start >= text.size()) return std::nullopt;
+        const std::size_t end = text.find('\n', start);
+        return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end + 1 - start);
+    };
+    auto shown = [](const std::optional<std::string_view>& line) {
+        if (!line) return std::string("the end of the text");
+        std::string_view text = *line;
+        while (text.ends_with('\n') || text.ends_with('\r')) text.remove_suffix(1);
+        return "\"" + std::string(text) + "\"";
+    };
+    constexpr std::string_view kPropertyStart = "<Value property=\"";
+    std::string property = "none (the head of the file)";
+    std::size_t start = 0;
+    // The texts differ, so a line differs before both end.
+    for (std::size_t number = 1;; ++number) {
+        const std::optional<std::string_view> actualLine = lineAt(actual, start);
+        const std::optional<std::string_view> expectedLine = lineAt(expected, start);
+        const std::size_t at = expectedLine ? expectedLine->find(kPropertyStart) : std::string_view::npos;
+        if (at != std::string_view::npos) {
+            const std::size_t name = at + kPropertyStart.size();
+            property = '"' + std::string(expectedLine->substr(name, expectedLine->find('"', name) - name)) + '"';
+        }
+        if (actualLine != expectedLine)
+            return ::testing::AssertionFailure()
+                   << "first difference in line " << number << ", property " << property << ": expected "
+                   << shown(expectedLine) << ", got " << shown(actualLine);
+        start += expectedLine->size();
+    }
 }
 
 class ScratchFolder {

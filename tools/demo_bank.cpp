@@ -62,14 +62,14 @@ std::vector<ProgramImage> demoPrograms(std::uint32_t variant) {
             p[1] = 0.75f;  // volume
             p[15] = 1.0f;  // oscillator 1 on
         }
-        p[776] = kVersions[g % kVersions.size()];
-        p[720] = g % 3 == 0 ? 1.0f : 0.0f;            // layout already converted for some
-        p[170] = choice((g * 7) % 25, 25.0f);         // effect slot 1 type
-        p[171] = choice((g * 11 + 3) % 25, 25.0f);    // effect slot 2 type
-        if (g % 10 == 4) p[170] = choice(16, 25.0f);  // gater in slot 1
-        if (g % 15 == 7) p[171] = choice(16, 25.0f);  // gater in slot 2
-        p[620] = g % 9 == 0 ? 1.0f : 0.0f;            // effect 1 switched off now and then
-        p[621] = 0.0f;
+        p[source::version] = kVersions[g % kVersions.size()];
+        p[source::layoutFlag] = g % 3 == 0 ? 1.0f : 0.0f;         // layout already converted for some
+        p[source::fx1Type] = choice((g * 7) % 25, 25.0f);         // effect slot 1 type
+        p[source::fx2Type] = choice((g * 11 + 3) % 25, 25.0f);    // effect slot 2 type
+        if (g % 10 == 4) p[source::fx1Type] = choice(16, 25.0f);  // gater in slot 1
+        if (g % 15 == 7) p[source::fx2Type] = choice(16, 25.0f);  // gater in slot 2
+        p[source::fx1Off] = g % 9 == 0 ? 1.0f : 0.0f;             // effect 1 switched off now and then
+        p[source::fx2Off] = 0.0f;
     }
     return programs;
 }

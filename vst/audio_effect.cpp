@@ -4,21 +4,14 @@
 #include <cstring>
 #include <utility>
 
-#include "aeff_editor.h"
+#include "support/bounded_copy.h"
 
+namespace qvx::vst {
 namespace {
 
 // Large enough for any text an operation writes; what reaches the host is
 // cut to the interface's limit for that text.
 constexpr std::size_t kScratchTextSize = 256;
-
-// Copies at most maxChars characters of text and a NUL into destination.
-void copyBounded(char* destination, const char* text, std::size_t maxChars) {
-    std::size_t length = 0;
-    while (length < maxChars && text[length] != '\0') ++length;
-    std::memcpy(destination, text, length);
-    destination[length] = '\0';
-}
 
 // Lets write fill a zeroed scratch buffer and copies the result into the
 // host's buffer, so neither an overlong text nor a missing NUL runs past
@@ -29,7 +22,7 @@ std::intptr_t answerText(void* hostBuffer, std::size_t maxChars, Write write) {
     char scratch[kScratchTextSize] = {};
     if (!write(scratch)) return 0;
     scratch[kScratchTextSize - 1] = '\0';
-    copyBounded(static_cast<char*>(hostBuffer), scratch, maxChars);
+    qvx::copyBounded(static_cast<char*>(hostBuffer), scratch, maxChars);
     return 1;
 }
 
@@ -320,3 +313,5 @@ std::int32_t AudioEffectX::canHostDo(const char* text) {
     if (text == nullptr) return 0;
     return static_cast<std::int32_t>(callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)));
 }
+
+}  // namespace qvx::vst

@@ -22,6 +22,8 @@
 #define VST_EXPORT __attribute__((visibility("default")))
 #endif
 
+namespace qvx::vst {
+
 // A four-character code as the interface stores it: the first character in
 // the most significant byte.
 constexpr std::int32_t vstFourCharCode(const char (&code)[5]) {
@@ -410,3 +412,5 @@ static_assert(offsetof(ERect, left) == 2);
 static_assert(offsetof(ERect, bottom) == 4);
 static_assert(offsetof(ERect, right) == 6);
 static_assert(sizeof(ERect) == 8);
+
+}  // namespace qvx::vst

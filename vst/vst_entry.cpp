@@ -4,11 +4,12 @@
 
 #include "audio_effect.h"
 
-extern "C" VST_EXPORT AEffect* VST_CALL VSTPluginMain(HostCallback host);
+// The exported name is the C one, outside our namespace.
+extern "C" VST_EXPORT qvx::vst::AEffect* VST_CALL VSTPluginMain(qvx::vst::HostCallback host);
 
-extern "C" VST_EXPORT AEffect* VST_CALL VSTPluginMain(HostCallback host) {
+extern "C" VST_EXPORT qvx::vst::AEffect* VST_CALL VSTPluginMain(qvx::vst::HostCallback host) {
     // A host that answers 0 does not speak the interface.
-    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    AudioEffect* effect = createEffectInstance(host);
+    if (host == nullptr || host(nullptr, qvx::vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    qvx::vst::AudioEffect* effect = qvx::vst::createEffectInstance(host);
     return effect != nullptr ? effect->getAeffect() : nullptr;
 }

@@ -1,12 +1,11 @@
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "glyph_source.h"
 
+namespace qvx::gui {
 namespace {
 
 FT_Library freetype() {
@@ -32,9 +31,8 @@ public:
     int ascent() const override { return lineAscent; }
     int descent() const override { return lineDescent; }
 
-    const GlyphBitmap* glyph(unsigned char character) override {
-        auto cached = glyphs.find(character);
-        if (cached != glyphs.end()) return cached->second.get();
+protected:
+    std::unique_ptr<GlyphBitmap> render(unsigned char character) override {
         std::unique_ptr<GlyphBitmap> made;
         // Single-byte texts are taken as Latin-1, which maps straight to Unicode.
         if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
@@ -51,14 +49,13 @@ public:
                     made->coverage[static_cast<std::size_t>(row) * made->width + column] =
                         slot->bitmap.buffer[row * slot->bitmap.pitch + column];
         }
-        return (glyphs[character] = std::move(made)).get();
+        return made;
     }
 
 private:
     FT_Face face;
     int lineAscent = 0;
     int lineDescent = 0;
-    std::map<unsigned char, std::unique_ptr<GlyphBitmap>> glyphs;
 };
 
 }  // namespace
@@ -74,15 +71,10 @@ std::unique_ptr<GlyphSource> loadFontFile(const std::string& path, int pixelHeig
     return std::make_unique<FreeTypeGlyphSource>(face);
 }
 
-#ifndef _WIN32
 // The face "Arial" is drawn with a font file of the same metrics, chosen
 // when the kit is built.
-GlyphSource* glyphSourceFor(const FontSpec& font) {
-    static std::map<std::tuple<int, bool>, std::unique_ptr<GlyphSource>> sources;
-    auto key = std::make_tuple(font.pixelHeight, font.bold);
-    auto found = sources.find(key);
-    if (found != sources.end()) return found->second.get();
-    auto made = loadFontFile(font.bold ? QVX_GUI_FONT_BOLD_FILE : QVX_GUI_FONT_FILE, font.pixelHeight);
-    return (sources[key] = std::move(made)).get();
+std::unique_ptr<GlyphSource> makeGlyphSource(const FontSpec& font) {
+    return loadFontFile(font.bold ? QVX_GUI_FONT_BOLD_FILE : QVX_GUI_FONT_FILE, font.pixelHeight);
 }
-#endif
+
+}  // namespace qvx::gui

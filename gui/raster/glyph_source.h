@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "font_table.h"
+
+namespace qvx::gui {
 
 // A character's shape at one size, as coverage from 0 to 255.
 struct GlyphBitmap {
@@ -17,7 +20,8 @@ struct GlyphBitmap {
     std::vector<std::uint8_t> coverage;
 };
 
-// The characters of one font at one size, for the raster back end.
+// The characters of one font at one size, for the raster back end. Each
+// character is rendered once, on first use, and kept with the source.
 class GlyphSource {
 public:
     virtual ~GlyphSource() = default;
@@ -26,7 +30,14 @@ public:
     virtual int ascent() const = 0;
     virtual int descent() const = 0;
     // Null for a character the font cannot draw.
-    virtual const GlyphBitmap* glyph(unsigned char character) = 0;
+    const GlyphBitmap* glyph(unsigned char character);
+
+protected:
+    // The character's shape, or null when the font cannot draw it.
+    virtual std::unique_ptr<GlyphBitmap> render(unsigned char character) = 0;
+
+private:
+    std::map<unsigned char, std::unique_ptr<GlyphBitmap>> glyphs;
 };
 
 // The glyphs of a kit font: FreeType with a font file metric-compatible with
@@ -34,6 +45,13 @@ public:
 // on Windows. Kept for the program's life; null when no font can be had.
 GlyphSource* glyphSourceFor(const FontSpec& font);
 
+// A new source of the glyphs of a kit font, from the system's back end
+// (gui/win32/gdi_glyph_source.cpp or raster/freetype_glyph_source.cpp);
+// glyphSourceFor keeps one for each size and weight.
+std::unique_ptr<GlyphSource> makeGlyphSource(const FontSpec& font);
+
 // The glyphs of a font file at a character height in pixels, with FreeType;
 // null without FreeType or when the file cannot be read.
 std::unique_ptr<GlyphSource> loadFontFile(const std::string& path, int pixelHeight);
+
+}  // namespace qvx::gui

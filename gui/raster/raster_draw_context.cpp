@@ -4,6 +4,8 @@
 
 #include "glyph_source.h"
 
+namespace qvx::gui {
+
 void blendPixel(std::uint8_t* pixel, CColor color, int coverage) {
     int alpha = color.alpha * coverage;  // 0 to 255 * 255
     if (alpha == 0) return;
@@ -86,3 +88,5 @@ void RasterDrawContext::drawString(const char* text, const CRect& rect, bool opa
     }
     clipRect = savedClip;
 }
+
+}  // namespace qvx::gui

@@ -3,6 +3,8 @@
 #include "cdraw_context.h"
 #include "rgba_image.h"
 
+namespace qvx::gui {
+
 // Draws into an RGBA image: colours and bitmaps are blended over what is
 // there by their alpha, text by the coverage of its glyphs.
 class RasterDrawContext : public CDrawContext {
@@ -23,3 +25,5 @@ private:
 // Source-over blending of a straight-alpha colour onto a pixel, with the
 // colour's alpha scaled by coverage (0 to 255).
 void blendPixel(std::uint8_t* pixel, CColor color, int coverage);
+
+}  // namespace qvx::gui

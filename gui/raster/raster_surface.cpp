@@ -5,6 +5,8 @@
 #include "cframe.h"
 #include "raster_draw_context.h"
 
+namespace qvx::gui {
+
 RasterSurface::RasterSurface(CFrame& frame)
     : frame(frame), pixels(frame.getViewSize().width(), frame.getViewSize().height(), kBlackCColor) {
     invalidate(pixels.bounds());
@@ -37,3 +39,5 @@ std::vector<CRect> RasterSurface::takePaintedRects() {
 }
 
 RasterSurface* rasterSurfaceOf(const CFrame& frame) { return dynamic_cast<RasterSurface*>(frame.getPlatform()); }
+
+}  // namespace qvx::gui

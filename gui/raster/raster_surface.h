@@ -5,6 +5,8 @@
 #include "frame_platform.h"
 #include "rgba_image.h"
 
+namespace qvx::gui {
+
 class CFrame;
 
 // A frame's off-screen window: an opaque RGBA image of the frame's size that
@@ -37,3 +39,5 @@ private:
 
 // The raster of a frame that has one (every frame without a system window).
 RasterSurface* rasterSurfaceOf(const CFrame& frame);
+
+}  // namespace qvx::gui

@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+namespace qvx::gui {
 namespace {
 
 // A bitmap as GDI blends it: a 32-bit top-down DIB with premultiplied alpha,
@@ -145,3 +146,5 @@ void GdiDrawContext::drawString(const char* text, const CRect& rect, bool opaque
     DrawTextA(device, text, -1, &box, format);
     SelectObject(device, previousFont);
 }
+
+}  // namespace qvx::gui

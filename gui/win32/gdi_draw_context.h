@@ -4,6 +4,8 @@
 
 #include "cdraw_context.h"
 
+namespace qvx::gui {
+
 // Draws on a Windows device context with GDI: bitmaps with per-pixel alpha
 // through AlphaBlend, text with DrawText in the kit's fonts.
 class GdiDrawContext : public CDrawContext {
@@ -18,3 +20,5 @@ public:
 protected:
     HDC device;
 };
+
+}  // namespace qvx::gui

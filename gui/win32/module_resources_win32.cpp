@@ -2,6 +2,8 @@
 
 #include "this_module.h"
 
+namespace qvx::gui {
+
 // Windows keeps its resources in the module; nothing needs registering.
 void registerEmbeddedPngResource(int, std::span<const std::uint8_t>) {}
 
@@ -15,3 +17,5 @@ std::span<const std::uint8_t> findPngResource(int id) {
     if (data == nullptr || size == 0) return {};
     return {static_cast<const std::uint8_t*>(data), size};
 }
+
+}  // namespace qvx::gui

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace qvx::gui {
+
 // The module (plug-in DLL or program) that this code is linked into: where
 // its resources and window class live.
 inline HMODULE thisModule() {
@@ -13,3 +15,5 @@ inline HMODULE thisModule() {
     }();
     return module;
 }
+
+}  // namespace qvx::gui

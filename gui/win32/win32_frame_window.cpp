@@ -6,6 +6,7 @@
 #include "gdi_draw_context.h"
 #include "this_module.h"
 
+namespace qvx::gui {
 namespace {
 
 constexpr char kWindowClass[] = "QvxGuiFrame";
@@ -204,3 +205,5 @@ void Win32FrameWindow::finishPressIfReleased() {
     if (GetCapture() == handle) ReleaseCapture();
     frame.idle();
 }
+
+}  // namespace qvx::gui

@@ -4,6 +4,8 @@
 
 #include "frame_platform.h"
 
+namespace qvx::gui {
+
 class CFrame;
 
 // A frame's child window inside the host's window. Paints through an
@@ -35,3 +37,5 @@ private:
     HGDIOBJ previousBuffer = nullptr;
     bool dispatching = false;  // inside a mouse event of the frame
 };
+
+}  // namespace qvx::gui

@@ -36,3 +36,40 @@ install_packages() {
     # shellcheck disable=SC2086
     $SUDO apt-get install -y -qq --no-install-recommends $missing
 }
+
+# apt-get source needs the deb-src lines of the configured Debian suites.
+has_deb_src() {
+    grep -Eqs '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list ||
+        grep -Eqs '^[[:space:]]*Types:.*deb-src' /etc/apt/sources.list.d/*.sources
+}
+
+ensure_deb_src() {
+    has_deb_src && return 0
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        # The same archives, suites and keys as the binary packages.
+        sed -n 's/^Types:[[:space:]]*deb$/Types: deb-src/p; /^Types:/!p' /etc/apt/sources.list.d/debian.sources |
+            $SUDO tee /etc/apt/sources.list.d/qvx-deb-src.sources >/dev/null
+    else
+        grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list | sed 's/^[[:space:]]*deb[[:space:]]/deb-src /' |
+            $SUDO tee /etc/apt/sources.list.d/qvx-deb-src.list >/dev/null
+    fi
+    qvx_apt_updated=""
+}
+
+# fetch_debian_source PACKAGE FOLDER: unpacks Debian's source of PACKAGE into
+# FOLDER (as FOLDER/PACKAGE-VERSION/) unless a version of it is there already.
+# Newest first; a version that a mirror cannot serve falls back to the next.
+fetch_debian_source() {
+    ls -d "$2/$1"-*/ >/dev/null 2>&1 && return 0
+    ensure_deb_src
+    apt_update_once
+    mkdir -p "$2"
+    for version in $(apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -r -V); do
+        if (cd "$2" && apt-get source -qq "$1=$version" >/dev/null 2>&1); then
+            return 0
+        fi
+        rm -rf "${2:?}/$1"[-_]*
+    done
+    echo "cannot fetch the source of $1" >&2
+    return 1
+}

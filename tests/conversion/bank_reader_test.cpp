@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "conversion/bank_writer.h"
+#include "conversion/source_layout.h"
 #include "conversion/version_migration.h"
 #include "tests/test_support.h"
 
@@ -37,7 +38,7 @@ TEST(BankReader, ReadsEveryBlockIntoItsRecord) {
         EXPECT_EQ(record.params[0], static_cast<float>(g) / 128.0f);
         EXPECT_EQ(record.params[799], 0.25f);
         EXPECT_STREQ(record.name.data(), ("Program " + std::to_string(g)).c_str());
-        for (std::size_t k = 800; k < kParamCount; ++k) ASSERT_EQ(record.params[k], 0.0f);
+        for (std::size_t k = kFileParamCount; k < kParamCount; ++k) ASSERT_EQ(record.params[k], 0.0f);
     }
 }
 
@@ -76,16 +77,16 @@ TEST(BankReader, NamesAreCutAndCleaned) {
 
 TEST(BankReader, KeepsTheSavedVersionWhenTheProgramIsMigrated) {
     std::vector<ProgramImage> programs = numberedPrograms();
-    programs[3].params[776] = 0.0f;
-    programs[3].params[17] = 0.5f;
+    programs[3].params[source::version] = 0.0f;
+    programs[3].params[source::oscType1] = 0.5f;
     const auto bytes = encodeBankFile(programs, kId);
     SourceFile file;
     ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "");
-    EXPECT_EQ(file.programs[3].record.params[17], 0.5f);  // as stored: reading does not migrate
+    EXPECT_EQ(file.programs[3].record.params[source::oscType1], 0.5f);  // as stored: reading does not migrate
     migrateSourceFile(file);
     EXPECT_EQ(file.programs[3].savedVersion, 0.0f);
-    EXPECT_EQ(file.programs[3].record.params[776], 0.115f);
-    EXPECT_EQ(file.programs[3].record.params[17], 0.25388518f);
+    EXPECT_EQ(file.programs[3].record.params[source::version], 0.115f);
+    EXPECT_EQ(file.programs[3].record.params[source::oscType1], 0.25388518f);
     EXPECT_STREQ(file.programs[3].record.name.data(), "Program 3");
 }
 

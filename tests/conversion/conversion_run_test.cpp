@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/bank_writer.h"
+#include "conversion/source_layout.h"
 #include "tests/test_support.h"
 
 namespace qvx {
@@ -50,9 +51,9 @@ RunReport run(const std::vector<std::filesystem::path>& inputs, const std::files
 TEST(ConversionRun, EachProgramDependsOnItselfAlone) {
     ScratchFolder folder;
     std::vector<ProgramImage> programs = namedPrograms("P");
-    programs[5].params[170] = 16.5f / 24.99f;  // gater with all steps on
-    programs[5].params[194] = 1.0f;
-    programs[5].params[197] = 1.0f;
+    programs[5].params[source::fx1Type] = 16.5f / source::effectTypeSteps;  // gater with all steps on
+    programs[5].params[source::fx1Parameter6] = 1.0f;
+    programs[5].params[source::fx1Parameter7] = 1.0f;
     const auto bank = folder.write("bank.fxb", encodeBankFile(programs, kId));
 
     const RunReport first = run({bank}, folder / "first");

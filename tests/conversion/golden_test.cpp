@@ -29,8 +29,24 @@ TEST(Golden, DemoBankProgramsMatchTheCommittedPatches) {
         convertProgram(bank.programs[golden.program].record, set);
         const std::string expected = testing::readFile(std::filesystem::path(QVX_GOLDEN_DIR) / golden.file);
         ASSERT_FALSE(expected.empty()) << golden.file;
-        EXPECT_TRUE(patchText(set, "com.tesmar.QuorvexRE") == expected) << golden.file;
+        EXPECT_TRUE(testing::samePatchText(patchText(set, "com.tesmar.QuorvexRE"), expected)) << golden.file;
     }
+}
+
+// What a failing comparison above says: where, in which property, and what.
+TEST(Golden, ADifferenceIsNamedByItsLineAndProperty) {
+    PropertySet set;
+    const std::string expected = patchText(set, "x");
+    set.values[1] = 0.5f;  // pan
+    const ::testing::AssertionResult changedValue = testing::samePatchText(patchText(set, "x"), expected);
+    ASSERT_FALSE(changedValue);
+    EXPECT_STREQ(changedValue.message(),
+                 "first difference in line 12, property \"pan\": expected \"               0\", got "
+                 "\"               0.5\"");
+    const ::testing::AssertionResult cut = testing::samePatchText(expected.substr(0, expected.size() - 17), expected);
+    EXPECT_STREQ(cut.message(),
+                 "first difference in line 1936, property \"filter_path\": expected \"</JukeboxPatch>\", got the end "
+                 "of the text");
 }
 
 }  // namespace

@@ -42,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{std::numeric_limits<double>::infinity(), "0"},
                       NumberCase{-std::numeric_limits<double>::infinity(), "0"}));
 
-#ifdef __GLIBC__
+#if defined(__GLIBC__) || defined(__EMSCRIPTEN__)
+#define QVX_EXACT_C_LIBRARY 1
+#endif
+
+#ifdef QVX_EXACT_C_LIBRARY
 // The C library's "%.6g", with its exponent widened to three digits.
 std::string referenceText(double value) {
     char text[40];
@@ -55,11 +59,12 @@ std::string referenceText(double value) {
 }
 #endif
 
-// glibc's printf converts the exact binary value, so it is a reference for
-// every single-precision value; other C libraries are not all exact.
+// glibc's printf converts the exact binary value, and so does musl's, which
+// emscripten's C library is: a reference for every single-precision value.
+// Other C libraries are not all exact.
 TEST(NumberText, AgreesWithTheCLibraryAcrossSinglePrecisionValues) {
-#ifndef __GLIBC__
-    GTEST_SKIP() << "the C library's %g is a reference only with glibc";
+#ifndef QVX_EXACT_C_LIBRARY
+    GTEST_SKIP() << "the C library's %g is a reference only with glibc and musl";
 #else
     std::size_t mismatches = 0;
     auto check = [&](float value) {

@@ -1,17 +1,19 @@
 #include "conversion/version_migration.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <limits>
 
 #include "conversion/choice_math.h"
+#include "conversion/source_layout.h"
 
 namespace qvx {
 namespace {
 
 ProgramRecord programAt(float version, float layoutFlag = 1.0f) {
     ProgramRecord program;
-    program.params[kVersionParam] = version;
-    program.params[kLayoutFlagParam] = layoutFlag;
+    program.params[source::version] = version;
+    program.params[source::layoutFlag] = layoutFlag;
     return program;
 }
 
@@ -26,53 +28,76 @@ TEST(VersionMigration, OscillatorTypesPassThroughEveryStep) {
     };
     for (const Case c : {Case{0.5f, 0.25388518f}, Case{1.0f, 0.60778576f}}) {
         ProgramRecord program = programAt(0.0f);
-        program.params[17] = c.source;
-        program.params[27] = c.source;
+        program.params[source::oscType1] = c.source;
+        program.params[source::oscType2] = c.source;
         migrateProgram(program);
-        EXPECT_EQ(program.params[17], c.result) << c.source;
-        EXPECT_EQ(program.params[27], c.result) << c.source;
-        EXPECT_EQ(program.params[kVersionParam], 0.115f);
+        EXPECT_EQ(program.params[source::oscType1], c.result) << c.source;
+        EXPECT_EQ(program.params[source::oscType2], c.result) << c.source;
+        EXPECT_EQ(program.params[source::version], 0.115f);
     }
 }
 
 TEST(VersionMigration, StepsRunFromTheSavedVersionOn) {
-    EXPECT_EQ(migrated(programAt(0.005f), kVersionParam), 0.115f);
-    EXPECT_EQ(migrated(programAt(0.12f), kVersionParam), 0.12f);
+    EXPECT_EQ(migrated(programAt(0.005f), source::version), 0.115f);
+    EXPECT_EQ(migrated(programAt(0.12f), source::version), 0.12f);
 
     ProgramRecord current = programAt(0.115f);
-    for (std::size_t k = 0; k < 800; ++k) current.params[k] = static_cast<float>(k % 97) / 97.0f;
-    current.params[kVersionParam] = 0.115f;
-    current.params[kLayoutFlagParam] = 1.0f;
+    for (std::size_t k = 0; k < kFileParamCount; ++k) current.params[k] = static_cast<float>(k % 97) / 97.0f;
+    current.params[source::version] = 0.115f;
+    current.params[source::layoutFlag] = 1.0f;
     ProgramRecord untouched = current;
     migrateProgram(current);
     EXPECT_EQ(current.params, untouched.params);
 }
 
+// Both renumbering tables entry by entry: a type saved at version 1 passes
+// through both, one saved at version 3 through the second only, and the
+// growth steps after them keep the entry.
+TEST(VersionMigration, OscillatorTypesAreRenumberedEntryByEntry) {
+    // As the renumbering steps insert entries: at 25 and 28 to 31, then at 27 and 28.
+    auto firstRenumbering = [](std::int32_t n) { return n <= 24 ? n : n <= 26 ? n + 1 : n + 5; };
+    auto secondRenumbering = [](std::int32_t n) { return n <= 26 ? n : n + 2; };
+    auto typeAfterMigration = [](float version, std::int32_t type) {
+        ProgramRecord program = programAt(version);
+        program.params[source::oscType1] = encodeChoice(type, 0.020004f);
+        program.params[source::oscType2] = encodeChoice(type, 0.020004f);
+        migrateProgram(program);
+        EXPECT_EQ(program.params[source::oscType1], program.params[source::oscType2]);
+        return decodeChoice(program.params[source::oscType1], 64.99f);  // the current 65 types
+    };
+    for (std::int32_t type = 0; type < 46; ++type)
+        EXPECT_EQ(typeAfterMigration(0.015f, type), std::min(secondRenumbering(firstRenumbering(type)), 50))
+            << "type " << type << " saved at version 1";
+    for (std::int32_t type = 0; type < 49; ++type)
+        EXPECT_EQ(typeAfterMigration(0.035f, type), secondRenumbering(type))
+            << "type " << type << " saved at version 3";
+}
+
 TEST(VersionMigration, LowSubLevelsAreRaisedAtStepFour) {
     ProgramRecord program = programAt(0.045f);
-    program.params[22] = 0.01f;  // the float lies just below the double 0.01
-    program.params[32] = 0.0101f;
+    program.params[source::oscSub1] = 0.01f;  // the float lies just below the double 0.01
+    program.params[source::oscSub2] = 0.0101f;
     migrateProgram(program);
-    EXPECT_EQ(program.params[22], 0.5f);
-    EXPECT_EQ(program.params[32], 0.0101f);
+    EXPECT_EQ(program.params[source::oscSub1], 0.5f);
+    EXPECT_EQ(program.params[source::oscSub2], 0.0101f);
 }
 
 TEST(VersionMigration, ReverbTypeGetsItsSeventhParameterAtStepEight) {
     ProgramRecord program = programAt(0.085f);
-    program.params[170] = 4.5f / 24.99f;
-    program.params[171] = 5.5f / 24.99f;
-    program.params[197] = 0.1f;
-    program.params[198] = 0.1f;
+    program.params[source::fx1Type] = 4.5f / source::effectTypeSteps;
+    program.params[source::fx2Type] = 5.5f / source::effectTypeSteps;
+    program.params[source::fx1Parameter7] = 0.1f;
+    program.params[source::fx2Parameter7] = 0.1f;
     migrateProgram(program);
-    EXPECT_EQ(program.params[197], 0.75f);
-    EXPECT_EQ(program.params[198], 0.1f);
+    EXPECT_EQ(program.params[source::fx1Parameter7], 0.75f);
+    EXPECT_EQ(program.params[source::fx2Parameter7], 0.1f);
 }
 
 TEST(VersionMigration, RemapIndexesOutsideTheTablesAreHeldToItsEnds) {
     auto typeAfter = [](float source) {
         ProgramRecord program = programAt(0.015f);  // steps 1 and 3 both run
-        program.params[17] = source;
-        return migrated(program, 17);
+        program.params[source::oscType1] = source;
+        return migrated(program, source::oscType1);
     };
     EXPECT_EQ(typeAfter(0.95f), typeAfter(45.5f / 49.99f));
     EXPECT_EQ(typeAfter(1e30f), typeAfter(45.5f / 49.99f));
@@ -87,10 +112,10 @@ TEST(VersionMigration, LayoutFlagDecidesTheLayoutConversion) {
     };
     for (const Case c : {Case{1.0f, false}, Case{0.5026f, false}, Case{0.5f, true}, Case{0.0f, true}}) {
         ProgramRecord program = programAt(0.115f, c.flag);
-        program.params[220] = 0.7f;
+        program.params[source::seqTiedFirst] = 0.7f;
         migrateProgram(program);
-        EXPECT_EQ(program.params[370] == 0.7f, c.runs) << c.flag;
-        EXPECT_EQ(program.params[kLayoutFlagParam], c.runs ? 1.0f : c.flag);
+        EXPECT_EQ(program.params[source::seq2RowsFirst] == 0.7f, c.runs) << c.flag;
+        EXPECT_EQ(program.params[source::layoutFlag], c.runs ? 1.0f : c.flag);
     }
 }
 
@@ -99,30 +124,34 @@ TEST(VersionMigration, LayoutConversionCopiesTheSequencerBlock) {
     for (std::size_t k = 200; k < 520; ++k) program.params[k] = static_cast<float>(k) / 1000.0f;
     const ProgramRecord before = program;
     migrateProgram(program);
-    for (std::size_t k = 0; k < 16; ++k) {
-        for (std::size_t row = 0; row < 6; ++row)
-            EXPECT_EQ(program.params[370 + 16 * row + k], before.params[220 + 16 * row + k]);
-        EXPECT_EQ(program.params[466 + k], before.params[466 + k]);
-        EXPECT_EQ(program.params[482 + k], before.params[330 + k]);
-        EXPECT_EQ(program.params[498 + k], before.params[346 + k]);
+    using namespace source;
+    for (std::size_t k = 0; k < sequencerSteps; ++k) {
+        for (std::size_t row = 0; row < sequencerRows; ++row)
+            EXPECT_EQ(program.params[seq2RowsFirst + sequencerSteps * row + k],
+                      before.params[seqTiedFirst + sequencerSteps * row + k]);
+        // Between the rows and the oscillator choices: not written.
+        EXPECT_EQ(program.params[seq2RowsFirst + sequencerRows * sequencerSteps + k],
+                  before.params[seq2RowsFirst + sequencerRows * sequencerSteps + k]);
+        EXPECT_EQ(program.params[seq2Osc1First + k], before.params[seqOsc1First + k]);
+        EXPECT_EQ(program.params[seq2Osc2First + k], before.params[seqOsc2First + k]);
     }
-    EXPECT_EQ(program.params[362], before.params[210]);
-    EXPECT_EQ(program.params[367], before.params[217]);
+    EXPECT_EQ(program.params[seq2Steps], before.params[seqSteps]);
+    EXPECT_EQ(program.params[seq2Speed], before.params[seqSpeed]);
 }
 
 TEST(VersionMigration, LayoutConversionRenumbersModesAndTheSequencerSetting) {
     const std::int32_t expectedModes[] = {0, 2, 4, 5, 4, 5, 6, 7};
     for (std::int32_t mode = 0; mode < 8; ++mode) {
         ProgramRecord program = programAt(0.115f, 0.0f);
-        program.params[6] = encodeChoice(mode, 0.12515645f);
+        program.params[source::mode] = encodeChoice(mode, 0.12515645f);
         migrateProgram(program);
-        EXPECT_EQ(program.params[6], encodeChoice(expectedModes[mode], 0.12515645f)) << mode;
+        EXPECT_EQ(program.params[source::mode], encodeChoice(expectedModes[mode], 0.12515645f)) << mode;
     }
     ProgramRecord low = programAt(0.115f, 0.0f), high = programAt(0.115f, 0.0f);
-    low.params[212] = 0.3f;
-    high.params[212] = 0.6f;
-    EXPECT_EQ(migrated(low, 212), 0.3f);
-    EXPECT_EQ(migrated(high, 212), 0.50167227f);
+    low.params[source::seqSetting] = 0.3f;
+    high.params[source::seqSetting] = 0.6f;
+    EXPECT_EQ(migrated(low, source::seqSetting), 0.3f);
+    EXPECT_EQ(migrated(high, source::seqSetting), 0.50167227f);
 }
 
 }  // namespace

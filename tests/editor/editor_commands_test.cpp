@@ -5,6 +5,7 @@
 #include "editor/folder_selection.h"
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
+#include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
 
@@ -26,10 +27,10 @@ std::pair<std::string, std::size_t> oneFile(const std::string& path) { return {p
 
 ConversionJob initialJob() {
     ConversionJob job;
-    copyJobText(job.bankFolder, "c:\\");
-    copyJobText(job.exportFolder, "c:\\");
-    copyJobText(job.filesText, "None");
-    copyJobText(job.folderText, "None");
+    copyBounded(job.bankFolder, "c:\\");
+    copyBounded(job.exportFolder, "c:\\");
+    copyBounded(job.filesText, "None");
+    copyBounded(job.folderText, "None");
     return job;
 }
 
@@ -55,7 +56,7 @@ TEST(SourceSelection, OneFileGivesItsPathAndFolder) {
     FakePlatformServices services;
     services.fileAnswer = oneFile("C:\\Banks\\a.fxb");
     ConversionJob job = initialJob();
-    copyJobText(job.bankFolder, "D:\\Start");
+    copyBounded(job.bankFolder, "D:\\Start");
     selectSourceFiles(job, services);
 
     ASSERT_EQ(services.fileDialogs.size(), 1u);

@@ -6,20 +6,43 @@
 #include <memory>
 
 #include "cframe.h"
-#include "editor/blue_text_button.h"
+#include "editor/folder_selection.h"
+#include "editor/help_command.h"
+#include "editor/source_selection.h"
+#include "editor/text_label.h"
 #include "module_resources.h"
-#include "plugin/aplugin.h"
 #include "png_codec.h"
 #include "raster_surface.h"
+#include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
+
+namespace qvx {
+
+using namespace gui;
+using namespace vst;
 
 namespace {
 
 using qvx::testing::FakePlatformServices;
 
-std::intptr_t VST_CALL quietHost(AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+// Plays the plug-in object for the editor: the commands work on a job of its
+// own through the given services, and conversions are only counted.
+class FakeEditorModel : public qvx::EditorModel {
+public:
+    explicit FakeEditorModel(qvx::PlatformServices& services) : services(services) {}
+
+    const qvx::ConversionJob& job() const override { return conversionJob; }
+    void selectSourceFiles() override { qvx::selectSourceFiles(conversionJob, services); }
+    void selectExportFolder() override { qvx::selectExportFolder(conversionJob, services); }
+    void runConversion() override { ++conversions; }
+    void openHelpDocument() override { qvx::openHelpDocument(services); }
+
+    qvx::ConversionJob conversionJob;
+    int conversions = 0;
+
+private:
+    qvx::PlatformServices& services;
+};
 
 const CRect kFilesStrip(29, 140, 568, 165);
 const CRect kFolderStrip(29, 240, 568, 265);
@@ -27,14 +50,10 @@ const CColor kBar{56, 26, 26, 255};
 
 class EditorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        plugin = std::make_unique<APlugin>(quietHost, &services);
-        editor = static_cast<uEditor*>(plugin->getEditor());
-        ASSERT_NE(editor, nullptr);
-    }
+    void SetUp() override { editor = std::make_unique<uEditor>(nullptr, &model); }
     void openWithTexts(const char* files, const char* folder) {
-        qvx::copyJobText(plugin->job().filesText, files);
-        qvx::copyJobText(plugin->job().folderText, folder);
+        qvx::copyBounded(model.conversionJob.filesText, files);
+        qvx::copyBounded(model.conversionJob.folderText, folder);
         ASSERT_TRUE(editor->open(nullptr));
     }
     const RgbaImage& screen() { return rasterSurfaceOf(*editor->getFrame())->screen(); }
@@ -49,8 +68,8 @@ protected:
     }
 
     FakePlatformServices services;
-    std::unique_ptr<APlugin> plugin;
-    uEditor* editor = nullptr;
+    FakeEditorModel model{services};
+    std::unique_ptr<uEditor> editor;  // with no effect to register with
 };
 
 bool isWhitish(CColor c) { return c.red > 200 && c.green > 200 && c.blue > 200; }
@@ -176,14 +195,14 @@ TEST_F(EditorTest, APressRunsItsCommandOnceAndAgainOnReentry) {
     release(folder);
     EXPECT_EQ(services.folderDialogStarts.size(), 2u);
 
-    press(editor->convertControl());  // nothing chosen: nothing shown
+    press(editor->convertControl());
     release(editor->convertControl());
-    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(model.conversions, 1);
 
     services.fileAnswer = {std::string("C:\\B\\a.fxb") + '\0', 5};
     press(editor->selectFilesControl());
     release(editor->selectFilesControl());
-    EXPECT_EQ(plugin->job().sourceCount, 1);
+    EXPECT_EQ(model.job().sourceCount, 1);
 
     frame->mouseDown(CPoint(100, 150), kLButton);  // a strip takes no clicks
     frame->mouseUp(CPoint(100, 150));
@@ -233,9 +252,9 @@ public:
 TEST(EditorClosing, ClosingDuringACommandTouchesNothingFreed) {
     ClosingServices services;
     services.folderAnswer = "D:\\Chosen";
-    APlugin plugin(quietHost, &services);
-    auto* editor = static_cast<uEditor*>(plugin.getEditor());
-    services.editor = editor;
+    FakeEditorModel model(services);
+    auto editor = std::make_unique<uEditor>(nullptr, &model);
+    services.editor = editor.get();
     ASSERT_TRUE(editor->open(nullptr));
     CFrame* frame = editor->getFrame();
     frame->remember();  // the back end's window keeps its frame while it delivers the event
@@ -244,7 +263,7 @@ TEST(EditorClosing, ClosingDuringACommandTouchesNothingFreed) {
     frame->mouseUp(CPoint(r.left + 2, r.top + 2));
     frame->forget();
     EXPECT_EQ(editor->getFrame(), nullptr);
-    EXPECT_STREQ(plugin.job().exportFolder.data(), "D:\\Chosen");
+    EXPECT_STREQ(model.job().exportFolder.data(), "D:\\Chosen");
     editor->idle();  // closed: nothing happens
     ASSERT_TRUE(editor->open(nullptr));
     editor->idle();
@@ -253,3 +272,4 @@ TEST(EditorClosing, ClosingDuringACommandTouchesNothingFreed) {
 }
 
 }  // namespace
+}  // namespace qvx

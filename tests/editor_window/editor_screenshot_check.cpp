@@ -12,6 +12,8 @@
 #include "png_codec.h"
 #include "rgba_image.h"
 
+using namespace qvx::gui;
+
 namespace {
 
 constexpr int kWidth = 600;

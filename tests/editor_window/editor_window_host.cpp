@@ -11,6 +11,8 @@
 
 #include "vst_host.h"
 
+using namespace qvx::vst;
+
 namespace {
 
 constexpr UINT_PTR kIdleTimer = 1;

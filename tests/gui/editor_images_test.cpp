@@ -7,6 +7,7 @@
 #include "module_resources.h"
 #include "png_codec.h"
 
+namespace qvx::gui {
 namespace {
 
 constexpr CColor kGround{25, 25, 25, 255};
@@ -116,3 +117,4 @@ TEST(EditorImages, HelpIsAWhiteMarkOnTransparencyWithATranslucentLowerCopy) {
 }
 
 }  // namespace
+}  // namespace qvx::gui

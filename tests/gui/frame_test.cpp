@@ -1,15 +1,15 @@
 // The frame: painting order, idle repainting of dirty views over the
-// background, references of views and images, and the editor base.
+// background, references of views and images, and what it asks of its owner.
 
 #include <gtest/gtest.h>
 
 #include "gui_test_support.h"
 
+namespace qvx::gui {
 namespace {
 
 using guitest::PaintingView;
-using guitest::RasterEditor;
-using guitest::RecordingEffect;
+using guitest::RasterFrameOwner;
 
 constexpr CColor kBackground{25, 25, 25, 255};
 constexpr CColor kRed{200, 0, 0, 255};
@@ -18,19 +18,18 @@ constexpr CColor kBlue{0, 0, 200, 255};
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        editor.openFrame();
+        owner.openFrame();
         background = guitest::solidBitmap(100, 60, kBackground);
-        editor.getFrame()->setBackground(background);
+        owner.getFrame()->setBackground(background);
     }
     void TearDown() override {
-        editor.closeFrame();
+        owner.closeFrame();
         background->forget();
     }
-    CFrame& frame() { return *editor.getFrame(); }
-    RasterSurface& surface() { return editor.surface(); }
+    CFrame& frame() { return *owner.getFrame(); }
+    RasterSurface& surface() { return owner.surface(); }
 
-    RecordingEffect effect;
-    RasterEditor& editor = *new RasterEditor(&effect);  // the effect deletes its editor
+    RasterFrameOwner owner;
     CBitmap* background = nullptr;
 };
 
@@ -78,7 +77,7 @@ TEST_F(FrameTest, MarkingDirtyAloneChangesNothingOnScreenUntilIdle) {
     view->color = kBlue;
     view->setDirty();
     EXPECT_EQ(surface().screen().pixel(5, 5), kRed);
-    editor.idle();
+    frame().idle();
     EXPECT_EQ(surface().image().pixel(5, 5), kBlue);
     frame().removeAll(true);
 }
@@ -106,7 +105,7 @@ TEST_F(FrameTest, FrameKeepsItsBackgroundAndDropsOnlyItsOwnReferences) {
     auto* view = new PaintingView({0, 0, 10, 10}, kRed, &destroyed);
     frame().addView(view);
     EXPECT_EQ(background->getNbReference(), 2);
-    editor.closeFrame();
+    owner.closeFrame();
     EXPECT_EQ(background->getNbReference(), 1);
     EXPECT_FALSE(destroyed);
     EXPECT_EQ(view->getNbReference(), 1);
@@ -119,46 +118,5 @@ TEST_F(FrameTest, FrameWithoutBackgroundPaintsBlack) {
     EXPECT_EQ(surface().screen().pixel(50, 30), kBlackCColor);
 }
 
-TEST(GuiEditor, RectIsReportedWhetherOpenOrNot) {
-    RecordingEffect effect;
-    RasterEditor& editor = *new RasterEditor(&effect, 600, 400);
-    ERect* rect = nullptr;
-    ASSERT_TRUE(editor.getRect(&rect));
-    EXPECT_EQ(rect->right, 600);
-    EXPECT_EQ(rect->bottom, 400);
-    editor.openFrame();
-    editor.closeFrame();
-    ASSERT_TRUE(editor.getRect(&rect));
-    EXPECT_EQ(rect->right, 600);
-    editor.idle();  // closed: nothing to do, nothing to crash on
-}
-
-TEST(GuiEditor, IdleReachedFromTheHostsIdleDoesNotPaint) {
-    RecordingEffect effect;
-    RasterEditor& editor = *new RasterEditor(&effect);
-    editor.openFrame();
-    auto* view = new PaintingView({0, 0, 10, 10}, kRed);
-    editor.getFrame()->addView(view);
-    editor.surface().screen();
-    int paintsInHostIdle = -1;
-    effect.onHostIdle = [&] {
-        view->setDirty();
-        int before = view->paints;
-        editor.idle();
-        paintsInHostIdle = view->paints - before;
-    };
-    view->setDirty();
-    int before = view->paints;
-    editor.doIdleStuff();
-    EXPECT_EQ(view->paints, before + 1);
-    EXPECT_EQ(paintsInHostIdle, 0);
-    EXPECT_EQ(effect.calls.back(), (guitest::HostCall{audioMasterIdle, 0}));
-    // Outside the host's idle the editor paints again.
-    effect.onHostIdle = nullptr;
-    editor.idle();
-    EXPECT_EQ(view->paints, before + 2);
-    editor.getFrame()->removeAll(true);
-    editor.closeFrame();
-}
-
 }  // namespace
+}  // namespace qvx::gui

@@ -4,57 +4,43 @@
 #include <string>
 #include <vector>
 
-#include "aeff_gui_editor.h"
 #include "cframe.h"
+#include "frame_owner.h"
 #include "raster_surface.h"
 
-namespace guitest {
+namespace qvx::gui::guitest {
 
-// An effect whose host records the opcodes the kit sends, with their index.
-struct HostCall {
-    std::int32_t opcode;
-    std::int32_t index;
-    friend bool operator==(const HostCall&, const HostCall&) = default;
-};
-
-class RecordingEffect : public AudioEffectX {
+// The owner of a frame of the given size on the raster back end: it opens
+// and closes the frame and records what the frame asks of it.
+class RasterFrameOwner : public FrameOwner {
 public:
-    RecordingEffect() : AudioEffectX(&hostCallback, 1, 1) { current() = this; }
-    ~RecordingEffect() override { current() = nullptr; }
+    enum class Request { beginEdit, endEdit, doIdleStuff };
+    struct Call {
+        Request request;
+        int tag;
+        friend bool operator==(const Call&, const Call&) = default;
+    };
 
-    std::vector<HostCall> calls;
-    // Runs when the host is asked to idle, as a host that calls the
-    // editor's idle from there would.
-    std::function<void()> onHostIdle;
+    explicit RasterFrameOwner(int width = 100, int height = 60) : size(0, 0, width, height) {}
+    ~RasterFrameOwner() { closeFrame(); }
 
-private:
-    static RecordingEffect*& current() {
-        static RecordingEffect* effect = nullptr;
-        return effect;
-    }
-    static std::intptr_t VST_CALL hostCallback(AEffect*, std::int32_t opcode, std::int32_t index, std::intptr_t, void*,
-                                               float) {
-        RecordingEffect* effect = current();
-        if (effect == nullptr) return 0;
-        effect->calls.push_back({opcode, index});
-        if (opcode == audioMasterIdle && effect->onHostIdle) effect->onHostIdle();
-        return 0;
-    }
-};
-
-// An editor base with a frame of the given size on the raster back end.
-// Made with new: the effect it is made with deletes it.
-class RasterEditor : public AEffGUIEditor {
-public:
-    explicit RasterEditor(AudioEffect* effect, int width = 100, int height = 60) : AEffGUIEditor(effect) {
-        rect = {0, 0, static_cast<std::int16_t>(height), static_cast<std::int16_t>(width)};
-    }
-    void openFrame() { frame = new CFrame(CRect(0, 0, rect.right, rect.bottom), nullptr, this); }
+    void openFrame() { frame = new CFrame(size, nullptr, this); }
     void closeFrame() {
         if (frame != nullptr) frame->forget();
         frame = nullptr;
     }
+    CFrame* getFrame() const { return frame; }
     RasterSurface& surface() const { return *rasterSurfaceOf(*frame); }
+
+    void beginEdit(int tag) override { calls.push_back({Request::beginEdit, tag}); }
+    void endEdit(int tag) override { calls.push_back({Request::endEdit, tag}); }
+    void doIdleStuff() override { calls.push_back({Request::doIdleStuff, 0}); }
+
+    std::vector<Call> calls;
+
+private:
+    CRect size;
+    CFrame* frame = nullptr;
 };
 
 // A view that paints itself in one colour and counts its paints; it sets
@@ -84,4 +70,4 @@ inline CBitmap* solidBitmap(int width, int height, CColor color) {
     return new CBitmap(RgbaImage(width, height, color));
 }
 
-}  // namespace guitest
+}  // namespace qvx::gui::guitest

@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ccontrol.h"
 #include "gui_test_support.h"
 
+namespace qvx::gui {
 namespace {
 
-using guitest::HostCall;
-using guitest::RasterEditor;
-using guitest::RecordingEffect;
+using guitest::RasterFrameOwner;
+using Request = RasterFrameOwner::Request;
 
 constexpr CColor kReleased{111, 29, 28, 255};
 constexpr CColor kPressed{186, 147, 146, 255};
@@ -36,33 +37,32 @@ public:
 class KickButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        editor.openFrame();
+        owner.openFrame();
         RgbaImage states(20, 40, kReleased);
         for (int y = 20; y < 40; ++y)
             for (int x = 0; x < 20; ++x) states.setPixel(x, y, kPressed);
         image = new CBitmap(std::move(states));
         button = new CKickButton(kButtonRect, &listener, kTag, image, {0, 0});
-        editor.getFrame()->addView(button);
-        editor.surface().screen();
+        owner.getFrame()->addView(button);
+        owner.surface().screen();
     }
     void TearDown() override {
-        if (editor.getFrame() != nullptr) {
-            editor.getFrame()->removeAll(false);
-            editor.closeFrame();
+        if (owner.getFrame() != nullptr) {
+            owner.getFrame()->removeAll(false);
+            owner.closeFrame();
         }
         if (button != nullptr) button->forget();
         image->forget();
     }
-    CFrame& frame() { return *editor.getFrame(); }
-    std::vector<HostCall> edits() const {
-        std::vector<HostCall> found;
-        for (const HostCall& call : effect.calls)
-            if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit) found.push_back(call);
+    CFrame& frame() { return *owner.getFrame(); }
+    std::vector<RasterFrameOwner::Call> edits() const {
+        std::vector<RasterFrameOwner::Call> found;
+        for (const RasterFrameOwner::Call& call : owner.calls)
+            if (call.request == Request::beginEdit || call.request == Request::endEdit) found.push_back(call);
         return found;
     }
 
-    RecordingEffect effect;
-    RasterEditor& editor = *new RasterEditor(&effect);  // the effect deletes its editor
+    RasterFrameOwner owner;
     CommandListener listener;
     CBitmap* image = nullptr;
     CKickButton* button = nullptr;
@@ -80,7 +80,7 @@ TEST_F(KickButtonTest, PressRunsTheCommandOnceAndReleaseRunsNothing) {
     EXPECT_EQ(listener.values, (std::vector<float>{1.0f, 0.0f}));
     EXPECT_EQ(button->getValue(), 0.0f);
     EXPECT_FALSE(frame().isTracking());
-    const std::vector<HostCall> gesture{{audioMasterBeginEdit, kTag}, {audioMasterEndEdit, kTag}};
+    const std::vector<RasterFrameOwner::Call> gesture{{Request::beginEdit, kTag}, {Request::endEdit, kTag}};
     EXPECT_EQ(edits(), gesture);
 }
 
@@ -115,18 +115,18 @@ TEST_F(KickButtonTest, PressesThatAreNotLeftPressesInsideDoNothing) {
 }
 
 TEST_F(KickButtonTest, HeldButtonShowsItsLowerStateAfterIdle) {
-    EXPECT_EQ(editor.surface().image().pixel(35, 20), kReleased);
+    EXPECT_EQ(owner.surface().image().pixel(35, 20), kReleased);
     frame().mouseDown(inside, kLButton);
-    editor.idle();
-    EXPECT_EQ(editor.surface().image().pixel(35, 20), kPressed);
-    EXPECT_EQ(editor.surface().image().pixel(29, 29), kPressed);
+    frame().idle();
+    EXPECT_EQ(owner.surface().image().pixel(35, 20), kPressed);
+    EXPECT_EQ(owner.surface().image().pixel(29, 29), kPressed);
     frame().mouseMoved(outside);
-    editor.idle();
-    EXPECT_EQ(editor.surface().image().pixel(35, 20), kReleased);
+    frame().idle();
+    EXPECT_EQ(owner.surface().image().pixel(35, 20), kReleased);
     frame().mouseMoved(inside);
     frame().mouseUp(inside);
-    editor.idle();
-    EXPECT_EQ(editor.surface().image().pixel(35, 20), kReleased);
+    frame().idle();
+    EXPECT_EQ(owner.surface().image().pixel(35, 20), kReleased);
 }
 
 TEST_F(KickButtonTest, CommandThatClosesTheEditorEndsThePressSafely) {
@@ -134,12 +134,13 @@ TEST_F(KickButtonTest, CommandThatClosesTheEditorEndsThePressSafely) {
         frame().removeAll(false);
         button->forget();
         button = nullptr;
-        editor.closeFrame();
+        owner.closeFrame();
     };
     // The frame and the button live on until the press has been handled.
-    editor.getFrame()->mouseDown(inside, kLButton);
+    owner.getFrame()->mouseDown(inside, kLButton);
     EXPECT_EQ(listener.commands, 1);
-    EXPECT_EQ(editor.getFrame(), nullptr);
+    EXPECT_EQ(owner.getFrame(), nullptr);
 }
 
 }  // namespace
+}  // namespace qvx::gui

@@ -3,6 +3,7 @@
 #include "cbitmap.h"
 #include "png_codec.h"
 
+namespace qvx::gui {
 namespace {
 
 TEST(PngCodec, RoundTripKeepsEveryChannelAndAlpha) {
@@ -47,3 +48,4 @@ TEST(PngCodec, MissingResourceGivesAnEmptyBitmap) {
 }
 
 }  // namespace
+}  // namespace qvx::gui

@@ -6,6 +6,7 @@
 #include "gui_test_support.h"
 #include "raster_draw_context.h"
 
+namespace qvx::gui {
 namespace {
 
 constexpr CColor kGround{25, 25, 25, 255};
@@ -140,3 +141,4 @@ TEST(RasterDrawing, TextWithoutFillKeepsTheGroundBetweenLetters) {
 }
 
 }  // namespace
+}  // namespace qvx::gui

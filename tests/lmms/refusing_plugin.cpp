@@ -4,4 +4,4 @@
 
 #include "audio_effect.h"
 
-AudioEffect* createEffectInstance(HostCallback /*host*/) { return nullptr; }
+qvx::vst::AudioEffect* qvx::vst::createEffectInstance(HostCallback /*host*/) { return nullptr; }

@@ -1,4 +1,5 @@
-// The converter plug-in as a host sees it through the binary interface.
+// The converter plug-in as a host sees it through the binary interface (its
+// audio: tests/vst_host/pass_through_checks.cpp).
 
 #include <cstring>
 #include <string>
@@ -7,7 +8,7 @@
 #include "event_list.h"
 #include "plugin_under_test.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 namespace {
 
 using ConverterPlugin = PluginTest;
@@ -105,16 +106,6 @@ TEST_F(ConverterPlugin, MidiEventsExpireFrameByFrameAndTheSlotsAreBounded) {
     EXPECT_EQ(out, in);
 }
 
-TEST_F(ConverterPlugin, PassesAudioThroughAlsoInPlace) {
-    std::vector<std::vector<float>> inputs = {{0.1f, -0.2f, 0.3f, 0.0f}, {1.0f, 0.0f, -1.0f, 0.5f}};
-    std::vector<std::vector<float>> outputs(2, std::vector<float>(4, 9.0f));
-    plugin().processReplacing(inputs, outputs);
-    EXPECT_EQ(outputs, inputs);
-    std::vector<std::vector<float>> shared = inputs;
-    plugin().processReplacing(shared, shared);
-    EXPECT_EQ(shared, inputs);
-}
-
 TEST_F(ConverterPlugin, ResumeAsksForMidiAndCloseDeletesTheEffect) {
     plugin().dispatch(effMainsChanged, 0, 1);
     EXPECT_EQ(host().count(audioMasterWantMidi), 1u);
@@ -140,4 +131,4 @@ TEST_F(ConverterPlugin, EditorReportsSixHundredByFourHundred) {
 }
 
 }  // namespace
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

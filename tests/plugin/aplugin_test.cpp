@@ -5,12 +5,19 @@
 #include <memory>
 #include <vector>
 
+#include "cframe.h"
 #include "conversion/bank_reader.h"
 #include "conversion/bank_writer.h"
+#include "editor/u_editor.h"
+#include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
 #include "tests/vst_host/event_list.h"
-#include "vst/aeff_editor.h"
+
+namespace qvx {
+
+using namespace gui;
+using namespace vst;
 
 namespace {
 
@@ -226,9 +233,9 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
     const std::string out = (folder / "out").string();
 
     auto& job = plugin->job();
-    qvx::copyJobText(job.sourcePaths[0], bank.string().c_str());
-    qvx::copyJobText(job.sourcePaths[1], text.string().c_str());
-    qvx::copyJobText(job.exportFolder, out.c_str());
+    qvx::copyBounded(job.sourcePaths[0], bank.string().c_str());
+    qvx::copyBounded(job.sourcePaths[1], text.string().c_str());
+    qvx::copyBounded(job.exportFolder, out.c_str());
     job.sourceCount = 1;
     plugin->runConversion();
     ASSERT_EQ(services.messages.size(), 2u);
@@ -252,7 +259,7 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
         other[qvx::kBankHeaderSize + g * qvx::kProgramBlockSize + 26] = 0;
         other[qvx::kBankHeaderSize + g * qvx::kProgramBlockSize + 27] = 10;
     }
-    qvx::copyJobText(job.sourcePaths[1], folder.write("other.fxb", other).string().c_str());
+    qvx::copyBounded(job.sourcePaths[1], folder.write("other.fxb", other).string().c_str());
     plugin->runConversion();
     ASSERT_EQ(services.messages.size(), 6u);
     EXPECT_EQ(services.messages[5], "Finished Converting\n\n128 patches written to " + out +
@@ -260,9 +267,39 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
                                         "parameters; read as 128 of 800");
 }
 
+// The editor that the plug-in makes edits the plug-in: its buttons run the
+// plug-in's commands on its job and services.
+TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
+    auto* editor = static_cast<uEditor*>(plugin->getEditor());
+    ASSERT_TRUE(editor->open(nullptr));
+    auto click = [&](CKickButton* button) {
+        ASSERT_NE(button, nullptr);
+        const CRect& r = button->getViewSize();
+        editor->getFrame()->mouseDown(CPoint(r.left + 5, r.top + 5), kLButton);
+        editor->getFrame()->mouseUp(CPoint(r.left + 5, r.top + 5));
+    };
+    click(editor->convertControl());  // nothing chosen: nothing shown
+    EXPECT_TRUE(services.messages.empty());
+
+    services.fileAnswer = {std::string("C:\\B\\a.fxb") + '\0', 5};
+    click(editor->selectFilesControl());
+    EXPECT_EQ(plugin->job().sourceCount, 1);
+
+    services.folderAnswer = "D:\\Out";
+    click(editor->selectFolderControl());
+    EXPECT_STREQ(plugin->job().exportFolder.data(), "D:\\Out");
+
+    qvx::testing::ScratchFolder folder;
+    const auto document = folder.write("help.pdf", {'%', 'P', 'D', 'F'});
+    services.converterSettings["Help"] = document.string();
+    click(editor->helpControl());
+    EXPECT_EQ(services.openedDocuments, std::vector<std::string>{document.string()});
+    editor->close();
+}
+
 TEST_F(APluginTest, DisplayTexts) {
     char text[256] = "untouched";
-    qvx::copyJobText(plugin->job().folderText, "D:\\Out");
+    qvx::copyBounded(plugin->job().folderText, "D:\\Out");
     plugin->getDisplayText(1, text);
     EXPECT_STREQ(text, "D:\\Out");
     plugin->getDisplayText(0, text);
@@ -272,3 +309,4 @@ TEST_F(APluginTest, DisplayTexts) {
 }
 
 }  // namespace
+}  // namespace qvx

@@ -11,9 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "aeff_editor.h"
+#include "audio_effect.h"
 #include "vst_host.h"
 
+namespace qvx::vst {
 namespace {
 
 using vsthost::HostRecorder;
@@ -180,7 +181,7 @@ private:
 
 // A probe effect made the way an entry point makes one, reached only
 // through its AEffect. The effect is closed at the end unless a test did.
-class EffectBaseTest : public testing::Test {
+class EffectBaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host().reset();
@@ -530,3 +531,4 @@ TEST_F(EffectBaseTest, KeysReachAnOpenEditorWithCharacterVirtualKeyAndModifiers)
 }
 
 }  // namespace
+}  // namespace qvx::vst

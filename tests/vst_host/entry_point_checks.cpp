@@ -8,7 +8,7 @@
 
 #include "plugin_under_test.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 namespace {
 
 TEST(EntryPoint, IsExportedAsVstPluginMainAndOnWindowsAlsoAsMain) {
@@ -98,4 +98,4 @@ TEST_F(PluginTest, ProcessingWithoutFramesOrBuffersLeavesTheOutputAlone) {
 }
 
 }  // namespace
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

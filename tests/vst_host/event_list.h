@@ -8,7 +8,7 @@
 
 #include "vst_abi.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 
 inline VstMidiEvent midiEvent(std::int32_t deltaFrames, std::int32_t type = kVstMidiType) {
     VstMidiEvent event{};
@@ -21,17 +21,17 @@ inline VstMidiEvent midiEvent(std::int32_t deltaFrames, std::int32_t type = kVst
 
 class EventList {
 public:
-    explicit EventList(std::vector<VstMidiEvent> list) : events_(std::move(list)) {
-        storage_.resize(sizeof(VstEvents) + events_.size() * sizeof(VstEvent*));
-        auto* header = reinterpret_cast<VstEvents*>(storage_.data());
-        header->numEvents = static_cast<std::int32_t>(events_.size());
-        for (std::size_t i = 0; i < events_.size(); ++i) header->events[i] = reinterpret_cast<VstEvent*>(&events_[i]);
+    explicit EventList(std::vector<VstMidiEvent> list) : events(std::move(list)) {
+        storage.resize(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
+        auto* header = reinterpret_cast<VstEvents*>(storage.data());
+        header->numEvents = static_cast<std::int32_t>(events.size());
+        for (std::size_t i = 0; i < events.size(); ++i) header->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
     }
-    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage_.data()); }
+    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage.data()); }
 
 private:
-    std::vector<VstMidiEvent> events_;
-    std::vector<std::uint8_t> storage_;
+    std::vector<VstMidiEvent> events;
+    std::vector<std::uint8_t> storage;
 };
 
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

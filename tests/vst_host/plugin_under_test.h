@@ -10,7 +10,7 @@
 
 #include "vst_host.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 
 const std::string& pluginUnderTestPath();
 // Loaded on first use and kept until the program ends.
@@ -18,7 +18,7 @@ PluginModule& pluginUnderTest();
 
 // A fresh effect of the plug-in under test for each check, with a recorder
 // that has forgotten everything before it.
-class PluginTest : public testing::Test {
+class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pluginUnderTest().isLoaded()) << pluginUnderTestPath() << ": " << pluginUnderTest().error();
@@ -34,4 +34,4 @@ protected:
     std::unique_ptr<PluginInstance> instance;
 };
 
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

@@ -8,9 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "aeff_editor.h"
+#include "audio_effect.h"
 #include "sample_plugin_info.h"
 
+namespace qvx::vst {
 namespace {
 
 class SampleEditor : public AEffEditor {
@@ -104,3 +105,5 @@ private:
 }  // namespace
 
 AudioEffect* createEffectInstance(HostCallback host) { return new (std::nothrow) SamplePlugin(host); }
+
+}  // namespace qvx::vst

@@ -1,5 +1,6 @@
 // Checks of the sample plug-in as a host sees it: what it declares, the
-// texts it answers within the host's limits, its audio and its editor.
+// texts it answers within the host's limits, its events and its editor (its
+// audio: pass_through_checks.cpp).
 
 #include <cstring>
 #include <string>
@@ -8,7 +9,7 @@
 #include "plugin_under_test.h"
 #include "sample_plugin_info.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 namespace {
 
 using SamplePlugin = PluginTest;
@@ -77,17 +78,6 @@ TEST_F(SamplePlugin, OutputPinsAreLabelledActiveStereoPairs) {
     EXPECT_EQ(std::memcmp(&third, &untouched, sizeof third), 0);
 }
 
-TEST_F(SamplePlugin, PassesAudioThroughAlsoInPlace) {
-    std::vector<std::vector<float>> inputs = {{0.1f, -0.2f, 0.3f}, {1.0f, 0.0f, -1.0f}};
-    std::vector<std::vector<float>> outputs(2, std::vector<float>(3, 9.0f));
-    plugin().processReplacing(inputs, outputs);
-    EXPECT_EQ(outputs, inputs);
-
-    std::vector<std::vector<float>> shared = inputs;
-    plugin().processReplacing(shared, shared);
-    EXPECT_EQ(shared, inputs);
-}
-
 TEST_F(SamplePlugin, ParametersAreClampedAndReadBack) {
     AEffect* effect = plugin().effect();
     effect->setParameter(effect, 1, 1.5f);
@@ -136,4 +126,4 @@ TEST_F(SamplePlugin, EditorReportsItsRectangleAndOpensAndCloses) {
 }
 
 }  // namespace
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

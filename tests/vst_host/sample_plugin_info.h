@@ -8,7 +8,7 @@
 
 #include "vst_abi.h"
 
-namespace sample_plugin {
+namespace qvx::vst::sample_plugin {
 
 inline constexpr std::int32_t kUniqueId = vstFourCharCode("QVXs");
 // The last name is longer than a host's 8 characters on purpose.
@@ -23,4 +23,4 @@ inline constexpr std::int32_t kVendorVersion = 1000;
 inline constexpr std::int16_t kEditorWidth = 320;
 inline constexpr std::int16_t kEditorHeight = 120;
 
-}  // namespace sample_plugin
+}  // namespace qvx::vst::sample_plugin

@@ -8,7 +8,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 
 HostRecorder& HostRecorder::instance() {
     static HostRecorder recorder;
@@ -133,4 +133,4 @@ void PluginInstance::processReplacing(std::vector<std::vector<float>>& inputs,
                               static_cast<std::int32_t>(outputs.front().size()));
 }
 
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

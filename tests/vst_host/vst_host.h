@@ -11,7 +11,7 @@
 
 #include "vst_abi.h"
 
-namespace vsthost {
+namespace qvx::vst::vsthost {
 
 // One call that a plug-in made to the host.
 struct HostCall {
@@ -108,4 +108,4 @@ private:
     AEffect* aeffect = nullptr;
 };
 
-}  // namespace vsthost
+}  // namespace qvx::vst::vsthost

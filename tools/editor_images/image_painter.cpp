@@ -5,6 +5,10 @@
 
 #include "raster_draw_context.h"
 
+namespace qvx::editor_images {
+
+using namespace gui;
+
 namespace {
 
 double clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
@@ -101,3 +105,5 @@ RgbaImage rotatedLeft(const RgbaImage& image) {
         for (int x = 0; x < image.width; ++x) turned.setPixel(y, image.width - 1 - x, image.pixel(x, y));
     return turned;
 }
+
+}  // namespace qvx::editor_images

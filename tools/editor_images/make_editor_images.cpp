@@ -16,6 +16,10 @@
 #define QVX_VERSION "1.0.0"
 #endif
 
+namespace qvx::editor_images {
+
+using namespace gui;
+
 namespace {
 
 constexpr int kPanelWidth = 600;
@@ -212,8 +216,10 @@ bool write(const std::string& folder, const char* name, const RgbaImage& image) 
 }
 
 }  // namespace
+}  // namespace qvx::editor_images
 
 int main(int argc, char** argv) {
+    using namespace qvx::editor_images;
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: make_editor_images OUTPUT_FOLDER [VERSION]\n");
         return 2;

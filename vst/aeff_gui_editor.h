@@ -2,13 +2,17 @@
 
 #include <cstdint>
 
-#include "aeff_editor.h"
+#include "audio_effect.h"
 #include "cframe.h"
+#include "frame_owner.h"
 
-// The editor base of a plug-in whose window is a frame of this kit. A
-// derived editor sets rect in its constructor, makes frame in open and
-// releases it (forget) in close.
-class AEffGUIEditor : public AEffEditor {
+namespace qvx::vst {
+
+// The editor base of a plug-in whose window is a frame of our GUI kit: the
+// one place where the kit meets the plug-in format. A derived editor sets
+// rect in its constructor, makes frame in open with itself as the frame's
+// owner and releases it (forget) in close.
+class AEffGUIEditor : public AEffEditor, public gui::FrameOwner {
 public:
     explicit AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {}
 
@@ -21,26 +25,23 @@ public:
     // that doIdleStuff calls while a press is tracked.
     void idle() override;
 
-    // A parameter changed in the plug-in; no view of the base shows one.
-    virtual void setParameter(std::int32_t /*index*/, float /*value*/) {}
-    // The plug-in tells which parameter the user is editing, -1 for none.
-    virtual void setEditedParameter(std::int32_t /*index*/) {}
-
     // A control's gesture starts or ends: passed to the plug-in object, and
     // through it to the host.
-    virtual void beginEdit(std::int32_t index);
-    virtual void endEdit(std::int32_t index);
+    void beginEdit(int index) override;
+    void endEdit(int index) override;
 
     // Keeps the editor and the host going while the kit tracks a press: the
     // editor's idle, then the host's.
-    void doIdleStuff();
+    void doIdleStuff() override;
 
-    CFrame* getFrame() const { return frame; }
+    gui::CFrame* getFrame() const { return frame; }
 
 protected:
     ERect rect{};
-    CFrame* frame = nullptr;
+    gui::CFrame* frame = nullptr;
 
 private:
     bool inHostIdle = false;
 };
+
+}  // namespace qvx::vst

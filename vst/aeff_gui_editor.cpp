@@ -1,15 +1,17 @@
 #include "aeff_gui_editor.h"
 
+namespace qvx::vst {
+
 void AEffGUIEditor::idle() {
     if (inHostIdle || frame == nullptr) return;
     frame->idle();
 }
 
-void AEffGUIEditor::beginEdit(std::int32_t index) {
+void AEffGUIEditor::beginEdit(int index) {
     if (auto* plugin = dynamic_cast<AudioEffectX*>(effect)) plugin->beginEdit(index);
 }
 
-void AEffGUIEditor::endEdit(std::int32_t index) {
+void AEffGUIEditor::endEdit(int index) {
     if (auto* plugin = dynamic_cast<AudioEffectX*>(effect)) plugin->endEdit(index);
 }
 
@@ -23,3 +25,5 @@ void AEffGUIEditor::doIdleStuff() {
     effect->callHost(audioMasterIdle);
     inHostIdle = false;
 }
+
+}  // namespace qvx::vst

@@ -1,26 +1,28 @@
-#include "editor/blue_text_button.h"
+#include "editor/text_label.h"
 
-#include <cstdio>
+#include "support/bounded_copy.h"
 
-namespace {
-constexpr int kArialElevenPixels = 4;
-}
+namespace qvx {
 
-blueTextButton::blueTextButton(const CRect& size, CControlListener* listener, int tag, const char* initialText)
+using namespace gui;
+
+TextLabel::TextLabel(const CRect& size, CControlListener* listener, int tag, const char* initialText)
     : CControl(size, listener, tag) {
-    std::snprintf(text, sizeof text, "%s", initialText ? initialText : " ");
+    copyBounded(text, initialText ? initialText : " ");
 }
 
-void blueTextButton::draw(CDrawContext* context) {
+void TextLabel::draw(CDrawContext* context) {
     // One pixel in at the right and the bottom, as the strips' bars are drawn.
     CRect textRect = size;
     textRect.right -= 1;
     textRect.bottom -= 1;
     context->setFontColor(CColor{255, 255, 255, 255});
-    context->setFont(kArialElevenPixels, 0, 0);
+    context->setFont(kNormalFontSmall, 0, 0);
     const CRect previousClip = context->getClipRect();
     context->setClipRect(textRect.intersection(previousClip));
     context->drawString(text, textRect, false, kLeftText);
     context->setClipRect(previousClip);
     setDirty(false);
 }
+
+}  // namespace qvx

@@ -1,10 +1,8 @@
-#include <map>
-#include <tuple>
-
 #include <windows.h>
 
 #include "glyph_source.h"
 
+namespace qvx::gui {
 namespace {
 
 // The system's own rasteriser, so that the raster back end draws the same
@@ -31,17 +29,13 @@ public:
     int ascent() const override { return lineAscent; }
     int descent() const override { return lineDescent; }
 
-    const GlyphBitmap* glyph(unsigned char character) override {
-        auto cached = glyphs.find(character);
-        if (cached != glyphs.end()) return cached->second.get();
+protected:
+    std::unique_ptr<GlyphBitmap> render(unsigned char character) override {
         const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
         GLYPHMETRICS metrics{};
         auto made = std::make_unique<GlyphBitmap>();
         DWORD size = GetGlyphOutlineA(device, character, GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
-        if (size == GDI_ERROR) {
-            glyphs[character] = nullptr;
-            return nullptr;
-        }
+        if (size == GDI_ERROR) return nullptr;
         made->advance = metrics.gmCellIncX;
         if (size > 0) {
             std::vector<std::uint8_t> levels(size);
@@ -58,7 +52,7 @@ public:
                     made->coverage[static_cast<std::size_t>(row) * made->width + column] =
                         static_cast<std::uint8_t>(levels[static_cast<std::size_t>(row) * pitch + column] * 255 / 64);
         }
-        return (glyphs[character] = std::move(made)).get();
+        return made;
     }
 
 private:
@@ -67,18 +61,13 @@ private:
     HGDIOBJ previous = nullptr;
     int lineAscent = 0;
     int lineDescent = 0;
-    std::map<unsigned char, std::unique_ptr<GlyphBitmap>> glyphs;
 };
 
 }  // namespace
 
-GlyphSource* glyphSourceFor(const FontSpec& font) {
-    static std::map<std::tuple<int, bool>, std::unique_ptr<GlyphSource>> sources;
-    auto key = std::make_tuple(font.pixelHeight, font.bold);
-    auto found = sources.find(key);
-    if (found != sources.end()) return found->second.get();
-    return (sources[key] = std::make_unique<GdiGlyphSource>(font)).get();
-}
+std::unique_ptr<GlyphSource> makeGlyphSource(const FontSpec& font) { return std::make_unique<GdiGlyphSource>(font); }
 
 // Windows builds carry no FreeType.
 std::unique_ptr<GlyphSource> loadFontFile(const std::string&, int) { return nullptr; }
+
+}  // namespace qvx::gui

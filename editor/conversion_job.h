@@ -1,7 +1,8 @@
 #pragma once
 
 // What the editor chooses and the conversion consumes: the chosen banks, the
-// folders and the texts the editor shows about them.
+// folders and the texts the editor shows about them. Texts are copied in with
+// copyBounded (support/bounded_copy.h), which cuts them to 255 characters.
 
 #include <array>
 #include <cstdint>
@@ -23,8 +24,5 @@ struct ConversionJob {
     JobText exportFolder{};
     JobText dialogResult{};
 };
-
-// Copies text into a job field, cut to 255 characters.
-void copyJobText(JobText& field, const char* text);
 
 }  // namespace qvx

@@ -1,0 +1,54 @@
+// The page's zip of more than 65,535 patches (513 banks, one folder per
+// bank), made by the core's module under node as the page's worker makes it,
+// and read by an independent reader: every patch file that qvxconvert lists
+// is an entry, the archive ends with ZIP64 records, and the first and the
+// last bank hold qvxconvert's bytes.
+//
+// node tests/web/zip64_test.mjs CORE_JS WORK_FOLDER
+
+import { closeSync, openSync, readFileSync, writeFileSync, writeSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join, resolve } from "node:path";
+
+import { Tally, checkZip, freshFolder, nativeTool, run } from "./browser.mjs";
+
+const [coreScript, workFolder] = process.argv.slice(2);
+if (!coreScript || !workFolder) {
+    console.error("usage: node tests/web/zip64_test.mjs CORE_JS WORK_FOLDER");
+    process.exit(2);
+}
+const kBanks = 513;  // 65,664 patches
+const tally = new Tally();
+const work = freshFolder(workFolder);
+run(nativeTool("make_demo_bank"), ["--library", String(kBanks), join(work, "library")]);
+const names = Array.from({ length: kBanks }, (_, b) => `bank ${b + 1}.fxb`);
+const listingFile = join(work, "listing.tsv");
+writeFileSync(listingFile, run(nativeTool("qvxconvert"), ["-l", "--per-bank", ...names.map((n) => `library/${n}`)],
+    { cwd: work }));
+const samples = [names[0], names[kBanks - 1]];
+run(nativeTool("qvxconvert"), ["-q", "--per-bank", "-o", "native", ...samples.map((n) => `library/${n}`)],
+    { cwd: work });
+
+const createQvxCore = createRequire(import.meta.url)(resolve(coreScript));
+const core = await createQvxCore();
+const conversion = new core.PageConversion(core.defaultProductId(), true, false);
+const archive = new core.PatchArchive({ year: 2024, month: 5, day: 17, hour: 12, minute: 30, second: 0 });
+const zipPath = join(work, "patches.zip");
+const zip = openSync(zipPath, "w");
+const started = performance.now();
+for (const name of names) {
+    const bytes = new Uint8Array(readFileSync(join(work, "library", name)).subarray(0, core.inputBytesRead()));
+    const result = conversion.convertInto(name, bytes, archive);
+    if (result.error || result.refusal) throw new Error(`${name}: ${result.error || result.refusal}`);
+    writeSync(zip, archive.takeOutput());
+}
+tally.equal(archive.finish(), "", "the archive is finished");
+writeSync(zip, archive.takeOutput());
+closeSync(zip);
+console.log(`# ${archive.entryCount()} patches zipped in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+conversion.delete();
+archive.delete();
+
+const check = checkZip(zipPath, "--names", listingFile, "--zip64", "--contains", join(work, "native"));
+tally.check(check.ok, "Python's zipfile finds every one of the 65,664 patch files in ZIP64 records", check.output);
+tally.finish();

@@ -1,0 +1,27 @@
+// Bundles the page into one static folder: index.html, style.css and
+// page.js, which carries the worker's code (the core's module, its wasm
+// embedded, and the worker script) as text, to start it from a Blob URL.
+// A page opened from disk may load neither a worker script nor a module
+// by URL.
+//
+// node web/build.mjs CORE_JS OUTPUT_FOLDER VERSION
+
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const [coreScript, output, version] = process.argv.slice(2);
+if (!coreScript || !output || !version) {
+    console.error("usage: node web/build.mjs CORE_JS OUTPUT_FOLDER VERSION");
+    process.exit(2);
+}
+const source = dirname(fileURLToPath(import.meta.url));
+const read = (path) => readFileSync(path, "utf8");
+
+const workerSource = `${read(coreScript)}\n${read(join(source, "src/conversion_worker.js"))}`;
+const page = `"use strict";\nconst kWorkerSource = ${JSON.stringify(workerSource)};\n${read(join(source, "src/page.js"))}`;
+
+mkdirSync(output, { recursive: true });
+writeFileSync(join(output, "page.js"), page);
+writeFileSync(join(output, "index.html"), read(join(source, "index.html")).replaceAll("@VERSION@", version));
+copyFileSync(join(source, "style.css"), join(output, "style.css"));

@@ -1,0 +1,137 @@
+// The conversion core as the web page's worker sees it: the bytes of one
+// input in; its refusal, or its programs with their names, versions, patch
+// files and texts out, the texts as they are or deflated into a zip. The
+// same in-memory conversion as the file-based run, so the page decides
+// everything exactly as qvxconvert does.
+
+#include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conversion/bank_reader.h"
+#include "conversion/memory_conversion.h"
+#include "conversion/number_text.h"
+#include "conversion/product_id.h"
+#include "web/patch_archive.h"
+
+namespace qvx::web {
+namespace {
+
+using emscripten::val;
+
+val bytesOf(std::string_view text) {
+    // A copy: the view into the module's memory is gone with the next call.
+    const auto view = emscripten::typed_memory_view(text.size(), reinterpret_cast<const std::uint8_t*>(text.data()));
+    return val::global("Uint8Array").new_(view);
+}
+
+val takeOutput(PatchArchive& archive) {
+    val bytes = bytesOf(archive.output());
+    archive.dropOutput();
+    return bytes;
+}
+
+std::string finishArchive(PatchArchive& archive) { return archive.finish(); }
+double archiveEntries(const PatchArchive& archive) { return static_cast<double>(archive.entryCount()); }
+double archiveSize(const PatchArchive& archive) { return static_cast<double>(archive.size()); }
+
+// The inputs of one conversion, named in the order they are given.
+class PageConversion {
+public:
+    PageConversion(const std::string& productId, bool perBank, bool namesOnly)
+        : conversion_({productId, perBank, namesOnly}) {}
+
+    // bytes: a Uint8Array with the start of the file, as much as a bank takes.
+    // Gives {refusal} or {kind, folder, programs: [{number, storedName,
+    // savedVersion, patchFile, text}]}, text a Uint8Array unless only names
+    // were asked for.
+    val convert(const std::string& inputName, const val& bytes) {
+        return describe(convertBytes(inputName, bytes), true);
+    }
+
+    // The same, with the patches deflated into the archive instead of given
+    // as texts, and the milliseconds that took (zipMs); {error} when the
+    // archive could not take them.
+    val convertInto(const std::string& inputName, const val& bytes, PatchArchive& archive) {
+        const ConvertedInput input = convertBytes(inputName, bytes);
+        val result = describe(input, false);
+        const double zipStart = emscripten_get_now();
+        for (const ConvertedProgram& program : input.programs) {
+            const std::string error = archive.add(program.patchFile, program.text);
+            if (!error.empty()) {
+                result.set("error", error);
+                break;
+            }
+        }
+        result.set("zipMs", emscripten_get_now() - zipStart);
+        return result;
+    }
+
+private:
+    ConvertedInput convertBytes(const std::string& inputName, const val& bytes) {
+        const std::vector<std::uint8_t> data = emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+        return conversion_.convert(inputName, data.data(), data.size());
+    }
+
+    static val describe(const ConvertedInput& input, bool withTexts) {
+        val result = val::object();
+        if (!input.refusal.empty()) {
+            result.set("refusal", input.refusal);
+            return result;
+        }
+        result.set("kind", input.kind == SourceKind::Bank ? "bank" : "program");
+        result.set("folder", input.folder);
+        val programs = val::array();
+        for (std::size_t g = 0; g < input.programs.size(); ++g) {
+            const ConvertedProgram& converted = input.programs[g];
+            val program = val::object();
+            program.set("number", converted.number);
+            program.set("storedName", converted.storedName);
+            program.set("savedVersion", numberText(converted.savedVersion));
+            program.set("patchFile", converted.patchFile);
+            if (withTexts && !converted.text.empty()) program.set("text", bytesOf(converted.text));
+            programs.set(g, program);
+        }
+        result.set("programs", programs);
+        return result;
+    }
+
+    MemoryConversion conversion_;
+};
+
+std::string defaultProductId() { return std::string(kDefaultProductId); }
+bool validProductId(const std::string& id) { return isValidProductId(id); }
+std::string productIdRule() { return std::string(kProductIdRule); }
+// The most of a file that is read: nothing after a bank's last block counts.
+double inputBytesRead() { return static_cast<double>(kBankFileSize); }
+
+EMSCRIPTEN_BINDINGS(qvx_core) {
+    emscripten::value_object<ArchiveTime>("ArchiveTime")
+        .field("year", &ArchiveTime::year)
+        .field("month", &ArchiveTime::month)
+        .field("day", &ArchiveTime::day)
+        .field("hour", &ArchiveTime::hour)
+        .field("minute", &ArchiveTime::minute)
+        .field("second", &ArchiveTime::second);
+    emscripten::class_<PatchArchive>("PatchArchive")
+        .constructor<ArchiveTime>()
+        .function("takeOutput", &takeOutput)
+        .function("finish", &finishArchive)
+        .function("entryCount", &archiveEntries)
+        .function("size", &archiveSize);
+    emscripten::class_<PageConversion>("PageConversion")
+        .constructor<const std::string&, bool, bool>()
+        .function("convert", &PageConversion::convert)
+        .function("convertInto", &PageConversion::convertInto);
+    emscripten::function("defaultProductId", &defaultProductId);
+    emscripten::function("isValidProductId", &validProductId);
+    emscripten::function("productIdRule", &productIdRule);
+    emscripten::function("inputBytesRead", &inputBytesRead);
+}
+
+}  // namespace
+}  // namespace qvx::web
