@@ -8,7 +8,9 @@
 //    fresh folder; a rerun into a folder of older patches with other bytes
 //    (the floor rewrites them with O_TRUNC); a rerun into a folder that
 //    already holds every patch as it would be written (the floor reads the
-//    files);
+//    files), warm and with the files dropped from the page cache; and the
+//    conversion alone, bytes to texts in memory, which -j 1 adds to each
+//    file;
 //  - the speed-up with more jobs, fresh and rerun, beside the floor's own
 //    with as many threads (how far the disk itself goes), which decides the
 //    default number of jobs;
@@ -302,27 +304,42 @@ struct Setting {
     int triesFor(std::size_t banks) const { return tries > 0 ? tries : banks > 200 ? 1 : 3; }
 };
 
-enum class Case { Fresh, Rerun, Unchanged };
+enum class Case { Fresh, Rerun, Unchanged, UnchangedCold };
 
 const char* caseName(Case c) {
     switch (c) {
     case Case::Fresh: return "fresh";
     case Case::Rerun: return "rerun";
     case Case::Unchanged: return "unchanged";
+    case Case::UnchangedCold: return "cold";
     }
     return "";
+}
+
+// Drops the files of a folder from the page cache (clean after the sync), as
+// if they had been written long before.
+void evictFromCache(const fs::path& folder) {
+    sync();
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
 }
 
 // One case with `jobs` threads on both sides. Fresh: into empty folders.
 // Rerun: into folders of older patches with other bytes, which the floor
 // rewrites with O_TRUNC. Unchanged: into a folder that holds every patch as
-// it is written, which the floor reads.
+// it is written, which the floor reads; cold: the same with its files
+// dropped from the page cache before each side.
 Pair measureCase(Case c, const std::vector<fs::path>& banks, const FloorFiles& files, const Setting& setting,
                  unsigned jobs, int tries) {
     const fs::path floorOut = setting.scratch / "floor";
     const fs::path runOut = setting.scratch / "run";
     Pair best;
-    if (c == Case::Unchanged) {
+    const bool cold = c == Case::UnchangedCold;
+    if (c == Case::Unchanged || cold) {
         clearFolder(runOut);
         expectEveryPatch(convert(banks, runOut, setting.defaultJobs), banks.size(), Expect::Written, runOut);
     }
@@ -341,7 +358,10 @@ Pair measureCase(Case c, const std::vector<fs::path>& banks, const FloorFiles& f
             best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
             break;
         case Case::Unchanged:
+        case Case::UnchangedCold:
+            if (cold) evictFromCache(runOut);
             best.floor.keepBetter(floorRun(files, runOut, jobs, FloorWork::Read));
+            if (cold) evictFromCache(runOut);
             best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Unchanged));
             break;
         }
@@ -349,12 +369,45 @@ Pair measureCase(Case c, const std::vector<fs::path>& banks, const FloorFiles& f
     return best;
 }
 
+// Seconds a patch takes from a bank's bytes to its text, on one thread: what
+// -j 1 adds to each file it writes.
+double conversionAlone(const std::vector<fs::path>& banks) {
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (std::size_t b = 0; b < std::min<std::size_t>(banks.size(), 10); ++b) {
+        std::ifstream in(banks[b], std::ios::binary);
+        bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    double best = 1e30;
+    qvx::PropertySet set;
+    qvx::PatchTextBuffer text;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::size_t patches = 0;
+        const double seconds = secondsFor([&] {
+            for (const std::vector<std::uint8_t>& bank : bytes) {
+                qvx::SourceFile source;
+                qvx::parseSourceFile(bank.data(), bank.size(), source);
+                qvx::migrateSourceFile(source);
+                for (const qvx::SourceProgram& program : source.programs) {
+                    qvx::convertProgram(program.record, set);
+                    sink = sink + text.build(set, kProductId).size();
+                }
+                patches += source.programs.size();
+            }
+        });
+        best = std::min(best, seconds / static_cast<double>(patches));
+    }
+    return best;
+}
+
 void benchAgainstFloor(const std::vector<fs::path>& allBanks, const std::vector<std::size_t>& counts,
                        const Setting& setting) {
+    const double alone = conversionAlone(allBanks);
+    std::printf("conversion alone (bytes to patch texts in memory, one thread): %.0f patches/s, %.1f us a patch\n\n",
+                1 / alone, alone * 1e6);
     std::printf(
         "against the floor (a small writer holding the same bytes in memory, open/write/close with as many "
-        "threads;\nrerun: rewriting older patches of other bytes with O_TRUNC; unchanged: reading the files), "
-        "default -j %u:\n",
+        "threads;\nrerun: rewriting older patches of other bytes with O_TRUNC; unchanged: reading the files; "
+        "cold: unchanged,\nthe files dropped from the page cache first), default -j %u:\n",
         setting.defaultJobs);
     std::printf("  %-10s %6s %14s %18s %18s %18s\n", "case", "banks", "-j 1 / floor 1",
                 ("default / floor " + std::to_string(setting.defaultJobs)).c_str(), "-j 1 patches/s",
@@ -366,7 +419,7 @@ void benchAgainstFloor(const std::vector<fs::path>& allBanks, const std::vector<
         const FloorFiles files = floorFilesOf(banks);
         const double patches = static_cast<double>(count * qvx::kBankProgramCount);
         const int tries = setting.triesFor(count);
-        for (Case c : {Case::Fresh, Case::Rerun, Case::Unchanged}) {
+        for (Case c : {Case::Fresh, Case::Rerun, Case::Unchanged, Case::UnchangedCold}) {
             const Pair serial = measureCase(c, banks, files, setting, 1, tries);
             const Pair parallel = measureCase(c, banks, files, setting, setting.defaultJobs, tries);
             std::printf("  %-10s %6zu %13.2fx %17.2fx %18.0f %18.0f\n", caseName(c), count, serial.ratio(),
@@ -527,7 +580,8 @@ CommandRun runCommand(const std::vector<std::string>& arguments) { return launch
 // the number of banks at all.
 void benchMemory(const std::vector<fs::path>& allBanks, const std::vector<std::size_t>& counts, const fs::path& command,
                  const Setting& setting) {
-    std::printf("\npeak memory of a qvxconvert run with the default jobs (its growth a patch beyond one bank):\n");
+    std::printf(
+        "\npeak memory of a qvxconvert run with the default jobs (and its growth a patch from the count before):\n");
     if (!fs::exists(command)) {
         std::printf("  skipped: %s not found\n", command.string().c_str());
         return;
@@ -545,24 +599,25 @@ void benchMemory(const std::vector<fs::path>& allBanks, const std::vector<std::s
         }
         return run.peakMegabytes;
     };
-    double flatOne = 0, perBankOne = 0;
+    // The growth from the count before: once the inputs in flight have
+    // reached their bound, what each further patch costs.
+    double flatBefore = 0, perBankBefore = 0;
+    std::size_t countBefore = 0;
     for (std::size_t count : counts) {
         if (!roomFor(setting.scratch, count, 1)) continue;
         const double flat = peak(count, false);
         const double perBank = peak(count, true);
-        if (count == counts.front()) flatOne = flat, perBankOne = perBank;
-        const double extraPatches = static_cast<double>((count - counts.front()) * qvx::kBankProgramCount);
-        auto growth = [&](double megabytes, double one) {
-            char text[32];
-            if (extraPatches > 0)
-                std::snprintf(text, sizeof text, "(%+.0f bytes)", (megabytes - one) * 1048576.0 / extraPatches);
-            else
-                text[0] = '\0';
+        const double morePatches = static_cast<double>((count - countBefore) * qvx::kBankProgramCount);
+        auto growth = [&](double megabytes, double before) {
+            char text[40] = "";
+            if (countBefore > 0)
+                std::snprintf(text, sizeof text, "(%+.0f bytes)", (megabytes - before) * 1048576.0 / morePatches);
             return std::string(text);
         };
         std::printf("  %6zu banks  flat %7.1f MB %-16s per bank %7.1f MB %s\n", count, flat,
-                    growth(flat, flatOne).c_str(), perBank, growth(perBank, perBankOne).c_str());
+                    growth(flat, flatBefore).c_str(), perBank, growth(perBank, perBankBefore).c_str());
         std::fflush(stdout);
+        flatBefore = flat, perBankBefore = perBank, countBefore = count;
     }
     fs::remove_all(runOut);
 }

@@ -57,7 +57,7 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
 
     std::string line = sources[0];
     if (sources.size() > 1) line += " and " + sources[1];
-    line += ", " + patchesInPlaceText(report, displayPath(exportFolder));
+    line += ", " + patchesInPlaceText(counts, displayPath(exportFolder));
     if (counts.identical > 0)
         line += ", " + counted(counts.identical, "identical patch", "identical patches") + " skipped";
 

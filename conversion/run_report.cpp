@@ -65,8 +65,7 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
     return text;
 }
 
-std::string patchesInPlaceText(const RunReport& report, const std::string& folder) {
-    const RunCounts counts = report.counts();
+std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder) {
     if (counts.written == 0 && counts.unchanged > 0)
         return counted(counts.unchanged, "patch", "patches") + " up to date in " + folder;
     std::string text = counted(counts.written, "patch", "patches") + " written to " + folder;

@@ -106,6 +106,6 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 // Where the patches are, as the summaries say it: "384 patches written to
 // OUT"; "384 patches up to date in OUT" when every file already held its
 // text; "256 patches written to OUT, 128 unchanged" when some did.
-std::string patchesInPlaceText(const RunReport& report, const std::string& folder);
+std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder);
 
 }  // namespace qvx

@@ -233,7 +233,7 @@ void APlugin::runConversion() {
 
 std::string APlugin::finishMessage(const qvx::RunReport& report, const std::string& exportFolder) {
     const qvx::RunCounts counts = report.counts();
-    std::string message = "Finished Converting\n\n" + qvx::patchesInPlaceText(report, exportFolder);
+    std::string message = "Finished Converting\n\n" + qvx::patchesInPlaceText(counts, exportFolder);
 
     // What the banks say of themselves that was not followed: the run is
     // complete all the same.
