@@ -1,21 +1,32 @@
 // How fast the conversion is, measured against baselines taken in the same
 // run, so that the figures mean the same on a fast or a slow machine:
 //  - the number text against the C library's "%.6g";
-//  - runs of 1, 10 and 200 generated banks against the floor: the very same
-//    bytes written into as many files with plain buffered writes;
-//  - the speed-up with more jobs, up to the number of cores, beside the
-//    floor's own with as many threads (how far the disk itself goes);
-//  - peak memory of qvxconvert runs of 1, 10 and 200 banks, with one job
-//    and with one per core;
-//  - a large library: 1000 banks in one `qvxconvert -j` run, its speed-up
-//    over -j 1, its peak memory, and whether both runs wrote the same files.
+//  - runs of 1, 10, 200 and 1000 generated banks against the floor, the
+//    least that any program putting the same bytes under the same names
+//    must do: a small writer that holds the texts in memory and calls
+//    open/write/close with as many threads as the run has. Three cases: a
+//    fresh folder; a rerun into a folder of older patches with other bytes
+//    (the floor rewrites them with O_TRUNC); a rerun into a folder that
+//    already holds every patch as it would be written (the floor reads the
+//    files), warm and with the files dropped from the page cache; and the
+//    conversion alone, bytes to texts in memory, which -j 1 adds to each
+//    file;
+//  - the speed-up with more jobs, fresh and rerun, beside the floor's own
+//    with as many threads (how far the disk itself goes), which decides the
+//    default number of jobs;
+//  - peak memory of qvxconvert runs with the default jobs, flat and with
+//    --per-bank, and what each patch beyond the first bank adds;
+//  - whether the largest run wrote the same files with -j 1 and the default.
 //
-// qvx_bench [--folder DIR] [--large BANKS] [--skip-large]
+// qvx_bench [--folder DIR] [--banks N,N,...] [--tries N]
 //
 // Runs of many banks write gigabytes: DIR (default: the system's temporary
-// folder) should be on the disk that matters, and a run that does not fit
-// into its free space is skipped with a message.
+// folder) should be on the disk that matters, and a count that does not fit
+// into its free space is skipped with a message. --banks (default
+// 1,10,200,1000) gives other counts, for a quicker look; --tries (default 3,
+// and 1 above 200 banks) how often each figure is taken, keeping the best.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +58,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kProductId = "com.tesmar.QuorvexRE";
+constexpr const char* kEarlierProductId = "com.example.Earlier";  // gives other bytes under the same names
 constexpr std::uint32_t kPluginId = 0x51565842;
 constexpr std::uintmax_t kBytesPerBank = 128 * qvx::kTypicalPatchSize;
 
@@ -129,33 +141,65 @@ bool roomFor(const fs::path& folder, std::size_t banks, std::size_t trees) {
     const auto space = fs::space(folder, error);
     const std::uintmax_t needed = kBytesPerBank * banks * trees + (256u << 20);
     if (!error && space.available >= needed) return true;
-    std::printf("  skipped: needs %ju MB free in %s\n", needed >> 20, folder.string().c_str());
+    std::printf("  %zu banks skipped: needs %ju MB free in %s\n", banks, needed >> 20, folder.string().c_str());
     return false;
 }
 
-Timing convertingRun(const std::vector<fs::path>& banks, const fs::path& out, unsigned jobs) {
-    fs::remove_all(out);
+// Empties a folder; never timed, as removing many files takes long on disks
+// that discard freed blocks.
+void clearFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+}
+
+// What a timed run is expected to have done with every patch.
+enum class Expect { Written, Unchanged };
+
+qvx::RunReport convert(const std::vector<fs::path>& banks, const fs::path& out, unsigned jobs,
+                       const char* productId = kProductId) {
     qvx::RunOptions options;
     options.exportFolder = out;
-    options.productId = kProductId;
+    options.productId = productId;
     options.jobs = jobs;
     options.keepWrittenPrograms = false;
+    return qvx::runConversion(banks, options);
+}
+
+void expectEveryPatch(const qvx::RunReport& report, std::size_t banks, Expect expect, const fs::path& out) {
+    const std::size_t patches = banks * qvx::kBankProgramCount;
+    const std::size_t done = expect == Expect::Written ? report.writtenFiles() : report.unchangedFiles();
+    if (report.complete() && done == patches) return;
+    std::fprintf(stderr, "qvx_bench: the run into %s did not %s every patch (%zu of %zu)\n", out.string().c_str(),
+                 expect == Expect::Written ? "write" : "leave unchanged", done, patches);
+    std::exit(1);
+}
+
+Timing timedRun(const std::vector<fs::path>& banks, const fs::path& out, unsigned jobs, Expect expect) {
     qvx::RunReport report;
     sync();  // the writing of earlier runs is not charged to this one
-    const Timing timing = timingOf([&] { report = qvx::runConversion(banks, options); });
-    if (!report.complete() || report.writtenFiles() != banks.size() * qvx::kBankProgramCount) {
-        std::fprintf(stderr, "qvx_bench: the run into %s did not write every patch\n", out.string().c_str());
-        std::exit(1);
-    }
-    fs::remove_all(out);
+    const Timing timing = timingOf([&] { report = convert(banks, out, jobs); });
+    expectEveryPatch(report, banks.size(), expect, out);
     return timing;
 }
 
-// The floor: the patch texts of a set of banks, made beforehand, written with
-// fopen and fwrite under the names the run gives them.
+// A folder of the same patch names holding other bytes: a library converted
+// before with another product identifier.
+void fillWithOlderPatches(const std::vector<fs::path>& banks, const fs::path& out, unsigned jobs) {
+    expectEveryPatch(convert(banks, out, jobs, kEarlierProductId), banks.size(), Expect::Written, out);
+}
+
+// The floor's files: every patch name of a run (relative to the export
+// folder), and the texts of the first banks. Holding the texts of a
+// thousand banks would take 8 GB: beyond the first kFloorBanksHeld banks the
+// floor puts those texts again under the other names, patches of the same
+// kind and size.
+constexpr std::size_t kFloorBanksHeld = 16;
+
 struct FloorFiles {
-    std::vector<fs::path> names;  // relative to the export folder
+    std::vector<fs::path> names;
     std::vector<std::string> texts;
+    std::size_t largestText = 0;
+    const std::string& textOf(std::size_t patch) const { return texts[patch % texts.size()]; }
 };
 
 FloorFiles floorFilesOf(const std::vector<fs::path>& banks) {
@@ -163,41 +207,274 @@ FloorFiles floorFilesOf(const std::vector<fs::path>& banks) {
     naming.listOnly = true;
     const qvx::RunReport report = qvx::runConversion(banks, naming);
     FloorFiles files;
+    for (const qvx::InputOutcome& input : report.inputs)
+        for (const qvx::ProgramOutcome& program : input.programs) files.names.push_back(program.file);
     qvx::PropertySet set;
-    for (std::size_t b = 0; b < banks.size(); ++b) {
+    for (std::size_t b = 0; b < std::min(banks.size(), kFloorBanksHeld); ++b) {
         qvx::SourceFile source;
         qvx::readSourceFile(banks[b], source);
         qvx::migrateSourceFile(source);
-        for (std::size_t g = 0; g < source.programs.size(); ++g) {
-            qvx::convertProgram(source.programs[g].record, set);
+        for (const qvx::SourceProgram& program : source.programs) {
+            qvx::convertProgram(program.record, set);
             files.texts.push_back(qvx::patchText(set, kProductId));
-            files.names.push_back(report.inputs[b].programs[g].file);
+            files.largestText = std::max(files.largestText, files.texts.back().size());
         }
     }
     return files;
 }
 
-Timing floorRun(const FloorFiles& files, const fs::path& out, unsigned threads) {
-    fs::remove_all(out);
-    fs::create_directories(out);
-    sync();
+enum class FloorWork {
+    Write,  // creates the files, or rewrites older ones with O_TRUNC
+    Read,   // reads the files
+};
+
+Timing floorRun(const FloorFiles& files, const fs::path& out, unsigned threads, FloorWork work) {
+    std::vector<std::string> paths;
+    paths.reserve(files.names.size());
+    for (const fs::path& name : files.names) paths.push_back((out / name).string());
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    sync();
     const Timing timing = timingOf([&] {
-        auto writeFiles = [&] {
-            for (std::size_t i = next++; i < files.texts.size(); i = next++) {
-                std::FILE* file = std::fopen((out / files.names[i]).c_str(), "wb");
-                if (!file) continue;
-                std::fwrite(files.texts[i].data(), 1, files.texts[i].size(), file);
-                std::fclose(file);
+        auto share = [&] {
+            std::vector<char> buffer(files.largestText + 1);
+            for (std::size_t i = next++; i < paths.size(); i = next++) {
+                const bool reading = work == FloorWork::Read;
+                const int fd = reading ? open(paths[i].c_str(), O_RDONLY | O_CLOEXEC)
+                                       : open(paths[i].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                if (fd < 0) {
+                    failed = true;
+                    continue;
+                }
+                if (reading) {
+                    while (read(fd, buffer.data(), buffer.size()) > 0) {}
+                } else {
+                    const std::string& text = files.textOf(i);
+                    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) failed = true;
+                }
+                close(fd);
             }
         };
         std::vector<std::thread> helpers;
-        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(writeFiles);
-        writeFiles();
+        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(share);
+        share();
         for (std::thread& helper : helpers) helper.join();
     });
-    fs::remove_all(out);
+    if (failed) {
+        std::fprintf(stderr, "qvx_bench: the floor could not %s every file in %s\n",
+                     work == FloorWork::Read ? "read" : "write", out.string().c_str());
+        std::exit(1);
+    }
     return timing;
+}
+
+// An order-independent digest of a folder tree: names and contents.
+std::uint64_t treeDigest(const fs::path& folder) {
+    std::uint64_t digest = 0;
+    std::vector<char> buffer;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        auto add = [&](const char* data, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001B3ull;
+        };
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        add(name.data(), name.size());
+        std::ifstream in(entry.path(), std::ios::binary);
+        buffer.assign(std::istreambuf_iterator<char>(in), {});
+        add(buffer.data(), buffer.size());
+        digest += h * 0x9E3779B97F4A7C15ull + (h >> 17);
+    }
+    return digest;
+}
+
+// The best of several tries of a run and of its floor, alternating, so that
+// neither side pays alone for a busy moment of the disk.
+struct Pair {
+    Timing run;
+    Timing floor;
+    double ratio() const { return run.wall / floor.wall; }
+};
+
+struct Setting {
+    const fs::path& scratch;
+    unsigned defaultJobs;
+    unsigned cores;
+    int tries;  // 0: 3, and 1 above 200 banks
+    int triesFor(std::size_t banks) const { return tries > 0 ? tries : banks > 200 ? 1 : 3; }
+};
+
+enum class Case { Fresh, Rerun, Unchanged, UnchangedCold };
+
+const char* caseName(Case c) {
+    switch (c) {
+    case Case::Fresh: return "fresh";
+    case Case::Rerun: return "rerun";
+    case Case::Unchanged: return "unchanged";
+    case Case::UnchangedCold: return "cold";
+    }
+    return "";
+}
+
+// Drops the files of a folder from the page cache (clean after the sync), as
+// if they had been written long before.
+void evictFromCache(const fs::path& folder) {
+    sync();
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
+// One case with `jobs` threads on both sides. Fresh: into empty folders.
+// Rerun: into folders of older patches with other bytes, which the floor
+// rewrites with O_TRUNC. Unchanged: into a folder that holds every patch as
+// it is written, which the floor reads; cold: the same with its files
+// dropped from the page cache before each side.
+Pair measureCase(Case c, const std::vector<fs::path>& banks, const FloorFiles& files, const Setting& setting,
+                 unsigned jobs, int tries) {
+    const fs::path floorOut = setting.scratch / "floor";
+    const fs::path runOut = setting.scratch / "run";
+    Pair best;
+    const bool cold = c == Case::UnchangedCold;
+    if (c == Case::Unchanged || cold) {
+        clearFolder(runOut);
+        expectEveryPatch(convert(banks, runOut, setting.defaultJobs), banks.size(), Expect::Written, runOut);
+    }
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        switch (c) {
+        case Case::Fresh:
+            clearFolder(floorOut);
+            best.floor.keepBetter(floorRun(files, floorOut, jobs, FloorWork::Write));
+            clearFolder(runOut);
+            best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
+            break;
+        case Case::Rerun:
+            fillWithOlderPatches(banks, floorOut, setting.defaultJobs);
+            best.floor.keepBetter(floorRun(files, floorOut, jobs, FloorWork::Write));
+            fillWithOlderPatches(banks, runOut, setting.defaultJobs);
+            best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
+            break;
+        case Case::Unchanged:
+        case Case::UnchangedCold:
+            if (cold) evictFromCache(runOut);
+            best.floor.keepBetter(floorRun(files, runOut, jobs, FloorWork::Read));
+            if (cold) evictFromCache(runOut);
+            best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Unchanged));
+            break;
+        }
+    }
+    return best;
+}
+
+// Seconds a patch takes from a bank's bytes to its text, on one thread: what
+// -j 1 adds to each file it writes.
+double conversionAlone(const std::vector<fs::path>& banks) {
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (std::size_t b = 0; b < std::min<std::size_t>(banks.size(), 10); ++b) {
+        std::ifstream in(banks[b], std::ios::binary);
+        bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    double best = 1e30;
+    qvx::PropertySet set;
+    qvx::PatchTextBuffer text;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::size_t patches = 0;
+        const double seconds = secondsFor([&] {
+            for (const std::vector<std::uint8_t>& bank : bytes) {
+                qvx::SourceFile source;
+                qvx::parseSourceFile(bank.data(), bank.size(), source);
+                qvx::migrateSourceFile(source);
+                for (const qvx::SourceProgram& program : source.programs) {
+                    qvx::convertProgram(program.record, set);
+                    sink = sink + text.build(set, kProductId).size();
+                }
+                patches += source.programs.size();
+            }
+        });
+        best = std::min(best, seconds / static_cast<double>(patches));
+    }
+    return best;
+}
+
+void benchAgainstFloor(const std::vector<fs::path>& allBanks, const std::vector<std::size_t>& counts,
+                       const Setting& setting) {
+    const double alone = conversionAlone(allBanks);
+    std::printf("conversion alone (bytes to patch texts in memory, one thread): %.0f patches/s, %.1f us a patch\n\n",
+                1 / alone, alone * 1e6);
+    std::printf(
+        "against the floor (a small writer holding the same bytes in memory, open/write/close with as many "
+        "threads;\nrerun: rewriting older patches of other bytes with O_TRUNC; unchanged: reading the files; "
+        "cold: unchanged,\nthe files dropped from the page cache first), default -j %u:\n",
+        setting.defaultJobs);
+    std::printf("  %-10s %6s %14s %18s %18s %18s\n", "case", "banks", "-j 1 / floor 1",
+                ("default / floor " + std::to_string(setting.defaultJobs)).c_str(), "-j 1 patches/s",
+                "default patches/s");
+    const std::size_t largest = counts.back();
+    for (std::size_t count : counts) {
+        if (!roomFor(setting.scratch, count, 2)) continue;
+        const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
+        const FloorFiles files = floorFilesOf(banks);
+        const double patches = static_cast<double>(count * qvx::kBankProgramCount);
+        const int tries = setting.triesFor(count);
+        for (Case c : {Case::Fresh, Case::Rerun, Case::Unchanged, Case::UnchangedCold}) {
+            const Pair serial = measureCase(c, banks, files, setting, 1, tries);
+            const Pair parallel = measureCase(c, banks, files, setting, setting.defaultJobs, tries);
+            std::printf("  %-10s %6zu %13.2fx %17.2fx %18.0f %18.0f\n", caseName(c), count, serial.ratio(),
+                        parallel.ratio(), patches / serial.run.wall, patches / parallel.run.wall);
+            std::fflush(stdout);
+        }
+        if (count == largest) {
+            const fs::path runOut = setting.scratch / "run";
+            clearFolder(runOut);
+            convert(banks, runOut, 1);
+            const std::uint64_t serialTree = treeDigest(runOut);
+            clearFolder(runOut);
+            convert(banks, runOut, setting.defaultJobs);
+            std::printf("  %zu banks: the trees written with -j 1 and -j %u are %s\n", count, setting.defaultJobs,
+                        treeDigest(runOut) == serialTree ? "identical" : "DIFFERENT");
+        }
+        fs::remove_all(setting.scratch / "run");
+        fs::remove_all(setting.scratch / "floor");
+    }
+}
+
+std::vector<unsigned> jobCounts(unsigned cores) {
+    std::vector<unsigned> counts;
+    for (unsigned j = 1; j < cores; j *= 2) counts.push_back(j);
+    counts.push_back(cores);
+    return counts;
+}
+
+// What more jobs give, fresh and rerun, beside what as many threads give the
+// floor: the default is the count after which neither gains.
+void benchJobs(const std::vector<fs::path>& allBanks, std::size_t count, const Setting& setting) {
+    if (!roomFor(setting.scratch, count, 2)) return;
+    const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
+    const FloorFiles files = floorFilesOf(banks);
+    const std::vector<unsigned> jobs = jobCounts(setting.cores);
+    std::printf(
+        "\nwith N jobs, %zu banks, %u cores: speed-up over N = 1 (run, floor) and run / floor with N threads:\n", count,
+        setting.cores);
+    std::printf("  %-10s", "");
+    for (unsigned j : jobs) std::printf(" %20s", ("N = " + std::to_string(j)).c_str());
+    std::printf("\n");
+    for (Case c : {Case::Fresh, Case::Rerun}) {
+        std::printf("  %-10s", caseName(c));
+        Pair one;
+        for (unsigned j : jobs) {
+            const Pair pair = measureCase(c, banks, files, setting, j, 1);
+            if (j == 1) one = pair;
+            std::printf("  %4.2fx %4.2fx %5.2fx", one.run.wall / pair.run.wall, one.floor.wall / pair.floor.wall,
+                        pair.ratio());
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    fs::remove_all(setting.scratch / "run");
+    fs::remove_all(setting.scratch / "floor");
 }
 
 struct CommandRun {
@@ -298,135 +575,51 @@ Launcher launcher;
 
 CommandRun runCommand(const std::vector<std::string>& arguments) { return launcher.run(arguments); }
 
-std::vector<unsigned> jobCounts(unsigned cores) {
-    std::vector<unsigned> counts;
-    for (unsigned j = 1; j < cores; j *= 2) counts.push_back(j);
-    counts.push_back(cores);
-    return counts;
-}
-
-void benchRuns(const fs::path& scratch, const fs::path& command, unsigned cores) {
-    const std::vector<fs::path> allBanks = makeBanks(scratch / "banks", 200);
-    const fs::path floorOut = scratch / "floor";
-    const fs::path runOut = scratch / "run";
-    convertingRun({allBanks[0]}, runOut, 1);  // warms the disk cache and the code
-
-    std::printf("single-threaded against the floor (the same bytes, plain buffered writes):\n");
-    std::printf("  %6s %12s %16s %12s %16s\n", "banks", "patches/s", "floor patches/s", "time ratio",
-                "processor ratio");
-    const std::vector<unsigned> counts = jobCounts(cores);
-    std::vector<std::string> speedUps;
-    for (std::size_t count : {1u, 10u, 200u}) {
-        if (!roomFor(scratch, count, 1)) continue;
-        const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
-        const FloorFiles files = floorFilesOf(banks);
-        const double patches = static_cast<double>(count * qvx::kBankProgramCount);
-        // The best of three tries each, alternating, so that neither side
-        // pays alone for a busy moment of the disk.
-        Timing floor, run;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            floor.keepBetter(floorRun(files, floorOut, 1));
-            run.keepBetter(convertingRun(banks, runOut, 1));
-        }
-        std::printf("  %6zu %12.0f %16.0f %11.2fx %15.2fx\n", count, patches / run.wall, patches / floor.wall,
-                    run.wall / floor.wall, run.processor / floor.processor);
-
-        // With more threads: the run, and the floor written by as many threads,
-        // which shows how far the disk itself goes.
-        char line[160];
-        std::snprintf(line, sizeof line, "  %4zu banks %-5s", count, "run");
-        std::string runLine = line;
-        std::snprintf(line, sizeof line, "  %4zu banks %-5s", count, "floor");
-        std::string floorLine = line;
-        for (unsigned j : counts) {
-            std::snprintf(line, sizeof line, " %6.2fx", j == 1 ? 1.0 : run.wall / convertingRun(banks, runOut, j).wall);
-            runLine += line;
-            std::snprintf(line, sizeof line, " %6.2fx", j == 1 ? 1.0 : floor.wall / floorRun(files, floorOut, j).wall);
-            floorLine += line;
-        }
-        speedUps.push_back(runLine);
-        speedUps.push_back(floorLine);
-    }
-
-    std::printf("\nspeed-up with jobs (time with -j 1 / time with -j N), %u cores:\n", cores);
-    std::printf("  %-16s", "");
-    for (unsigned j : counts) std::printf(" %7s", ("-j " + std::to_string(j)).c_str());
-    std::printf("\n");
-    for (const std::string& line : speedUps) std::printf("%s\n", line.c_str());
-
-    // Memory grows with the banks in flight, which the jobs bound, and with
-    // the names a flat export folder must keep unique; not with the rest.
-    std::printf("\npeak memory of a qvxconvert run:\n");
+// Memory grows with the banks in flight, which the jobs bound, and with the
+// names that a flat export folder must keep unique; with --per-bank, not with
+// the number of banks at all.
+void benchMemory(const std::vector<fs::path>& allBanks, const std::vector<std::size_t>& counts, const fs::path& command,
+                 const Setting& setting) {
+    std::printf(
+        "\npeak memory of a qvxconvert run with the default jobs (and its growth a patch from the count before):\n");
     if (!fs::exists(command)) {
         std::printf("  skipped: %s not found\n", command.string().c_str());
         return;
     }
-    for (unsigned jobs : {1u, cores}) {
-        double oneBank = 0;
-        std::printf("  -j %-3u", jobs);
-        for (std::size_t count : {1u, 10u, 200u}) {
-            if (!roomFor(scratch, count, 1)) continue;
-            std::vector<std::string> arguments = {command.string(),     "-q", "-j",
-                                                  std::to_string(jobs), "-o", runOut.string()};
-            for (std::size_t b = 0; b < count; ++b) arguments.push_back(allBanks[b].string());
-            fs::remove_all(runOut);
-            const CommandRun run = runCommand(arguments);
-            fs::remove_all(runOut);
-            if (count == 1) oneBank = run.peakMegabytes;
-            std::printf("  %zu banks %.1f MB", count, run.peakMegabytes);
-            if (count > 1 && oneBank > 0) std::printf(" (%.2fx)", run.peakMegabytes / oneBank);
+    const fs::path runOut = setting.scratch / "run";
+    auto peak = [&](std::size_t count, bool perBank) {
+        std::vector<std::string> arguments = {command.string(), "-q", "-o", runOut.string()};
+        if (perBank) arguments.push_back("--per-bank");
+        for (std::size_t b = 0; b < count; ++b) arguments.push_back(allBanks[b].string());
+        clearFolder(runOut);
+        const CommandRun run = runCommand(arguments);
+        if (run.status != 0) {
+            std::fprintf(stderr, "qvx_bench: qvxconvert exited with %d\n", run.status);
+            std::exit(1);
         }
-        std::printf("\n");
-    }
-}
-
-// An order-independent digest of a folder tree: names and contents.
-std::uint64_t treeDigest(const fs::path& folder) {
-    std::uint64_t digest = 0;
-    std::vector<char> buffer;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        auto add = [&](const char* data, std::size_t size) {
-            for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001B3ull;
-        };
-        const std::string name = entry.path().lexically_relative(folder).generic_string();
-        add(name.data(), name.size());
-        std::ifstream in(entry.path(), std::ios::binary);
-        buffer.assign(std::istreambuf_iterator<char>(in), {});
-        add(buffer.data(), buffer.size());
-        digest += h * 0x9E3779B97F4A7C15ull + (h >> 17);
-    }
-    return digest;
-}
-
-void benchLargeLibrary(const fs::path& scratch, const fs::path& command, std::size_t count, unsigned cores) {
-    std::printf("\nlarge library: %zu banks (%zu patches) in one qvxconvert run:\n", count,
-                count * qvx::kBankProgramCount);
-    if (!fs::exists(command)) {
-        std::printf("  skipped: %s not found\n", command.string().c_str());
-        return;
-    }
-    if (!roomFor(scratch, count, 2)) return;
-    const fs::path banks = scratch / "library";
-    makeBanks(banks, count);
-    auto run = [&](unsigned jobs, const fs::path& out) {
-        fs::remove_all(out);
-        return runCommand({command.string(), "-q", "-j", std::to_string(jobs), "-o", out.string(), banks.string()});
+        return run.peakMegabytes;
     };
-    const CommandRun parallel = run(cores, scratch / "library-parallel");
-    const std::uint64_t parallelTree = treeDigest(scratch / "library-parallel");
-    fs::remove_all(scratch / "library-parallel");
-    const CommandRun serial = run(1, scratch / "library-serial");
-    const std::uint64_t serialTree = treeDigest(scratch / "library-serial");
-    fs::remove_all(scratch / "library-serial");
-    const double patches = static_cast<double>(count * qvx::kBankProgramCount);
-    std::printf("  -j %-3u %10.0f patches/s, peak %.1f MB, exit status %d\n", cores, patches / parallel.seconds,
-                parallel.peakMegabytes, parallel.status);
-    std::printf("  -j 1   %10.0f patches/s, peak %.1f MB, exit status %d\n", patches / serial.seconds,
-                serial.peakMegabytes, serial.status);
-    std::printf("  speed-up %.2fx; the two trees are %s\n", serial.seconds / parallel.seconds,
-                parallelTree == serialTree ? "identical" : "DIFFERENT");
+    // The growth from the count before: once the inputs in flight have
+    // reached their bound, what each further patch costs.
+    double flatBefore = 0, perBankBefore = 0;
+    std::size_t countBefore = 0;
+    for (std::size_t count : counts) {
+        if (!roomFor(setting.scratch, count, 1)) continue;
+        const double flat = peak(count, false);
+        const double perBank = peak(count, true);
+        const double morePatches = static_cast<double>((count - countBefore) * qvx::kBankProgramCount);
+        auto growth = [&](double megabytes, double before) {
+            char text[40] = "";
+            if (countBefore > 0)
+                std::snprintf(text, sizeof text, "(%+.0f bytes)", (megabytes - before) * 1048576.0 / morePatches);
+            return std::string(text);
+        };
+        std::printf("  %6zu banks  flat %7.1f MB %-16s per bank %7.1f MB %s\n", count, flat,
+                    growth(flat, flatBefore).c_str(), perBank, growth(perBank, perBankBefore).c_str());
+        std::fflush(stdout);
+        flatBefore = flat, perBankBefore = perBank, countBefore = count;
+    }
+    fs::remove_all(runOut);
 }
 
 }  // namespace
@@ -434,28 +627,47 @@ void benchLargeLibrary(const fs::path& scratch, const fs::path& command, std::si
 int main(int argc, char** argv) {
     launcher.start();
     fs::path scratch = fs::temp_directory_path();
-    std::size_t largeBanks = 1000;
+    std::vector<std::size_t> counts = {1, 10, 200, 1000};
+    int tries = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--folder" && i + 1 < argc)
+        if (argument == "--folder" && i + 1 < argc) {
             scratch = argv[++i];
-        else if (argument == "--large" && i + 1 < argc)
-            largeBanks = std::strtoul(argv[++i], nullptr, 10);
-        else if (argument == "--skip-large")
-            largeBanks = 0;
-        else {
-            std::fprintf(stderr, "usage: qvx_bench [--folder DIR] [--large BANKS] [--skip-large]\n");
+        } else if (argument == "--banks" && i + 1 < argc) {
+            counts.clear();
+            for (const char* at = argv[++i]; *at;) {
+                char* end = nullptr;
+                const unsigned long count = std::strtoul(at, &end, 10);
+                if (end == at || count == 0) break;
+                counts.push_back(count);
+                at = *end == ',' ? end + 1 : end;
+            }
+        } else if (argument == "--tries" && i + 1 < argc) {
+            tries = std::atoi(argv[++i]);
+        } else {
+            counts.clear();
+        }
+        if (counts.empty()) {
+            std::fprintf(stderr, "usage: qvx_bench [--folder DIR] [--banks N,N,...] [--tries N]\n");
             return 2;
         }
     }
+    std::sort(counts.begin(), counts.end());
     scratch /= "qvx-bench-" + std::to_string(getpid());
     fs::create_directories(scratch);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const Setting setting{scratch, qvx::defaultJobs(), cores, tries};
 
     benchNumberText();
-    const fs::path command = fs::absolute(argv[0]).parent_path() / "qvxconvert";
-    benchRuns(scratch, command, cores);
-    if (largeBanks > 0) benchLargeLibrary(scratch, command, largeBanks, cores);
+    const std::vector<fs::path> banks = makeBanks(scratch / "banks", counts.back());
+    convert({banks[0]}, scratch / "warm-up", 1);  // the code and the disk cache
+    fs::remove_all(scratch / "warm-up");
+    benchAgainstFloor(banks, counts, setting);
+    std::size_t jobsCount = counts.front();
+    for (std::size_t count : counts)
+        if (count <= 200) jobsCount = count;
+    benchJobs(banks, jobsCount, setting);
+    benchMemory(banks, counts, fs::absolute(argv[0]).parent_path() / "qvxconvert", setting);
     fs::remove_all(scratch);
     launcher.stop();
     return 0;

@@ -6,18 +6,51 @@
 #include <vector>
 
 #include "conversion/number_text.h"
+#include "support/name_helpers.h"
 #include "support/utf8_text.h"
 
 namespace qvx::cli {
 namespace {
 
-std::string displayPath(const std::filesystem::path& path) {
-    return path.empty() ? std::string(".") : utf8FromPath(path);
-}
+std::string displayPath(const std::filesystem::path& path) { return path.empty() ? std::string(".") : shownPath(path); }
 
 constexpr std::size_t kProgressWidth = 78;
 
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
 }  // namespace
+
+std::string quotedText(std::string_view text) {
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string result = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\': result += "\\\\"; break;
+        case '\'': result += "\\'"; break;
+        case '\n': result += "\\n"; break;
+        case '\t': result += "\\t"; break;
+        case '\r': result += "\\r"; break;
+        default:
+            if (isControl(byte)) {
+                result += "\\x";
+                result += kHexDigits[byte >> 4];
+                result += kHexDigits[byte & 0xF];
+            } else {
+                result += c;
+            }
+        }
+    }
+    return result + "'";
+}
+
+std::string shownPath(const std::filesystem::path& path) {
+    const std::string text = utf8FromPath(path);
+    const bool plain =
+        !text.empty() && text.front() != ' ' && text.back() != ' ' &&
+        std::none_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    return plain ? text : quotedText(text);
+}
 
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder) {
     const RunCounts counts = report.counts();
@@ -27,23 +60,29 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
 
     std::string line = sources[0];
     if (sources.size() > 1) line += " and " + sources[1];
-    line += ", " + counted(counts.written, "patch", "patches") + " written to " + displayPath(exportFolder);
+    line += ", " + patchesInPlaceText(counts, displayPath(exportFolder));
+    if (counts.identical > 0)
+        line += ", " + counted(counts.identical, "identical patch", "identical patches") + " skipped";
 
-    std::vector<std::string> problems;
-    if (counts.refused > 0) problems.push_back(counted(counts.refused, "file refused", "files refused"));
-    if (counts.failed > 0) problems.push_back(counted(counts.failed, "patch not written", "patches not written"));
-    for (std::size_t i = 0; i < problems.size(); ++i) line += (i == 0 ? "; " : ", ") + problems[i];
+    std::vector<std::string> notes;  // what did not go as asked
+    if (counts.refused > 0) notes.push_back(counted(counts.refused, "file refused", "files refused"));
+    if (counts.failed > 0) notes.push_back(counted(counts.failed, "patch not written", "patches not written"));
+    if (counts.duplicates > 0) notes.push_back(counted(counts.duplicates, "file given twice", "files given twice"));
+    for (std::size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? "; " : ", ") + notes[i];
     return line;
 }
 
-void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder) {
-    out << "file\tprogram\tname\tversion\tpatch\n";
+void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder, bool sameAs) {
+    const auto inExportFolder = [&](const std::filesystem::path& file) {
+        return exportFolder.empty() ? file : file.lexically_relative(exportFolder);
+    };
+    out << "file\tprogram\tname\tversion\tpatch" << (sameAs ? "\tsame as\n" : "\n");
     for (const InputOutcome& input : report.inputs) {
         for (const ProgramOutcome& program : input.programs) {
-            const std::filesystem::path patch =
-                exportFolder.empty() ? program.file : program.file.lexically_relative(exportFolder);
             out << utf8FromPath(input.path) << '\t' << program.number << '\t' << program.storedName << '\t'
-                << numberText(program.savedVersion) << '\t' << utf8FromPath(patch) << '\n';
+                << numberText(program.savedVersion) << '\t' << utf8FromPath(inExportFolder(program.file));
+            if (sameAs) out << '\t' << (program.sameAs.empty() ? "" : utf8FromPath(inExportFolder(program.sameAs)));
+            out << '\n';
         }
     }
 }
@@ -57,15 +96,17 @@ void printDiagnostics(std::ostream& err, const RunReport& report) {
         if (count == kShownPerReason + 1) repeated.push_back(problem.reason);
         if (count > kShownPerReason) continue;
         err << "qvxconvert: ";
-        if (!problem.subject.empty()) err << utf8FromPath(problem.subject) << ": ";
+        if (problem.hasSubject) err << shownPath(problem.subject) << ": ";
         err << problem.reason << '\n';
     }
     for (const std::string& reason : repeated)
         err << "qvxconvert: " << seen[reason] - kShownPerReason << " more: " << reason << '\n';
+    for (const RunProblem& warning : report.warnings())
+        err << "qvxconvert: " << shownPath(warning.subject) << ": " << warning.reason << '\n';
 }
 
 void ProgressLine::update(const InputOutcome& input, std::size_t done, std::size_t total) {
-    patches_ += input.written;
+    patches_ += input.written + input.unchanged;
     const auto now = std::chrono::steady_clock::now();
     if (done != total && drawn_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
     lastDrawn_ = now;

@@ -3,21 +3,34 @@
 #include <chrono>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "conversion/conversion_run.h"
 
 namespace qvx::cli {
 
-// "3 banks, 384 patches written to OUT", with the refused and failed counts
-// appended when there are any.
+// A text in single quotes, with quotes, backslashes and control characters
+// escaped as in C: "'-'", "''".
+std::string quotedText(std::string_view text);
+
+// A path as messages show it: as it is, or quoted when it would not be seen
+// for what it is (empty, blanks at either end, control characters).
+std::string shownPath(const std::filesystem::path& path);
+
+// "3 banks, 384 patches written to OUT" (or "... up to date in OUT", or
+// "... written to OUT, 128 unchanged"), with the identical patches skipped,
+// and the refused, failed and duplicate counts appended when there are any.
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder);
 
-// One line per program: file, number, stored name, saved version, file name.
-void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder);
+// One line per program: file, number, stored name, saved version, file name,
+// and with sameAs the file of an earlier patch with the same text, if any.
+void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder,
+                  bool sameAs = false);
 
 // "qvxconvert: PATH: reason" lines for refused inputs and unwritten files.
 // A reason shared by many files (a full disk) is shown for the first few,
-// then once with the number of the others.
+// then once with the number of the others. Then a line for each warning
+// about an input, which does not make the run incomplete.
 void printDiagnostics(std::ostream& err, const RunReport& report);
 
 // "[ 12/200] 1536 patches  bank.fxb" on one terminal line, redrawn at most

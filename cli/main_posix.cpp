@@ -4,5 +4,11 @@
 #include <unistd.h>
 
 #include "cli/command_line.h"
+#include "cli/standard_output.h"
+#include "cli/stop_signals.h"
 
-int main(int argc, char** argv) { return qvx::cli::runCommandLine({argv, argv + argc}, isatty(STDERR_FILENO) != 0); }
+int main(int argc, char** argv) {
+    qvx::cli::removeTemporaryFilesWhenStopped();
+    qvx::cli::StandardOutput output;
+    return output.finish(qvx::cli::runCommandLine({argv, argv + argc}, isatty(STDERR_FILENO) != 0));
+}

@@ -6,11 +6,14 @@
 #include <windows.h>
 
 #include <iostream>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/standard_output.h"
+#include "cli/stop_signals.h"
 #include "support/utf8_text.h"
 
 namespace {
@@ -86,6 +89,7 @@ bool isConsole(HANDLE handle) {
 int wmain(int argc, wchar_t** argv);
 
 int wmain(int argc, wchar_t** argv) {
+    qvx::cli::removeTemporaryFilesWhenStopped();
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i) arguments.push_back(qvx::utf8FromWide(argv[i]));
 
@@ -96,11 +100,19 @@ int wmain(int argc, wchar_t** argv) {
     ConsoleBuffer errorConsole(error);
     std::streambuf* const outputBuffer = std::cout.rdbuf();
     std::streambuf* const errorBuffer = std::cerr.rdbuf();
-    if (isConsole(output)) std::cout.rdbuf(&outputConsole);
+    // Output redirected to a file or a pipe is written as it is, and a write
+    // that fails (a full disk) makes the status 1.
+    std::optional<qvx::cli::StandardOutput> redirectedOutput;
+    if (isConsole(output))
+        std::cout.rdbuf(&outputConsole);
+    else
+        redirectedOutput.emplace();
     if (errorIsConsole) std::cerr.rdbuf(&errorConsole);
 
-    const int status = qvx::cli::runCommandLine(arguments, errorIsConsole);
+    int status = qvx::cli::runCommandLine(arguments, errorIsConsole);
 
+    if (redirectedOutput) status = redirectedOutput->finish(status);
+    redirectedOutput.reset();
     std::cout.flush();
     std::cerr.flush();
     std::cout.rdbuf(outputBuffer);

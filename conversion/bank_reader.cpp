@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kNameOffset = 28;  // within a program block
 constexpr std::size_t kNameFieldSize = 28;
 constexpr std::size_t kParamsOffset = 56;
+constexpr std::size_t kCountOffset = 24;  // numPrograms in the bank header, numParams in a program block
 
 std::uint32_t bigEndianWord(const std::uint8_t* bytes) {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
@@ -47,6 +48,36 @@ std::string sizeReason(const char* kind, std::size_t size, std::size_t needed) {
     return reason;
 }
 
+std::int32_t countAt(const std::uint8_t* header) {
+    return static_cast<std::int32_t>(bigEndianWord(header + kCountOffset));
+}
+
+// The first program block's parameter count that is not 800, else 800.
+std::int32_t parameterCountOfBank(const std::uint8_t* data) {
+    for (std::size_t g = 0; g < kBankProgramCount; ++g) {
+        const std::int32_t count = countAt(data + kBankHeaderSize + g * kProgramBlockSize);
+        if (count != static_cast<std::int32_t>(kFileParamCount)) return count;
+    }
+    return static_cast<std::int32_t>(kFileParamCount);
+}
+
+void warnAboutCounts(const std::uint8_t* data, SourceFile& out) {
+    constexpr auto kParams = static_cast<std::int32_t>(kFileParamCount);
+    std::string warning;
+    if (out.kind == SourceKind::Bank) {
+        const std::int32_t programs = countAt(data);
+        const std::int32_t params = parameterCountOfBank(data);
+        if (programs == static_cast<std::int32_t>(kBankProgramCount) && params == kParams) return;
+        warning = "the bank says " + std::to_string(programs) + " programs of " + std::to_string(params) +
+                  " parameters; read as " + std::to_string(kBankProgramCount) + " of " + std::to_string(kParams);
+    } else {
+        const std::int32_t params = countAt(data);
+        if (params == kParams) return;
+        warning = "the program says " + std::to_string(params) + " parameters; read as " + std::to_string(kParams);
+    }
+    out.warnings.push_back(std::move(warning));
+}
+
 }  // namespace
 
 std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFile& out) {
@@ -57,6 +88,8 @@ std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFi
         out.programs.resize(kBankProgramCount);
         for (std::size_t g = 0; g < kBankProgramCount; ++g)
             readProgramBlock(data + kBankHeaderSize + g * kProgramBlockSize, out.programs[g]);
+        out.warnings.clear();
+        warnAboutCounts(data, out);
         return {};
     }
     if (hasTag(data, 8, "FxCk")) {
@@ -64,6 +97,8 @@ std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFi
         out.kind = SourceKind::Program;
         out.programs.resize(1);
         readProgramBlock(data, out.programs[0]);
+        out.warnings.clear();
+        warnAboutCounts(data, out);
         return {};
     }
     if (hasTag(data, 8, "FBCh") || hasTag(data, 8, "FPCh"))

@@ -29,10 +29,15 @@ struct SourceProgram {
 struct SourceFile {
     SourceKind kind = SourceKind::Bank;
     std::vector<SourceProgram> programs;  // 128 for a bank, 1 for a program file
+    // What the file's headers say that the fixed layout does not follow:
+    // "the bank says 64 programs of 10 parameters; read as 128 of 800".
+    std::vector<std::string> warnings;
 };
 
 // Reads a regular bank ("FxBk", 128 programs) or a regular program file
-// ("FxCk", one program) from its bytes. Returns an empty text on success,
+// ("FxCk", one program) from its bytes. The counts of programs and of
+// parameters that the headers give are not followed (older files may rely
+// on it), but another count than 128 and 800 is warned about. Returns an empty text on success,
 // otherwise why the file is refused; nothing is filled then.
 std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFile& out);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/duplicate_inputs.h"
+#include "conversion/identical_patches.h"
 #include "conversion/patch_naming.h"
 #include "conversion/patch_placement.h"
 #include "conversion/program_conversion.h"
@@ -28,10 +29,11 @@ namespace {
 constexpr std::size_t kProgramsPerChunk = 8;
 constexpr unsigned kMostJobs = 256;
 // Files being written at once, whatever the jobs: more writers placing files
-// into one folder only wait for each other in the file system (measured on
-// ext4: a file every 33 µs with four writers, every 60 µs with fifteen),
-// while the jobs beyond them go on converting.
-constexpr unsigned kFilesWrittenAtOnce = 4;
+// into one folder only wait for each other in the file system, while the
+// jobs beyond them go on converting. Measured on ext4, 200 banks into a fresh
+// folder with 8 jobs (best of 5): 0.465 s with 4 writers, 0.403 s with 8,
+// 0.415 s with 16; with 12 jobs and 16 writers 0.734 s.
+constexpr unsigned kFilesWrittenAtOnce = kMostDefaultJobs;
 
 // An input whose file names are decided, while its programs are written.
 struct NamedInput {
@@ -40,6 +42,7 @@ struct NamedInput {
     std::filesystem::path folder;
     FolderBlock folderBlock;  // its own subfolder
     std::atomic<std::size_t> chunksLeft{0};
+    std::vector<PatchFingerprint> texts;  // per program, with RunOptions::skipIdentical
 };
 
 struct WriteChunk {
@@ -67,7 +70,10 @@ public:
         markDuplicates();
         if (!options_.listOnly) {
             std::string folderError = createPatchFolder(options_.exportFolder);
-            if (!folderError.empty()) exportFolderBlock_.block(std::move(folderError));
+            if (folderError.empty())
+                removeAbandonedPatchFiles(options_.exportFolder);
+            else
+                exportFolderBlock_.block(std::move(folderError));
         }
         const unsigned workers = std::clamp(options_.jobs, 1u, kMostJobs);
         std::vector<std::thread> threads;
@@ -102,7 +108,7 @@ private:
             if (task.isChunk())
                 writeChunk(task.chunk, properties, text);
             else
-                readAndName(task.input);
+                readAndName(task.input, properties, text);
             task = {};
         }
     }
@@ -122,7 +128,7 @@ private:
         return true;
     }
 
-    void readAndName(std::size_t index) {
+    void readAndName(std::size_t index, PropertySet& properties, PatchTextBuffer& text) {
         InputOutcome& outcome = report_.inputs[index];
         auto named = std::make_shared<NamedInput>();
         named->index = index;
@@ -131,7 +137,9 @@ private:
             outcome.status = outcome.reason.empty() ? InputStatus::Converted : InputStatus::Refused;
             if (outcome.status == InputStatus::Converted) {
                 outcome.kind = named->source.kind;
+                outcome.warnings = std::move(named->source.warnings);
                 migrateSourceFile(named->source);
+                if (options_.skipIdentical) fingerprintTexts(*named, properties, text);
             }
         }
         const bool converted = outcome.status == InputStatus::Converted;
@@ -140,6 +148,8 @@ private:
         turn_.pass();
 
         const bool writes = converted && !options_.listOnly;
+        if (writes && named->folder != options_.exportFolder && !blockedFolder(*named))
+            removeAbandonedPatchFiles(named->folder);
         {
             std::lock_guard lock(queueMutex_);
             if (writes) {
@@ -152,6 +162,17 @@ private:
         }
         queueChanged_.notify_all();
         if (!writes) finish(outcome);
+    }
+
+    // Which patch is the first of its text must not depend on the order in
+    // which workers finish, so the texts are known before the names are
+    // decided; each is built again when it is written, which keeps memory flat.
+    void fingerprintTexts(NamedInput& named, PropertySet& properties, PatchTextBuffer& text) const {
+        named.texts.reserve(named.source.programs.size());
+        for (const SourceProgram& program : named.source.programs) {
+            convertProgram(program.record, properties);
+            named.texts.push_back(fingerprintOf(text.build(properties, options_.productId)));
+        }
     }
 
     // Runs in input order, one input at a time.
@@ -174,6 +195,11 @@ private:
             program.storedName = programs[g].record.name.data();
             program.savedVersion = programs[g].savedVersion;
             program.file = named.folder / names.patchFiles[g];
+            if (options_.skipIdentical)
+                if (const std::filesystem::path* first = firstOfText_.earlier(named.texts[g], program.file)) {
+                    program.state = PatchState::Identical;
+                    program.sameAs = *first;
+                }
         }
     }
 
@@ -187,17 +213,23 @@ private:
         InputOutcome& outcome = report_.inputs[named.index];
         for (std::size_t g = chunk.begin; g < chunk.end; ++g) {
             ProgramOutcome& program = outcome.programs[g];
+            if (program.state == PatchState::Identical) continue;
             if (const std::string* reason = blockedFolder(named)) {
+                program.state = PatchState::Failed;
                 program.error = *reason;
                 continue;
             }
             convertProgram(named.source.programs[g].record, properties);
             const std::string_view contents = text.build(properties, options_.productId);
             writers_.enter();
-            program.error = writeRepatchFile(program.file, contents);
+            FileWriteResult result = writeRepatchFile(program.file, contents);
             writers_.leave();
-            program.written = program.error.empty();
-            if (!program.written && noticeVanishedFolder(named)) program.error = *blockedFolder(named);
+            program.error = std::move(result.error);
+            program.state = !program.error.empty() ? PatchState::Failed
+                            : result.unchanged     ? PatchState::Unchanged
+                                                   : PatchState::Written;
+            if (program.state == PatchState::Failed && noticeVanishedFolder(named))
+                program.error = *blockedFolder(named);
         }
         if (named.chunksLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             if (const std::string* reason = named.folderBlock.reasonIfBlocked()) outcome.folderError = *reason;
@@ -222,10 +254,14 @@ private:
     }
 
     void finish(InputOutcome& outcome) {
-        outcome.written = static_cast<std::size_t>(std::count_if(outcome.programs.begin(), outcome.programs.end(),
-                                                                 [](const ProgramOutcome& p) { return p.written; }));
+        for (const ProgramOutcome& program : outcome.programs) {
+            outcome.written += program.state == PatchState::Written;
+            outcome.unchanged += program.state == PatchState::Unchanged;
+            outcome.identical += program.state == PatchState::Identical;
+        }
         if (!options_.keepWrittenPrograms) {
-            std::erase_if(outcome.programs, [](const ProgramOutcome& p) { return p.written; });
+            std::erase_if(outcome.programs,
+                          [](const ProgramOutcome& p) { return p.inPlace() || p.state == PatchState::Identical; });
             outcome.programs.shrink_to_fit();
         }
         if (!options_.onInputDone) return;
@@ -238,6 +274,7 @@ private:
     RunReport report_;
     NamingTurn turn_;
     PatchNaming naming_{options_.perBank};
+    FirstPlaceOfEachText<std::filesystem::path> firstOfText_;  // used in input order only
 
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;

@@ -3,22 +3,35 @@
 // Running many inputs: each is read, migrated, named in input order,
 // converted and placed program by program, by a few workers at once.
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversion/run_report.h"
 
 namespace qvx {
 
+// The jobs for a run that is not told how many: one per core, up to as many
+// as files are written at once, beyond which the benchmark measured no gain
+// (more jobs only convert further ahead of the writers).
+inline constexpr unsigned kMostDefaultJobs = 8;
+inline unsigned defaultJobs() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultJobs); }
+
 struct RunOptions {
     std::filesystem::path exportFolder;
     std::string productId;
     bool perBank = false;   // each input into a subfolder named after it
     bool listOnly = false;  // decide the names, write nothing
-    unsigned jobs = 1;      // threads converting and writing at the same time
+    unsigned jobs = 1;      // threads converting and writing at the same time (see defaultJobs)
+    // A patch whose text equals one placed before in the run (every bank's
+    // "Init", a factory sound saved again) is not written again: its
+    // outcome names that file. It still claims its name, so the written
+    // patches are named as without this.
+    bool skipIdentical = false;
     // Keeps the outcome of every written program in the report; without it
     // the report of a long run does not grow with the number of patches.
     bool keepWrittenPrograms = true;

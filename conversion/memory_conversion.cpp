@@ -4,6 +4,7 @@
 
 #include "conversion/program_conversion.h"
 #include "conversion/version_migration.h"
+#include "support/utf8_text.h"
 
 namespace qvx {
 
@@ -16,8 +17,9 @@ ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::
     input.refusal = parseSourceFile(data, size, source);
     if (!input.refusal.empty()) return input;
     input.kind = source.kind;
+    input.warnings = std::move(source.warnings);
     migrateSourceFile(source);
-    InputNames names = naming_.name(std::filesystem::path(std::string(inputName)).stem().string(), source);
+    InputNames names = naming_.name(utf8FromPath(pathFromUtf8(inputName).stem()), source);
     input.folder = std::move(names.folder);
     input.programs.resize(source.programs.size());
     for (std::size_t g = 0; g < source.programs.size(); ++g) {
@@ -26,9 +28,15 @@ ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::
         program.storedName = source.programs[g].record.name.data();
         program.savedVersion = source.programs[g].savedVersion;
         program.patchFile = input.folder.empty() ? names.patchFiles[g] : input.folder + "/" + names.patchFiles[g];
-        if (options_.namesOnly) continue;
+        if (options_.namesOnly && !options_.skipIdentical) continue;
         convertProgram(source.programs[g].record, properties_);
-        program.text = text_.build(properties_, options_.productId);
+        const std::string_view text = text_.build(properties_, options_.productId);
+        if (options_.skipIdentical)
+            if (const std::string* first = firstOfText_.earlier(fingerprintOf(text), program.patchFile)) {
+                program.sameAs = *first;
+                continue;
+            }
+        if (!options_.namesOnly) program.text = text;
     }
     return input;
 }

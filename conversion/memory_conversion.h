@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/bank_reader.h"
+#include "conversion/identical_patches.h"
 #include "conversion/patch_naming.h"
 #include "conversion/repatch_writer.h"
 
@@ -20,19 +21,26 @@ struct ConvertedProgram {
     float savedVersion = 0.0f;  // the version parameter before migration
     std::string patchFile;      // relative to the export folder: "Init 2.repatch" or "Bank/Init 2.repatch"
     std::string text;           // the patch file's bytes; empty when only names were asked for
+    // With skipIdentical: the patchFile of an earlier program with the same
+    // text, which this one is not given again (its text stays empty).
+    std::string sameAs;
 };
 
 struct ConvertedInput {
     std::string refusal;  // why the input is refused; empty when it was converted
     SourceKind kind = SourceKind::Bank;
     std::string folder;  // its subfolder with one folder per bank
+    // What its headers say that is not followed ("the bank says 64 programs
+    // of 10 parameters; read as 128 of 800"); converted all the same.
+    std::vector<std::string> warnings;
     std::vector<ConvertedProgram> programs;
 };
 
 struct MemoryConversionOptions {
     std::string productId{kDefaultProductId};
     bool perBank = false;
-    bool namesOnly = false;  // decide the names, leave the texts empty
+    bool namesOnly = false;      // decide the names, leave the texts empty
+    bool skipIdentical = false;  // as RunOptions::skipIdentical
 };
 
 // Converts inputs given as bytes, one after another, with no file system:
@@ -51,6 +59,7 @@ private:
     PatchNaming naming_;
     PropertySet properties_;
     PatchTextBuffer text_;
+    FirstPlaceOfEachText<std::string> firstOfText_;
 };
 
 }  // namespace qvx

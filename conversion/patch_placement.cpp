@@ -2,20 +2,25 @@
 
 #include <system_error>
 
+#include "conversion/repatch_writer.h"
 #include "support/file_output.h"
+#include "support/folder_creation.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
 
 std::string createPatchFolder(const std::filesystem::path& folder) {
     if (folder.empty()) return {};
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    if (!code && std::filesystem::is_directory(folder, code)) return {};
-    return "cannot create export folder " + utf8FromPath(folder) + (code ? ": " + code.message() : "");
+    const std::string problem = createFolders(folder);
+    if (problem.empty()) return {};
+    return "cannot create export folder " + utf8FromPath(folder) + ": " + problem;
 }
 
-std::string writeRepatchFile(const std::filesystem::path& path, std::string_view text) {
+void removeAbandonedPatchFiles(const std::filesystem::path& folder) {
+    removeAbandonedTemporaryFiles(folder, kPatchExtension);
+}
+
+FileWriteResult writeRepatchFile(const std::filesystem::path& path, std::string_view text) {
     return writeFileAtomically(path, text);
 }
 

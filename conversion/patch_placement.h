@@ -1,12 +1,16 @@
 #pragma once
 
-// Where a patch file's text ends up: its folder is created first, the file
-// appears whole or not at all, and a folder that goes away during a run is
-// told apart from a file that could not be written.
+// Where a patch file's text ends up: its folder is created first and swept
+// of what earlier runs that were killed left, the file appears whole or not
+// at all and is not touched when it already holds the text, and a folder
+// that goes away during a run is told apart from a file that could not be
+// written.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "support/file_output.h"
 
 namespace qvx {
 
@@ -14,9 +18,14 @@ namespace qvx {
 // afterwards (and for the empty path, the current folder), otherwise why not.
 std::string createPatchFolder(const std::filesystem::path& folder);
 
+// Removes the temporary patch files that runs which ended before they could
+// rename them left in folder; those of runs still going are kept.
+void removeAbandonedPatchFiles(const std::filesystem::path& folder);
+
 // Writes a patch file's text beside path and moves it into place, replacing
-// an older file. Returns an empty text on success, otherwise what went wrong.
-std::string writeRepatchFile(const std::filesystem::path& path, std::string_view text);
+// an older file with other bytes; a file that already holds exactly text is
+// left untouched. The error is empty on success, otherwise what went wrong.
+FileWriteResult writeRepatchFile(const std::filesystem::path& path, std::string_view text);
 
 // Whether folder (the current folder when empty) still is one.
 bool folderExists(const std::filesystem::path& folder);

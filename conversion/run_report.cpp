@@ -16,10 +16,10 @@ std::size_t RunReport::countInputs(InputStatus status, SourceKind kind) const {
 
 std::vector<RunProblem> RunReport::problems() const {
     std::vector<RunProblem> found;
-    if (!folderError.empty()) found.push_back({{}, folderError});
+    if (!folderError.empty()) found.push_back({{}, folderError, false});
     for (const InputOutcome& input : inputs) {
         if (input.status == InputStatus::Refused) found.push_back({input.path, input.reason});
-        if (!input.folderError.empty()) found.push_back({{}, input.folderError});
+        if (!input.folderError.empty()) found.push_back({{}, input.folderError, false});
         for (const ProgramOutcome& program : input.programs)
             if (!program.error.empty() && program.error != folderError && program.error != input.folderError)
                 found.push_back({program.file, program.error});
@@ -27,7 +27,18 @@ std::vector<RunProblem> RunReport::problems() const {
     return found;
 }
 
+std::vector<RunProblem> RunReport::warnings() const {
+    std::vector<RunProblem> found;
+    for (const InputOutcome& input : inputs)
+        for (const std::string& warning : input.warnings) found.push_back({input.path, warning});
+    return found;
+}
+
 std::size_t RunReport::writtenFiles() const { return counts().written; }
+
+std::size_t RunReport::unchangedFiles() const { return counts().unchanged; }
+
+std::size_t RunReport::identicalFiles() const { return counts().identical; }
 
 std::size_t RunReport::failedFiles() const { return counts().failed; }
 
@@ -35,9 +46,12 @@ RunCounts RunReport::counts() const {
     RunCounts counts;
     for (const InputOutcome& input : inputs) {
         if (input.status == InputStatus::Refused) ++counts.refused;
+        if (input.status == InputStatus::Duplicate) ++counts.duplicates;
         if (input.status == InputStatus::Converted)
             ++(input.kind == SourceKind::Bank ? counts.banks : counts.programFiles);
         counts.written += input.written;
+        counts.unchanged += input.unchanged;
+        counts.identical += input.identical;
         counts.failed += static_cast<std::size_t>(std::count_if(
             input.programs.begin(), input.programs.end(), [](const ProgramOutcome& p) { return !p.error.empty(); }));
     }
@@ -48,6 +62,14 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
     std::string text = std::to_string(count);
     text += ' ';
     text += count == 1 ? one : many;
+    return text;
+}
+
+std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder) {
+    if (counts.written == 0 && counts.unchanged > 0)
+        return counted(counts.unchanged, "patch", "patches") + " up to date in " + folder;
+    std::string text = counted(counts.written, "patch", "patches") + " written to " + folder;
+    if (counts.unchanged > 0) text += ", " + std::to_string(counts.unchanged) + " unchanged";
     return text;
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "conversion/conversion_run.h"
@@ -231,7 +230,7 @@ void APlugin::runConversion() {
     qvx::RunOptions options;
     options.exportFolder = qvx::pathFromUtf8(conversionJob.exportFolder.data());
     options.productId = QVX_DEVICE_PRODUCT_ID;
-    options.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    options.jobs = qvx::defaultJobs();
     options.keepWrittenPrograms = false;
     const qvx::RunReport report = qvx::runConversion(inputs, options);
 
@@ -241,9 +240,18 @@ void APlugin::runConversion() {
 
 std::string APlugin::finishMessage(const qvx::RunReport& report, const std::string& exportFolder) {
     const qvx::RunCounts counts = report.counts();
-    std::string message = "Finished Converting\n\n";
-    message += qvx::counted(counts.written, "patch", "patches") + " written to " + exportFolder;
-    if (counts.refused == 0 && counts.failed == 0) return message;
+    std::string message = "Finished Converting\n\n" + qvx::patchesInPlaceText(counts, exportFolder);
+
+    // What the banks say of themselves that was not followed: the run is
+    // complete all the same.
+    std::string warnings;
+    for (const qvx::RunProblem& warning : report.warnings()) {
+        warnings += '\n';
+        warnings += utf8FromPath(warning.subject.filename());
+        warnings += ": ";
+        warnings += warning.reason;
+    }
+    if (counts.refused == 0 && counts.failed == 0) return warnings.empty() ? message : message + "\n" + warnings;
 
     message += "\n";
     if (counts.refused > 0) message += "\n" + qvx::counted(counts.refused, "bank", "banks") + " refused";
@@ -259,6 +267,7 @@ std::string APlugin::finishMessage(const qvx::RunReport& report, const std::stri
     }
     message += "\n";
     for (const std::string& reason : reasons) message += "\n" + reason;
+    if (!warnings.empty()) message += "\n" + warnings;
     return message;
 }
 

@@ -5,8 +5,11 @@
 set -eu
 . "$(dirname "$0")/lib/packages.sh"
 
-native="cmake ninja-build g++ googletest libgtest-dev libcli11-dev"
-checks="clang-format"
+# help2man makes the manual page from --help at build time; nlohmann-json3-dev
+# (header-only, so it serves the Windows builds too) writes the JSON report.
+native="cmake ninja-build g++ googletest libgtest-dev libcli11-dev nlohmann-json3-dev help2man"
+# lintian checks the .deb that the package test installs.
+checks="clang-format lintian"
 # The Windows builds also make the help page from the README (cmark-gfm).
 windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 cmark-gfm"
 if [ "${1:-}" = "--native" ]; then windows=""; checks=""; fi

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds everything and runs every test: natively, the web page in headless
-# Chromium, under the sanitizers, and the 32-bit and 64-bit Windows builds
-# under Wine, and the 32-bit plug-in in a real host.
+# Builds everything and runs every test: natively (with the .deb installed,
+# used and removed again), the web page in headless Chromium, under the
+# sanitizers, and the 32-bit and 64-bit Windows builds under Wine, and the
+# 32-bit plug-in in a real host.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -45,4 +46,10 @@ for preset in native wasm sanitize fuzz mingw-i686 mingw-x86_64; do
     esac
     # shellcheck disable=SC2086
     ctest --preset "$preset" -j "$jobs" --timeout 300 $retry
+    if [ "$preset" = native ]; then
+        # Installs into the system and removes again: not a CTest test, so
+        # that it never runs beside another.
+        echo "== Debian package"
+        bash tests/cli/deb_package.sh build/native
+    fi
 done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -119,23 +120,185 @@ std::string bankFolderName(std::string_view bankStem) {
     if (name.empty()) return "Bank";
     const std::string_view stem = std::string_view(name).substr(0, name.find('.'));
     if (isWindowsDeviceName(stem.substr(0, stem.find_last_not_of(' ') + 1)))
-        name.insert(stem.find_last_not_of(' ') + 1, "_");
+        name.insert(stem.find_last_not_of(' ') + 1, 1, '_');
     return name;
 }
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A dot before everything, then the bytes in order, ASCII letters folded.
+unsigned naturalRank(char c) { return c == '.' ? 0u : static_cast<unsigned char>(asciiLower(c)) + 1u; }
+
+std::size_t digitRunEnd(std::string_view text, std::size_t start) {
+    while (start < text.size() && isDigit(text[start])) ++start;
+    return start;
+}
+
+// Negative, zero or positive as a sorts before, with or after b, ignoring
+// case and leading zeros.
+int naturalCompare(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            const std::size_t aEnd = digitRunEnd(a, i), bEnd = digitRunEnd(b, j);
+            while (i + 1 < aEnd && a[i] == '0') ++i;
+            while (j + 1 < bEnd && b[j] == '0') ++j;
+            // Without leading zeros, the longer number is the larger one.
+            if (aEnd - i != bEnd - j) return aEnd - i < bEnd - j ? -1 : 1;
+            if (const int digits = a.substr(i, aEnd - i).compare(b.substr(j, bEnd - j))) return digits;
+            i = aEnd;
+            j = bEnd;
+            continue;
+        }
+        const unsigned aRank = naturalRank(a[i]), bRank = naturalRank(b[j]);
+        if (aRank != bRank) return aRank < bRank ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+// A path's native name as bytes: those of a POSIX name as they are, a Windows
+// name's UTF-16 in UTF-8 (WTF-8 for an unpaired surrogate). A template, so
+// that each system compiles only its own branch.
+template <typename Native>
+std::string bytesOfNative(const Native& native) {
+    if constexpr (sizeof(typename Native::value_type) == 1) {
+        return std::string(native.begin(), native.end());
+    } else {
+        std::string text;
+        text.reserve(native.size());
+        for (std::size_t i = 0; i < native.size(); ++i) {
+            std::uint32_t code = static_cast<std::uint16_t>(native[i]);
+            if (code >= 0xD800 && code < 0xDC00 && i + 1 < native.size()) {
+                const std::uint32_t low = static_cast<std::uint16_t>(native[i + 1]);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+            if (code < 0x80) {
+                text += static_cast<char>(code);
+            } else if (code < 0x800) {
+                text += static_cast<char>(0xC0 | (code >> 6));
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                text += static_cast<char>(0xE0 | (code >> 12));
+                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                text += static_cast<char>(0xF0 | (code >> 18));
+                text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        }
+        return text;
+    }
+}
+
+}  // namespace
+
+bool naturalLess(std::string_view a, std::string_view b) {
+    const int order = naturalCompare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+std::string pathBytes(const std::filesystem::path& path) { return bytesOfNative(path.native()); }
+
+bool naturalPathLess(const std::filesystem::path& a, const std::filesystem::path& b) {
+    auto aPart = a.begin(), bPart = b.begin();
+    for (; aPart != a.end() && bPart != b.end(); ++aPart, ++bPart) {
+        const std::string aName = pathBytes(*aPart), bName = pathBytes(*bPart);
+        if (aName != bName) return naturalLess(aName, bName);
+    }
+    return aPart == a.end() && bPart != b.end();
+}
+
+namespace {
+
+constexpr std::size_t kNameBlockSize = 1 << 16;
+constexpr std::size_t kSuffixSize = sizeof(std::uint32_t);
+
+std::uint32_t nameHash(std::string_view key) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+std::uint32_t suffixOf(const char* entry) {
+    std::uint32_t suffix;
+    std::memcpy(&suffix, entry, kSuffixSize);
+    return suffix;
+}
+
+void setSuffix(char* entry, std::uint32_t suffix) { std::memcpy(entry, &suffix, kSuffixSize); }
+
+}  // namespace
+
+UniqueNames::UniqueNames() = default;
+UniqueNames::~UniqueNames() = default;
+UniqueNames::UniqueNames(UniqueNames&&) noexcept = default;
+UniqueNames& UniqueNames::operator=(UniqueNames&&) noexcept = default;
+
+char* UniqueNames::entryAt(std::uint32_t entry) const {
+    const std::size_t at = entry - 1;
+    return blocks_[at / kNameBlockSize].get() + at % kNameBlockSize;
+}
+
+void UniqueNames::growTable() {
+    std::vector<Slot> grown(std::max<std::size_t>(1024, slots_.size() * 2));
+    const std::size_t mask = grown.size() - 1;
+    for (const Slot& slot : slots_) {
+        if (slot.entry == 0) continue;
+        std::size_t i = slot.hash & mask;
+        while (grown[i].entry != 0) i = (i + 1) & mask;
+        grown[i] = slot;
+    }
+    slots_ = std::move(grown);
+}
+
+std::pair<std::uint32_t, bool> UniqueNames::insert(std::string_view key) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) growTable();
+    const std::uint32_t hash = nameHash(key);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; slots_[i].entry != 0; i = (i + 1) & mask)
+        if (slots_[i].hash == hash && std::string_view(entryAt(slots_[i].entry) + kSuffixSize) == key)
+            return {slots_[i].entry, false};
+
+    const std::size_t size = kSuffixSize + key.size() + 1;
+    if (blocks_.empty() || blockUsed_ + size > kNameBlockSize) {
+        blocks_.push_back(std::make_unique<char[]>(std::max(kNameBlockSize, size)));
+        blockUsed_ = 0;
+    }
+    const auto entry = static_cast<std::uint32_t>((blocks_.size() - 1) * kNameBlockSize + blockUsed_ + 1);
+    char* data = entryAt(entry);
+    setSuffix(data, 2);
+    std::memcpy(data + kSuffixSize, key.data(), key.size());
+    data[kSuffixSize + key.size()] = '\0';
+    blockUsed_ += size;
+    slots_[i] = {entry, hash};
+    ++count_;
+    return {entry, true};
+}
+
 std::string UniqueNames::claim(const std::string& name, std::string_view extension) {
-    std::string base = asciiLower(name);
-    base += extension;
-    if (used_.insert(base).second) return name;
-    int& suffix = nextSuffix_.try_emplace(std::move(base), 2).first->second;
-    for (;; ++suffix) {
+    std::string key = asciiLower(name);
+    key += extension;
+    const auto [base, isNew] = insert(key);
+    if (isNew) return name;
+    for (std::uint32_t suffix = suffixOf(entryAt(base));; ++suffix) {
         std::string candidate = name;
         candidate += ' ';
         candidate += std::to_string(suffix);
-        std::string key = asciiLower(candidate);
+        key = asciiLower(candidate);
         key += extension;
-        if (used_.insert(std::move(key)).second) {
-            ++suffix;
+        if (insert(key).second) {
+            setSuffix(entryAt(base), suffix + 1);
             return candidate;
         }
     }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace qvx {
 
@@ -37,19 +40,57 @@ std::string programFileName(std::string_view storedName, int programNumber);
 // gets "_" ("CON_"), and "Bank" stands for a name with nothing left ("..").
 std::string bankFolderName(std::string_view bankStem);
 
+// The order in which file managers show names: runs of digits compare by
+// their value ("bank 2" before "bank 10"), ASCII letters ignoring case, and a
+// dot before every other character, so that a name comes before its longer
+// variants ("bank.fxb" before "bank 2.fxb"). Other bytes compare by value,
+// which for UTF-8 is the order of the code points. Names equal under these
+// rules ("Bank 01", "bank 1") are ordered by their bytes, so that the order
+// is total and the same on every system.
+bool naturalLess(std::string_view a, std::string_view b);
+
+// A path as UTF-8 text without loss: on POSIX systems its bytes as they are
+// (which may not be valid UTF-8); on Windows its UTF-16 name in UTF-8, with an
+// unpaired surrogate written as its own three bytes (as WTF-8 does).
+std::string pathBytes(const std::filesystem::path& path);
+
+// Paths in the same order, one component after another, each compared by
+// naturalLess on its UTF-8 form: every system sorts a folder's files alike.
+bool naturalPathLess(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Hands out names that no earlier call of this set has handed out, compared
 // ignoring ASCII case as Windows and macOS file systems do: "Init", "Init 2", ...
 class UniqueNames {
 public:
+    UniqueNames();
+    ~UniqueNames();
+    UniqueNames(UniqueNames&&) noexcept;
+    UniqueNames& operator=(UniqueNames&&) noexcept;
+
     std::string claim(const std::string& name, std::string_view extension);
 
 private:
-    std::unordered_set<std::string> used_;  // lower-cased name + extension
-    // Per lower-cased name + extension: the suffix to try first. Names are
-    // never given back, so the first free suffix only grows; this keeps a
-    // name that every bank of a large library claims ("Init") from costing
-    // more with each bank.
-    std::unordered_map<std::string, int> nextSuffix_;
+    // Adds key (a lower-cased name with its extension) unless it is there;
+    // gives its entry and whether it is new.
+    std::pair<std::uint32_t, bool> insert(std::string_view key);
+    char* entryAt(std::uint32_t entry) const;
+    void growTable();
+
+    // A flat export folder of a large library holds every name of a run:
+    // each costs its own length and about twenty bytes, not a node of a
+    // standard set. Entries are laid end to end in blocks that never move:
+    // the suffix to try first when the name is claimed again (names are
+    // never given back, so the first free suffix only grows, and a name that
+    // every bank claims, "Init", costs no more with each bank), then the key
+    // with a NUL. An open-addressed table of their positions finds them.
+    struct Slot {
+        std::uint32_t entry = 0;  // position in the blocks + 1; 0 while free
+        std::uint32_t hash = 0;
+    };
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockUsed_ = 0;
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace qvx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "support/name_helpers.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
@@ -40,7 +41,7 @@ std::vector<std::filesystem::path> sourceFilesIn(const std::filesystem::path& fo
     else
         collect(fs::directory_iterator(folder, code));
     if (code) error = "cannot read folder: " + code.message();
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), naturalPathLess);
     return found;
 }
 

@@ -16,9 +16,11 @@ bool isSourceFile(const std::filesystem::path& path);
 bool isBankFile(const std::filesystem::path& path);
 
 // The bank and program files of a folder (and, when recursive, of its
-// subfolders), sorted by path. Anything named like a bank but not a folder
-// is taken, so that a pipe, a broken link or a link loop is named and
-// refused later. error receives why the folder could not be read (to the end).
+// subfolders), in the order file managers show them ("bank 2" before
+// "bank 10", naturalPathLess): that order decides which program gets " 2".
+// Anything named like a bank but not a folder is taken, so that a pipe, a
+// broken link or a link loop is named and refused later. error receives why
+// the folder could not be read (to the end).
 std::vector<std::filesystem::path> sourceFilesIn(const std::filesystem::path& folder, bool recursive,
                                                  std::string& error);
 

@@ -1,6 +1,7 @@
 #include "support/temporary_files.h"
 
 #include <atomic>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -21,6 +22,29 @@ std::filesystem::path temporaryName(const std::filesystem::path& path) {
     return pathFromUtf8(name);
 }
 
+namespace {
+
+// Cuts a number of one to ten decimal digits and the separator before it
+// from the end of text.
+bool cutNumber(std::string_view& text, char separator) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[text.size() - 1 - digits] >= '0' && text[text.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 10 || digits == text.size() || text[text.size() - 1 - digits] != separator)
+        return false;
+    text.remove_suffix(digits + 1);
+    return true;
+}
+
+}  // namespace
+
+bool isTemporaryName(std::string_view fileName, std::string_view extension) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (fileName.size() <= kEnd.size() || fileName.front() != '.' || !fileName.ends_with(kEnd)) return false;
+    std::string_view name = fileName.substr(1, fileName.size() - 1 - kEnd.size());
+    return cutNumber(name, '-') && cutNumber(name, '.') && name.ends_with(extension);
+}
+
 std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
     std::error_code renamed;
     std::filesystem::rename(temporary, path, renamed);
@@ -28,6 +52,57 @@ std::string renameIntoPlace(const std::filesystem::path& temporary, const std::f
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     return "cannot replace file: " + renamed.message();
+}
+
+namespace {
+
+// Every scope that exists, linked through the scopes themselves. The remover
+// takes this lock and keeps it, then each scope's own lock, which a scope's
+// thread holds while its temporary file's name is made or renamed.
+struct Scopes {
+    std::mutex lock;
+    TemporaryFileScope* first = nullptr;
+};
+
+Scopes& scopes() {
+    static Scopes* const all = new Scopes;  // never destroyed: threads may outlive static destruction
+    return *all;
+}
+
+}  // namespace
+
+TemporaryFileScope::TemporaryFileScope() {
+    {
+        std::lock_guard listed(scopes().lock);
+        next_ = scopes().first;
+        if (next_) next_->previous_ = this;
+        scopes().first = this;
+    }
+    lock_.lock();
+}
+
+TemporaryFileScope::~TemporaryFileScope() {
+    temporary_.clear();
+    lock_.unlock();
+    std::lock_guard listed(scopes().lock);
+    if (previous_)
+        previous_->next_ = next_;
+    else
+        scopes().first = next_;
+    if (next_) next_->previous_ = previous_;
+}
+
+void TemporaryFileScope::named(const std::filesystem::path& temporary) { temporary_ = temporary; }
+
+void TemporaryFileScope::unnamed() { temporary_.clear(); }
+
+void removeOwnTemporaryFiles() {
+    scopes().lock.lock();
+    for (TemporaryFileScope* scope = scopes().first; scope; scope = scope->next_) {
+        scope->lock_.lock();
+        std::error_code ignored;
+        if (!scope->temporary_.empty()) std::filesystem::remove(scope->temporary_, ignored);
+    }
 }
 
 }  // namespace qvx

@@ -1,10 +1,14 @@
 #pragma once
 
 // What both platforms' atomic writes share: the name of the temporary file a
-// patch is written under, and the rename that puts it in place.
+// file is written under before it is put in place, and the list of such
+// files this process has at the moment, so that a run that is stopped can
+// remove its own.
 
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 namespace qvx {
 
@@ -13,9 +17,39 @@ namespace qvx {
 // random token.
 std::filesystem::path temporaryName(const std::filesystem::path& path);
 
+// Whether fileName has exactly the form temporaryName gives a file whose own
+// name ends in extension (".repatch"): ".Init.repatch.2365248483-7931.tmp".
+bool isTemporaryName(std::string_view fileName, std::string_view extension);
+
 // Moves a finished temporary file into place, replacing an older file; on
 // failure the temporary file is removed. Returns an empty text on success,
 // otherwise the reason.
 std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path);
+
+// Marks the time during which the calling thread has a temporary file under
+// a name: from just before the name is made until it is renamed or removed.
+// Each scope has a lock of its own, so writers never wait for each other.
+class TemporaryFileScope {
+public:
+    TemporaryFileScope();  // waits forever once removeOwnTemporaryFiles has begun
+    ~TemporaryFileScope();
+    TemporaryFileScope(const TemporaryFileScope&) = delete;
+    TemporaryFileScope& operator=(const TemporaryFileScope&) = delete;
+
+    void named(const std::filesystem::path& temporary);  // the name now exists
+    void unnamed();                                      // it no longer does
+
+private:
+    friend void removeOwnTemporaryFiles();
+    std::mutex lock_;  // held by its thread from construction to destruction
+    std::filesystem::path temporary_;
+    TemporaryFileScope* previous_ = nullptr;
+    TemporaryFileScope* next_ = nullptr;
+};
+
+// Removes every temporary file of this process that has a name, for a
+// process that is about to end (on a stop signal). No thread of the process
+// makes a temporary file afterwards: they wait, and the caller ends it.
+void removeOwnTemporaryFiles();
 
 }  // namespace qvx

@@ -19,7 +19,8 @@ const source = dirname(fileURLToPath(import.meta.url));
 const read = (path) => readFileSync(path, "utf8");
 
 const workerSource = `${read(coreScript)}\n${read(join(source, "src/conversion_worker.js"))}`;
-const page = `"use strict";\nconst kWorkerSource = ${JSON.stringify(workerSource)};\n${read(join(source, "src/page.js"))}`;
+const page = `"use strict";\nconst kWorkerSource = ${JSON.stringify(workerSource)};\n` +
+    `${read(join(source, "src/natural_order.js"))}\n${read(join(source, "src/page.js"))}`;
 
 mkdirSync(output, { recursive: true });
 writeFileSync(join(output, "page.js"), page);

@@ -9,6 +9,7 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "conversion/memory_conversion.h"
 #include "conversion/number_text.h"
 #include "conversion/product_id.h"
+#include "support/name_helpers.h"
 #include "web/patch_archive.h"
 
 namespace qvx::web {
@@ -106,6 +108,12 @@ private:
 std::string defaultProductId() { return std::string(kDefaultProductId); }
 bool validProductId(const std::string& id) { return isValidProductId(id); }
 std::string productIdRule() { return std::string(kProductIdRule); }
+// The order of two paths ("/" between their folders) in which the command
+// line takes a folder's files: negative, zero or positive.
+int comparePathsNaturally(const std::string& a, const std::string& b) {
+    const std::filesystem::path x(a), y(b);
+    return naturalPathLess(x, y) ? -1 : naturalPathLess(y, x) ? 1 : 0;
+}
 // The most of a file that is read: nothing after a bank's last block counts.
 double inputBytesRead() { return static_cast<double>(kBankFileSize); }
 
@@ -131,6 +139,7 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
     emscripten::function("isValidProductId", &validProductId);
     emscripten::function("productIdRule", &productIdRule);
     emscripten::function("inputBytesRead", &inputBytesRead);
+    emscripten::function("comparePathsNaturally", &comparePathsNaturally);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace qvx {
 namespace {
@@ -16,8 +18,8 @@ InputOutcome input(InputStatus status, SourceKind kind, std::size_t written, std
         ProgramOutcome program;
         program.number = static_cast<int>(i + 1);
         program.file = "out/P" + std::to_string(i) + ".repatch";
-        program.written = i < written;
-        if (!program.written) program.error = "cannot create file: Permission denied";
+        program.state = i < written ? PatchState::Written : PatchState::Failed;
+        if (program.state == PatchState::Failed) program.error = "cannot create file: Permission denied";
         outcome.programs.push_back(program);
     }
     outcome.written = written;
@@ -38,7 +40,11 @@ TEST(CliReport, SummaryLine) {
         {{input(InputStatus::Converted, SourceKind::Bank, 126, 2),
           input(InputStatus::Converted, SourceKind::Program, 1, 0), input(InputStatus::Refused, SourceKind::Bank, 0, 0),
           input(InputStatus::Duplicate, SourceKind::Bank, 0, 0)},
-         "1 bank and 1 program file, 127 patches written to OUT; 1 file refused, 2 patches not written"},
+         "1 bank and 1 program file, 127 patches written to OUT; 1 file refused, 2 patches not written, 1 file given "
+         "twice"},
+        {{input(InputStatus::Converted, SourceKind::Bank, 128, 0),
+          input(InputStatus::Duplicate, SourceKind::Bank, 0, 0), input(InputStatus::Duplicate, SourceKind::Bank, 0, 0)},
+         "1 bank, 128 patches written to OUT; 2 files given twice"},
         {{}, "0 banks, 0 patches written to OUT"},
     };
     for (const Case& c : cases) {
@@ -46,6 +52,22 @@ TEST(CliReport, SummaryLine) {
         report.inputs = c.inputs;
         EXPECT_EQ(cli::summaryLine(report, "OUT"), c.line);
     }
+}
+
+TEST(CliReport, PathsThatWouldNotBeSeenAreQuoted) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"bank.fxb", "bank.fxb"},
+        {"my banks/bank 1.fxb", "my banks/bank 1.fxb"},
+        {"", "''"},
+        {" bank.fxb", "' bank.fxb'"},
+        {"bank.fxb ", "'bank.fxb '"},
+        {"two\nlines", "'two\\nlines'"},
+        {"tab\tand\x7f\x01", "'tab\\tand\\x7f\\x01'"},
+        {"it's \\ \r", "'it\\'s \\\\ \\r'"},
+    };
+    for (const auto& [path, shown] : cases) EXPECT_EQ(cli::shownPath(path), shown) << path;
+    EXPECT_EQ(cli::shownPath(std::filesystem::path(u8"caf\u00e9")), "caf\xC3\xA9");  // UTF-8 as it is
+    EXPECT_EQ(cli::quotedText("abc"), "'abc'");
 }
 
 TEST(CliReport, DiagnosticsNameTheFolderOnceAndEachFailure) {

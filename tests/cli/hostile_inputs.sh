@@ -109,8 +109,23 @@ run_case "an unreadable bank" 1 "unreadable.fxb: cannot open: Permission denied"
 expect_patches out-unreadable 128
 
 echo "not a folder" >out-file
-run_case "an export folder that is a file" 1 "cannot create export folder out-file" out-file -- demo.fxb
+run_case "an export folder that is a file" 1 "cannot create export folder out-file: out-file is not a folder" out-file -- demo.fxb
 [ "$(cat out-file)" = "not a folder" ] || fail "the file in the way was changed"
+
+ln -s no-such-folder out-dangling
+run_case "an export folder that is a link to nothing" 1 \
+    "^qvxconvert: cannot create export folder out-dangling: out-dangling is a link to no-such-folder, which does not exist $" \
+    out-dangling -- demo.fxb
+[ ! -e no-such-folder ] || fail "the link's target was created"
+mkdir out-dangling-parent && ln -s ../no-such-folder out-dangling-parent/link
+run_case "an export folder inside a link to nothing" 1 \
+    "cannot create export folder out-dangling-parent/link/sub: out-dangling-parent/link is a link to ../no-such-folder, which does not exist" \
+    out-dangling-parent/link/sub -- demo.fxb
+
+# Paths that would not be seen for what they are are quoted in messages.
+run_case "an empty path" 1 "^qvxconvert: '': cannot open: No such file or directory $" out-empty -- "" demo.fxb
+expect_patches out-empty 128
+run_case "a path with a line break" 1 "^qvxconvert: 'two[\\]nlines\\.fxb': cannot open" out-break -- "$(printf 'two\nlines.fxb')" demo.fxb
 
 mkdir out-readonly && chmod 555 out-readonly
 run_case "a read-only export folder" 1 "out-readonly/.*: cannot create file: Permission denied.*125 more: cannot create file: Permission denied" \
@@ -139,6 +154,18 @@ expect_patches out-names-parent/out 128
 cp demo.fxb ...fxb
 run_case "a bank named ..fxb, per bank" 0 "" out-per-bank -- --per-bank ...fxb
 expect_patches out-per-bank/Bank 128
+
+# A bank of another instrument with our layout's size: read as ours, as
+# older files may need, but said so; the exit status is not changed.
+cp demo.fxb other.fxb
+printf '\000\000\000\100' | dd of=other.fxb bs=1 seek=24 conv=notrunc status=none
+for g in $(seq 0 127); do
+    printf '\000\000\000\012' | dd of=other.fxb bs=1 seek=$((156 + 3256 * g + 24)) conv=notrunc status=none
+done
+run_case "a bank that says 64 programs of 10 parameters" 0 \
+    "^qvxconvert: other.fxb: the bank says 64 programs of 10 parameters; read as 128 of 800 $" out-other -- other.fxb
+expect_patches out-other 128
+grep -q "^1 bank, 128 patches written to out-other$" stdout.txt || fail "summary: $(cat stdout.txt)"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failures"

@@ -1,6 +1,9 @@
 # Runs one command line and checks its exit status and output.
 # -DCOMMAND=<;-list> -DEXPECT_STATUS=<n> [-DEXPECT_STDOUT=<regex>] [-DEXPECT_STDERR=<regex>]
-# [-DEMULATOR=<program>] [-DWORKDIR=<dir>]
+# [-DEMULATOR=<program>] [-DWORKDIR=<dir>] [-DFRESH_WORKDIR=ON: empties WORKDIR first]
+if(WORKDIR AND FRESH_WORKDIR)
+    file(REMOVE_RECURSE "${WORKDIR}")
+endif()
 if(WORKDIR)
     file(MAKE_DIRECTORY "${WORKDIR}")
 else()

@@ -104,14 +104,43 @@ TEST(BankReader, ProgramFileGivesOneProgram) {
     EXPECT_STREQ(file.programs[0].record.name.data(), "Single");
 }
 
-TEST(BankReader, HeaderFieldsOtherThanTheMagicAreNotChecked) {
-    auto bytes = encodeBankFile(numberedPrograms(), 0x12345678);
-    bytes[27] = 3;                    // numPrograms claims 3
-    bytes[kBankHeaderSize + 27] = 9;  // numParams of block 0 claims 9
-    bytes.resize(bytes.size() + 100, 0);
+// Other counts in the headers are read as our layout all the same, as older
+// files may need, but are warned about.
+TEST(BankReader, OtherCountsInTheHeadersAreReadAsOursWithAWarning) {
+    const auto ours = encodeBankFile(numberedPrograms(), 0x12345678);
+    SourceFile expected;
+    ASSERT_EQ(parseSourceFile(ours.data(), ours.size(), expected), "");
+    EXPECT_TRUE(expected.warnings.empty());
+    auto paramsOfBlock = [](std::size_t g) { return kBankHeaderSize + g * kProgramBlockSize + 24; };
+    struct Case {
+        std::vector<std::pair<std::size_t, std::uint8_t>> bytes;  // offset, new value
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{{27, 64}}, "the bank says 64 programs of 800 parameters; read as 128 of 800"},
+        {{{paramsOfBlock(5) + 2, 0}, {paramsOfBlock(5) + 3, 10}},
+         "the bank says 128 programs of 10 parameters; read as 128 of 800"},
+        {{{27, 3}, {paramsOfBlock(0) + 3, 9}}, "the bank says 3 programs of 777 parameters; read as 128 of 800"},
+        {{{24, 0xFF}}, "the bank says -16777088 programs of 800 parameters; read as 128 of 800"},
+    };
+    for (const Case& c : cases) {
+        auto bytes = ours;
+        for (const auto& [offset, value] : c.bytes) bytes[offset] = value;
+        bytes.resize(bytes.size() + 100, 0);
+        SourceFile file;
+        ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "") << c.warning;
+        EXPECT_EQ(file.warnings, std::vector<std::string>{c.warning});
+        ASSERT_EQ(file.programs.size(), 128u);
+        for (std::size_t g = 0; g < 128; ++g)
+            ASSERT_EQ(file.programs[g].record.params, expected.programs[g].record.params) << c.warning;
+    }
+
+    auto program = encodeProgramFile(currentImage("Single"), kId);
+    program[26] = 0;
+    program[27] = 10;
     SourceFile file;
-    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "");
-    EXPECT_EQ(file.programs.size(), 128u);
+    ASSERT_EQ(parseSourceFile(program.data(), program.size(), file), "");
+    EXPECT_EQ(file.warnings, std::vector<std::string>{"the program says 10 parameters; read as 800"});
 }
 
 TEST(BankReader, RefusesWhatIsNotARegularBankOrProgram) {

@@ -1,6 +1,7 @@
 #include "conversion/conversion_run.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,29 @@ TEST(ConversionRun, EachProgramDependsOnItselfAlone) {
 
     ASSERT_TRUE(run({bank, bank}, folder / "second").complete());
     EXPECT_EQ(folderContents(folder / "first"), folderContents(folder / "second"));
+}
+
+TEST(ConversionRun, ARerunLeavesFilesThatHoldTheirTextAlone) {
+    ScratchFolder folder;
+    std::vector<ProgramImage> programs = namedPrograms("P");
+    const auto bank = folder.write("bank.fxb", encodeBankFile(programs, kId));
+    ASSERT_EQ(run({bank}, folder / "out").writtenFiles(), 128u);
+    const auto anHourAgo = std::filesystem::last_write_time(folder / "out" / "P 0.repatch") - std::chrono::hours(1);
+    for (const std::string& name : filesIn(folder / "out"))
+        std::filesystem::last_write_time(folder / "out" / name, anHourAgo);
+
+    programs[7].params[1] = 0.75f;
+    folder.write("bank.fxb", encodeBankFile(programs, kId));
+    const RunReport again = run({bank}, folder / "out", 4);
+    EXPECT_TRUE(again.complete());
+    EXPECT_EQ(again.writtenFiles(), 1u);
+    EXPECT_EQ(again.unchangedFiles(), 127u);
+    ASSERT_EQ(again.inputs[0].programs.size(), 128u);
+    for (const ProgramOutcome& program : again.inputs[0].programs) {
+        EXPECT_EQ(program.state, program.number == 8 ? PatchState::Written : PatchState::Unchanged) << program.file;
+        EXPECT_EQ(std::filesystem::last_write_time(program.file) == anHourAgo, program.number != 8) << program.file;
+    }
+    EXPECT_EQ(filesIn(folder / "out").size(), 128u);
 }
 
 TEST(ConversionRun, NoProgramOverwritesAnother) {
@@ -143,7 +167,7 @@ TEST(ConversionRun, UnwritableFilesAndFoldersAreReported) {
     const RunReport oneFile = run({bank}, folder / "out");
     EXPECT_EQ(oneFile.failedFiles(), 1u);
     EXPECT_EQ(oneFile.writtenFiles(), 127u);
-    EXPECT_FALSE(oneFile.inputs[0].programs[7].written);
+    EXPECT_EQ(oneFile.inputs[0].programs[7].state, PatchState::Failed);
     EXPECT_NE(oneFile.inputs[0].programs[7].error, "");
     for (const std::string& name : filesIn(folder / "out")) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
@@ -217,6 +241,76 @@ TEST(ConversionRun, PerBankFoldersAndListing) {
     EXPECT_TRUE(report.complete());
     EXPECT_EQ(report.inputs[1].programs[0].file, folder / "listed" / "P 0 2.repatch");
     EXPECT_EQ(report.inputs[1].programs[0].savedVersion, 0.115f);
+}
+
+// Banks whose programs repeat each other's sounds under other names, and
+// names under other sounds: with the option each text is written once, by its
+// first patch in input order, whatever the jobs, and every written patch keeps
+// the name it has without the option.
+TEST(ConversionRun, SkipIdenticalWritesEachTextOnceUnderTheSameNames) {
+    ScratchFolder folder;
+    std::vector<ProgramImage> a = namedPrograms("A"), b = namedPrograms("A");
+    a[3] = a[1];  // "A 1" again, under its own name
+    a[3].name = "Again";
+    b[0].name = "Init";  // B's programs are A's sounds, but for one
+    b[7].params[2] = 0.5f;
+    const std::vector<std::filesystem::path> inputs = {folder.write("a.fxb", encodeBankFile(a, kId)),
+                                                       folder.write("b.fxb", encodeBankFile(b, kId))};
+    for (const bool perBank : {false, true}) {
+        SCOPED_TRACE(perBank ? "per bank" : "flat");
+        const std::filesystem::path everyOut = folder / (perBank ? "every-per-bank" : "every");
+        const RunReport every = run(inputs, everyOut, 1, perBank);
+        ASSERT_TRUE(every.complete());
+        const auto everyFile = folderContents(everyOut);
+        ASSERT_EQ(everyFile.size(), 256u);
+
+        std::map<std::string, std::string> firstTree;
+        for (const unsigned jobs : {1u, 8u}) {
+            SCOPED_TRACE(jobs);
+            const std::filesystem::path out = folder / ("skip-" + std::to_string(perBank) + std::to_string(jobs));
+            RunOptions options;
+            options.exportFolder = out;
+            options.productId = "org.example.Device";
+            options.jobs = jobs;
+            options.perBank = perBank;
+            options.skipIdentical = true;
+            const RunReport report = runConversion(inputs, options);
+            ASSERT_TRUE(report.complete());
+            // "Again", and B but for its changed program and the sound that "Again" took in A.
+            EXPECT_EQ(report.identicalFiles(), 1u + 126u);
+            EXPECT_EQ(report.writtenFiles(), 256u - 127u);
+            EXPECT_EQ(report.inputs[0].identical + report.inputs[1].identical, report.identicalFiles());
+
+            const auto tree = folderContents(out);
+            for (const auto& [name, text] : tree) EXPECT_EQ(everyFile.at(name), text) << name;
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                for (std::size_t g = 0; g < 128; ++g) {
+                    const ProgramOutcome& program = report.inputs[i].programs[g];
+                    EXPECT_EQ(program.file.lexically_relative(out),
+                              every.inputs[i].programs[g].file.lexically_relative(everyOut));
+                    const std::string name = program.file.lexically_relative(out).generic_string();
+                    if (program.sameAs.empty()) {
+                        EXPECT_EQ(program.state, PatchState::Written) << name;
+                        EXPECT_EQ(tree.count(name), 1u) << name;
+                        continue;
+                    }
+                    EXPECT_EQ(program.state, PatchState::Identical) << name;
+                    EXPECT_EQ(tree.count(name), 0u) << name;
+                    const std::string first = program.sameAs.lexically_relative(out).generic_string();
+                    ASSERT_EQ(tree.count(first), 1u) << name << " is said to be the same as " << first;
+                    EXPECT_EQ(tree.at(first), everyFile.at(name)) << name;
+                }
+            }
+            EXPECT_EQ(report.inputs[0].programs[3].sameAs, report.inputs[0].programs[1].file);
+            EXPECT_EQ(report.inputs[1].programs[0].sameAs, report.inputs[0].programs[0].file);
+            EXPECT_EQ(report.inputs[1].programs[3].state, PatchState::Written);
+            EXPECT_EQ(report.inputs[1].programs[7].state, PatchState::Written);
+            if (jobs == 1)
+                firstTree = tree;
+            else
+                EXPECT_EQ(tree, firstTree);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "conversion/repatch_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,21 +71,43 @@ TEST(RepatchWriter, KindAloneDecidesBetweenTextAndValue) {
     EXPECT_EQ(lines[8 + 3 * 12], "               1e-005");
 }
 
-TEST(RepatchWriter, WritesWholeFilesAndReportsFailures) {
+TEST(RepatchWriter, WritesWholeFilesLeavesEqualOnesAndReportsFailures) {
     testing::ScratchFolder folder;
     PropertySet set;
     const auto path = folder / "Init.repatch";
     std::filesystem::create_directories(folder / "taken.repatch");  // a folder stands in the way
     PatchTextBuffer buffer;
 
-    EXPECT_EQ(writeRepatchFile(path, buffer.build(set, "x")), "");
-    EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
-    set.values[0] = 0.5f;
-    EXPECT_EQ(writeRepatchFile(path, buffer.build(set, "x")), "");  // an older file is replaced
+    FileWriteResult result = writeRepatchFile(path, buffer.build(set, "x"));
+    EXPECT_EQ(result.error, "");
+    EXPECT_FALSE(result.unchanged);
     EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
 
-    EXPECT_NE(writeRepatchFile(folder / "taken.repatch", buffer.build(set, "x")), "");
-    EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", buffer.build(set, "x")), "");
+    // The same text again: the file is not touched, its time stays.
+    const auto anHourAgo = std::filesystem::last_write_time(path) - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, anHourAgo);
+    result = writeRepatchFile(path, buffer.build(set, "x"));
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(result.unchanged);
+    EXPECT_EQ(std::filesystem::last_write_time(path), anHourAgo);
+
+    // Other bytes of the same length, and a longer text: replaced.
+    std::string altered = patchText(set, "x");
+    altered[altered.size() - 3] = 'X';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << altered;
+    std::filesystem::last_write_time(path, anHourAgo);
+    result = writeRepatchFile(path, buffer.build(set, "x"));
+    EXPECT_FALSE(result.unchanged);
+    EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
+    EXPECT_NE(std::filesystem::last_write_time(path), anHourAgo);
+    set.values[0] = 0.5f;
+    result = writeRepatchFile(path, buffer.build(set, "x"));
+    EXPECT_EQ(result.error, "");
+    EXPECT_FALSE(result.unchanged);
+    EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
+
+    EXPECT_NE(writeRepatchFile(folder / "taken.repatch", buffer.build(set, "x")).error, "");
+    EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", buffer.build(set, "x")).error, "");
     EXPECT_EQ(testing::filesIn(folder.path()), (std::vector<std::string>{"Init.repatch", "taken.repatch"}));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cframe.h"
+#include "conversion/bank_reader.h"
 #include "conversion/bank_writer.h"
 #include "editor/u_editor.h"
 #include "support/bounded_copy.h"
@@ -246,8 +247,24 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
     job.sourceCount = 2;
     plugin->runConversion();
     ASSERT_EQ(services.messages.size(), 4u);
-    EXPECT_EQ(services.messages[3], "Finished Converting\n\n128 patches written to " + out +
+    // The same bank again: its patches are already there.
+    EXPECT_EQ(services.messages[3], "Finished Converting\n\n128 patches up to date in " + out +
                                         "\n\n1 bank refused\n\nnotes.fxb: not a VST bank or program file");
+
+    // A bank whose header says another layout is read as ours all the same,
+    // and said so.
+    auto other = qvx::encodeBankFile(programs, 1);
+    other[27] = 64;
+    for (std::size_t g = 0; g < 128; ++g) {
+        other[qvx::kBankHeaderSize + g * qvx::kProgramBlockSize + 26] = 0;
+        other[qvx::kBankHeaderSize + g * qvx::kProgramBlockSize + 27] = 10;
+    }
+    qvx::copyBounded(job.sourcePaths[1], folder.write("other.fxb", other).string().c_str());
+    plugin->runConversion();
+    ASSERT_EQ(services.messages.size(), 6u);
+    EXPECT_EQ(services.messages[5], "Finished Converting\n\n128 patches written to " + out +
+                                        ", 128 unchanged\n\nother.fxb: the bank says 64 programs of 10 "
+                                        "parameters; read as 128 of 800");
 }
 
 // The editor that the plug-in makes edits the plug-in: its buttons run the

@@ -1,7 +1,11 @@
 #include "support/name_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qvx {
 namespace {
@@ -117,6 +121,58 @@ TEST(NameHelpers, BankFolderNamesStayInsideTheExportFolder) {
         {"tab\tstop", "tab stop"},
     };
     for (const auto& [stem, folder] : cases) EXPECT_EQ(bankFolderName(stem), folder) << stem;
+}
+
+// Each name sorts after every name before it; every permutation the sort is
+// given ends in this order.
+TEST(NameHelpers, NaturalOrderAsFileManagersShowIt) {
+    const std::vector<std::string> sorted = {
+        "",
+        "2 bank.fxb",
+        "10 bank.fxb",
+        "Bank.fxb",  // a dot sorts before the blank of its longer variants
+        "bank.fxb",  // equal ignoring case: the bytes decide
+        "Bank 1.fxb",
+        "bank 01.fxb",  // the same number, with a leading zero
+        "bank 2.fxb",
+        "BANK 3.fxb",
+        "bank 10.fxb",
+        "bank 10a.fxb",
+        "bank 10b.fxb",
+        "bank 99999999999999999999998.fxb",  // longer than any integer type
+        "bank 99999999999999999999999.fxb",
+        "bank 100000000000000000000000.fxb",
+        "bank-1.fxb",
+        "bank_1.fxb",
+        "banks.fxb",
+        "b\xC3\xA9 1.fxb",  // beyond ASCII, by code point
+        "b\xC3\xA9 2.fxb",
+    };
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        EXPECT_FALSE(naturalLess(sorted[i], sorted[i])) << sorted[i];
+        for (std::size_t j = i + 1; j < sorted.size(); ++j) {
+            EXPECT_TRUE(naturalLess(sorted[i], sorted[j])) << sorted[i] << " < " << sorted[j];
+            EXPECT_FALSE(naturalLess(sorted[j], sorted[i])) << sorted[j] << " < " << sorted[i];
+        }
+    }
+    std::vector<std::string> shuffled(sorted.rbegin(), sorted.rend());
+    std::rotate(shuffled.begin(), shuffled.begin() + 7, shuffled.end());
+    std::sort(shuffled.begin(), shuffled.end(),
+              [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
+    EXPECT_EQ(shuffled, sorted);
+}
+
+TEST(NameHelpers, NaturalPathOrderGoesComponentByComponent) {
+    std::vector<std::filesystem::path> paths = {"lib/bank 10/a.fxb", "lib/bank 2/b.fxb",    "lib/bank 2.fxb",
+                                                "lib/Bank 1/z.fxb",  "lib/bank 2/a 10.fxb", "lib/bank 2/a 9.fxb"};
+    std::sort(paths.begin(), paths.end(), naturalPathLess);
+    // A folder's files follow it directly, before a longer name beside it.
+    const std::vector<std::filesystem::path> expected = {"lib/Bank 1/z.fxb",    "lib/bank 2/a 9.fxb",
+                                                         "lib/bank 2/a 10.fxb", "lib/bank 2/b.fxb",
+                                                         "lib/bank 2.fxb",      "lib/bank 10/a.fxb"};
+    EXPECT_EQ(paths, expected);
+    EXPECT_TRUE(naturalPathLess("lib", "lib/a.fxb"));
+    EXPECT_FALSE(naturalPathLess("lib/a.fxb", "lib"));
 }
 
 }  // namespace

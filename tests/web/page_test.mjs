@@ -246,8 +246,8 @@ try {
     await page.waitForFunction(() => document.querySelectorAll("#input-rows tr.input").length === 4 &&
         !document.querySelector("tr.reading"));
     tally.equal((await tableRows()).map((row) => [row.file, row.status]), [
+        ["Banks/demo.fxb", "ready"],  // letters ignoring case: "demo.fxb" before "Sub"
         ["Banks/Sub/variant-1.fxp", "ready"],
-        ["Banks/demo.fxb", "ready"],
         ["wild.fxb", "ready"],
         ["Banks/readme.txt", "skipped: not a .fxb or .fxp file"],
     ], "a dropped folder is read with its subfolders, in the order qvxconvert -r takes it");

@@ -37,24 +37,6 @@ function isSourceFile(name) {
     return extension === ".fxb" || extension === ".fxp";
 }
 
-function compareCodePoints(a, b) {
-    const x = Array.from(a, (c) => c.codePointAt(0));
-    const y = Array.from(b, (c) => c.codePointAt(0));
-    for (let i = 0; i < Math.min(x.length, y.length); ++i) if (x[i] !== y[i]) return x[i] - y[i];
-    return x.length - y.length;
-}
-
-// The order of a folder's files on the command line: by path, one folder
-// level after the other.
-function comparePaths(a, b) {
-    const x = a.split("/");
-    const y = b.split("/");
-    for (let i = 0; i < Math.min(x.length, y.length); ++i) {
-        if (x[i] !== y[i]) return compareCodePoints(x[i], y[i]);
-    }
-    return x.length - y.length;
-}
-
 // The same file chosen twice is known by its place, size and time.
 function identityOf(path, file) {
     return `${path}\u0000${file.size}\u0000${file.lastModified}`;
@@ -133,7 +115,8 @@ function addFiles(found) {
         return;
     }
     const taken = found.filter((entry) => isSourceFile(entry.file.name));
-    taken.sort((a, b) => comparePaths(a.path, b.path));
+    // As the command line takes a folder's files: "bank 2" before "bank 10".
+    taken.sort((a, b) => comparePathsNaturally(a.path, b.path));
     const toName = [];
     for (const { file, path } of taken) {
         const identity = identityOf(path, file);

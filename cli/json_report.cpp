@@ -1,0 +1,219 @@
+#include "cli/json_report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "conversion/number_text.h"
+#include "support/name_helpers.h"
+
+namespace qvx::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A path is written as text when its bytes are UTF-8. Otherwise the text has
+// U+FFFD for what is not, and KEY_hex beside it holds the exact bytes (on
+// Windows, its name as WTF-8), so that a script can still open the file.
+void putPath(Json& object, const std::string& key, const std::filesystem::path& path) {
+    const std::string bytes = pathBytes(path);
+    try {
+        (void)Json(bytes).dump();
+        object[key] = bytes;
+        return;
+    } catch (const Json::type_error&) {
+        // Not UTF-8: the library's own replacement below.
+    }
+    object[key] = Json::parse(Json(bytes).dump(-1, ' ', false, Json::error_handler_t::replace));
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kHexDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kHexDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    object[key + "_hex"] = hex;
+}
+
+Json textOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+void putPathOrNull(Json& object, const std::string& key, const std::filesystem::path& path) {
+    if (path.empty())
+        object[key] = nullptr;
+    else
+        putPath(object, key, path);
+}
+
+// The version as the listing shows it ("0.045"), as a JSON number.
+Json versionNumber(float version) {
+    const std::string text = numberText(version);
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+const char* programStatus(const ProgramOutcome& program) {
+    switch (program.state) {
+    case PatchState::Planned: return "listed";
+    case PatchState::Written: return "written";
+    case PatchState::Unchanged: return "unchanged";
+    case PatchState::Failed: return "failed";
+    case PatchState::Identical: return "identical";
+    }
+    return "failed";
+}
+
+Json programObject(const ProgramOutcome& program) {
+    Json object;
+    object["number"] = program.number;
+    object["name"] = program.storedName;
+    object["saved_version"] = versionNumber(program.savedVersion);
+    putPath(object, "patch", program.file);
+    object["status"] = programStatus(program);
+    object["reason"] = textOrNull(program.error);
+    putPathOrNull(object, "same_as", program.sameAs);
+    return object;
+}
+
+std::string dumped(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+// The text of a value that starts `depth` blanks in: a line break in a dumped
+// value is always one between its members (one in a text is written \n).
+std::string indented(const std::string& text, std::size_t depth) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        result += c;
+        if (c == '\n') result.append(depth, ' ');
+    }
+    return result;
+}
+
+const char* kindName(SourceKind kind) { return kind == SourceKind::Bank ? "bank" : "program"; }
+
+const char* inputStatusName(InputStatus status) {
+    switch (status) {
+    case InputStatus::Converted: return "converted";
+    case InputStatus::Refused: return "refused";
+    case InputStatus::Duplicate: return "duplicate";
+    }
+    return "refused";
+}
+
+std::size_t countPrograms(const InputOutcome& input, PatchState state) {
+    return static_cast<std::size_t>(std::count_if(input.programs.begin(), input.programs.end(),
+                                                  [&](const ProgramOutcome& p) { return p.state == state; }));
+}
+
+Json inputObject(const RunReport& report, const InputOutcome& input) {
+    Json object;
+    putPath(object, "path", input.path);
+    object["kind"] = input.status == InputStatus::Converted ? Json(kindName(input.kind)) : Json(nullptr);
+    object["status"] = inputStatusName(input.status);
+    object["reason"] = textOrNull(input.reason);
+    if (input.status == InputStatus::Duplicate) {
+        putPath(object, "duplicate_of", report.inputs[input.duplicateOf].path);
+        object["duplicate_of_index"] = input.duplicateOf;
+    } else {
+        object["duplicate_of"] = nullptr;
+        object["duplicate_of_index"] = nullptr;
+    }
+    object["folder_error"] = textOrNull(input.folderError);
+    object["warnings"] = input.warnings;
+    object["written"] = input.written;
+    object["unchanged"] = input.unchanged;
+    object["identical"] = input.identical;
+    object["failed"] = countPrograms(input, PatchState::Failed);
+    Json programs = Json::array();
+    for (const ProgramOutcome& program : input.programs) programs.push_back(programObject(program));
+    object["programs"] = std::move(programs);
+    return object;
+}
+
+}  // namespace
+
+std::string reportDocument(const RunReport& report, const ReportRequest& request, int exitStatus) {
+    const RunOptions& run = request.run;
+    // The document is put together member by member, and the inputs one by
+    // one, so that the tree of one input is held at a time, not the run's.
+    std::string out = "{";
+    bool first = true;
+    const auto member = [&](std::string_view key, const std::string& value) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += Json(key).dump();
+        out += ": ";
+        out += value;
+    };
+    const auto put = [&](std::string_view key, const Json& value) { member(key, indented(dumped(value), 2)); };
+
+    put("report_format", kReportFormat);
+    put("program", "qvxconvert");
+    put("version", request.version);
+
+    Json options;
+    putPath(options, "output", run.exportFolder.empty() ? std::filesystem::path(".") : run.exportFolder);
+    options["list"] = run.listOnly;
+    options["per_bank"] = run.perBank;
+    options["recursive"] = request.recursive;
+    options["skip_identical"] = run.skipIdentical;
+    options["jobs"] = run.jobs;
+    options["product_id"] = run.productId;
+    options["quiet"] = request.quiet;
+    put("options", options);
+
+    Json folders = Json::array();
+    for (const FolderArgument& folder : request.folders) {
+        Json object;
+        putPath(object, "path", folder.path);
+        object["files"] = folder.files;
+        object["reason"] = textOrNull(folder.problem);
+        folders.push_back(std::move(object));
+    }
+    put("folders", folders);
+
+    std::string inputs = "[";
+    std::size_t programs = 0, listed = 0;
+    for (std::size_t i = 0; i < report.inputs.size(); ++i) {
+        const InputOutcome& input = report.inputs[i];
+        inputs += i == 0 ? "\n    " : ",\n    ";
+        inputs += indented(dumped(inputObject(report, input)), 4);
+        programs += input.programs.size();
+        listed += countPrograms(input, PatchState::Planned);
+    }
+    inputs += report.inputs.empty() ? "]" : "\n  ]";
+    member("inputs", inputs);
+    put("folder_error", textOrNull(report.folderError));
+
+    const RunCounts counts = report.counts();
+    Json totals;
+    totals["inputs"] = report.inputs.size();
+    totals["banks"] = counts.banks;
+    totals["program_files"] = counts.programFiles;
+    totals["refused"] = counts.refused;
+    totals["duplicates"] = counts.duplicates;
+    totals["programs"] = programs;
+    totals["written"] = counts.written;
+    totals["unchanged"] = counts.unchanged;
+    totals["identical"] = counts.identical;
+    totals["failed"] = counts.failed;
+    totals["listed"] = listed;
+    put("totals", totals);
+    put("exit_status", exitStatus);
+    out += "\n}\n";
+    return out;
+}
+
+void printJsonListing(std::ostream& out, const RunReport& report) {
+    for (const InputOutcome& input : report.inputs) {
+        for (const ProgramOutcome& program : input.programs) {
+            Json line;
+            putPath(line, "input", input.path);
+            line.update(programObject(program));
+            out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+        }
+    }
+}
+
+}  // namespace qvx::cli

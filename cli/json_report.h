@@ -1,0 +1,41 @@
+#pragma once
+
+// The run as JSON, for scripts: the report document of --report and the
+// listing of --list --json, one object per program. The keys are documented
+// in the README and kept stable; report_format counts changes that are not
+// additions.
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_run.h"
+
+namespace qvx::cli {
+
+inline constexpr int kReportFormat = 1;
+
+// A folder given on the command line and what was found in it.
+struct FolderArgument {
+    std::filesystem::path path;
+    std::size_t files = 0;  // banks and programs found
+    std::string problem;    // why it gave nothing, or not everything
+};
+
+// What the command was asked to do, as the report repeats it.
+struct ReportRequest {
+    std::string version;
+    RunOptions run;  // its callback is not used
+    bool recursive = false;
+    bool quiet = false;
+    std::vector<FolderArgument> folders;
+};
+
+// The whole report, ending in a line break.
+std::string reportDocument(const RunReport& report, const ReportRequest& request, int exitStatus);
+
+// One line of JSON for each program, in the order of the text listing.
+void printJsonListing(std::ostream& out, const RunReport& report);
+
+}  // namespace qvx::cli

@@ -1,0 +1,383 @@
+// Reads the JSON report of a mixed run and the JSON listing back with a JSON
+// parser and checks every field: against what the in-memory conversion gives
+// for the same inputs in the same order, and against the files on disk.
+//
+//   report_check prepare DIR                      the inputs of the run
+//   report_check report DIR REPORT VERSION STATUS first|again
+//                                                 the report of the run (see report_test.cmake), made
+//                                                 first or again into the same folder
+//   report_check listing DIR LISTING              the output of --list --json --skip-identical
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "conversion/bank_writer.h"
+#include "conversion/memory_conversion.h"
+#include "support/name_helpers.h"
+#include "tools/demo_bank.h"
+
+namespace qvx {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr std::uint32_t kSynthesizerId = 0x51565842;
+const fs::path kExportFolder = "out";
+const fs::path kBlockedPatch = kExportFolder / "Deep Sub.repatch";  // a folder stands in its way
+
+// The library folder, in the order the run must take it: numbers by value.
+// A file name that is not UTF-8 only where file names are bytes.
+std::vector<fs::path> libraryFiles() {
+    std::vector<fs::path> files = {fs::path("library") / "bank 9.fxb", fs::path("library") / "bank 10.fxb"};
+    if constexpr (sizeof(fs::path::value_type) == 1) files.push_back(fs::path("library") / "caf\xE9.fxb");
+    return files;
+}
+
+// The inputs as the run sees them: the command line is
+// demo.fxb notes.fxb ./demo.fxb library
+std::vector<fs::path> runInputs() {
+    std::vector<fs::path> inputs = {"demo.fxb", "notes.fxb", "./demo.fxb"};
+    for (const fs::path& file : libraryFiles()) inputs.push_back(file);
+    return inputs;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+int failures = 0;
+
+void expect(bool ok, const std::string& what) {
+    if (ok) return;
+    ++failures;
+    if (failures <= 40) std::cerr << "FAIL: " << what << '\n';
+}
+
+void expectEqual(const Json& actual, const Json& expected, const std::string& what) {
+    expect(actual == expected, what + " is " + actual.dump() + ", expected " + expected.dump());
+}
+
+void expectKeys(const Json& object, const std::set<std::string>& keys, const std::string& what) {
+    if (!object.is_object()) return expect(false, what + " is not an object");
+    std::set<std::string> found;
+    for (const auto& [key, value] : object.items())
+        if (key.size() < 4 || key.substr(key.size() - 4) != "_hex") found.insert(key);
+    std::string list;
+    for (const std::string& key : found) list += key + " ";
+    expect(found == keys, what + " has the keys " + list);
+}
+
+std::string hexOf(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return hex;
+}
+
+std::string bytesOfHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+bool isUtf8(const std::string& bytes) {
+    try {
+        (void)Json(bytes).dump();
+        return true;
+    } catch (const Json::type_error&) {
+        return false;
+    }
+}
+
+// A path as text when it is UTF-8; otherwise text with U+FFFD and the exact
+// bytes in KEY_hex, which must lead back to the file.
+void expectPath(const Json& object, const std::string& key, const fs::path& expected, const std::string& what) {
+    const std::string bytes = pathBytes(expected);
+    if (!object.contains(key) || !object[key].is_string()) return expect(false, what + "." + key + " is not a text");
+    if (isUtf8(bytes)) {
+        expectEqual(object[key], bytes, what + "." + key);
+        expect(!object.contains(key + "_hex"), what + " has " + key + "_hex for a UTF-8 path");
+        return;
+    }
+    expect(object[key].get<std::string>().find("\xEF\xBF\xBD") != std::string::npos,
+           what + "." + key + " shows no replacement character: " + object[key].dump());
+    if (!object.contains(key + "_hex")) return expect(false, what + " has no " + key + "_hex");
+    expectEqual(object[key + "_hex"], hexOf(bytes), what + "." + key + "_hex");
+    expect(bytesOfHex(object[key + "_hex"].get<std::string>()) == bytes, what + "." + key + "_hex does not decode");
+}
+
+const std::set<std::string> kProgramKeys = {"number", "name", "saved_version", "patch", "status", "reason", "same_as"};
+
+// What the in-memory conversion gives for the run's inputs, in order; a
+// duplicate gives nothing, as it is not converted again.
+struct Expected {
+    std::vector<ConvertedInput> inputs;
+};
+
+Expected expectedConversion(const std::vector<fs::path>& inputs, const std::vector<bool>& duplicate) {
+    MemoryConversion memory({std::string(kDefaultProductId), false, false, true});
+    Expected expected;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (duplicate[i]) {
+            expected.inputs.emplace_back();
+            continue;
+        }
+        const std::string bytes = readAll(inputs[i]);
+        expected.inputs.push_back(memory.convert(inputs[i].filename().string(),
+                                                 reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    }
+    return expected;
+}
+
+double versionNumber(float version) { return std::stod(numberText(version)); }
+
+// One program of the report or the listing against the in-memory conversion
+// and the export folder; returns its status.
+std::string checkProgram(const Json& actual, const ConvertedProgram& expected, bool listed, bool again,
+                         const std::string& what) {
+    expectKeys(actual, kProgramKeys, what);
+    expectEqual(actual["number"], expected.number, what + ".number");
+    expectEqual(actual["name"], expected.storedName, what + ".name");
+    expectEqual(actual["saved_version"], versionNumber(expected.savedVersion), what + ".saved_version");
+    const fs::path patch = kExportFolder / fs::path(expected.patchFile);
+    expectPath(actual, "patch", listed ? fs::path(expected.patchFile) : patch, what);
+    // Run again into the same folder, every file that holds its text is left as it is.
+    std::string status = listed ? "listed" : again ? "unchanged" : "written";
+    if (!expected.sameAs.empty()) {
+        status = "identical";
+        expectPath(actual, "same_as", listed ? fs::path(expected.sameAs) : kExportFolder / expected.sameAs, what);
+    } else {
+        expectEqual(actual["same_as"], nullptr, what + ".same_as");
+    }
+    if (!listed && expected.sameAs.empty() && patch == kBlockedPatch) status = "failed";
+    expectEqual(actual["status"], status, what + ".status");
+    if (status == "failed")
+        expect(actual["reason"].is_string() && !actual["reason"].get<std::string>().empty(), what + ".reason is empty");
+    else
+        expectEqual(actual["reason"], nullptr, what + ".reason");
+    if (listed) return status;
+    // The files are what the statuses say.
+    std::error_code error;
+    if (status == "written" || status == "unchanged")
+        expect(readAll(patch) == expected.text, what + ": " + patch.string() + " is not its text");
+    if (status == "identical")
+        expect(!fs::exists(patch, error), what + ": " + patch.string() + " was written though identical");
+    return status;
+}
+
+int prepare(const fs::path& folder) {
+    fs::create_directories(folder / "library");
+    fs::create_directories(folder / kBlockedPatch);
+    const std::vector<std::uint8_t> demo = encodeBankFile(demo::demoPrograms(0), kSynthesizerId);
+    writeAll(folder / "demo.fxb", demo);
+    writeAll(folder / "library" / "bank 9.fxb", demo);  // every patch the same as one of demo.fxb's
+    // A bank whose header says another number of programs: read all the same, with a warning.
+    std::vector<std::uint8_t> other = encodeBankFile(demo::demoPrograms(2), kSynthesizerId);
+    other[24] = 0;
+    other[25] = 0;
+    other[26] = 0;
+    other[27] = 64;
+    writeAll(folder / "library" / "bank 10.fxb", other);
+    if (libraryFiles().size() == 3)
+        writeAll(folder / libraryFiles()[2], encodeBankFile(demo::demoPrograms(1), kSynthesizerId));
+    const std::string notes = "not a bank, named like one\n";
+    writeAll(folder / "notes.fxb", std::vector<std::uint8_t>(notes.begin(), notes.end()));
+    return 0;
+}
+
+int checkReport(const fs::path& reportFile, const std::string& version, int exitStatus, bool again) {
+    const Json report = Json::parse(readAll(reportFile));
+    expectKeys(report,
+               {"report_format", "program", "version", "options", "folders", "inputs", "folder_error", "totals",
+                "exit_status"},
+               "report");
+    expectEqual(report["report_format"], 1, "report_format");
+    expectEqual(report["program"], "qvxconvert", "program");
+    expectEqual(report["version"], version, "version");
+    expectEqual(report["exit_status"], exitStatus, "exit_status");
+    expectEqual(report["folder_error"], nullptr, "folder_error");
+
+    const Json& options = report["options"];
+    expectKeys(options, {"output", "list", "per_bank", "recursive", "skip_identical", "jobs", "product_id", "quiet"},
+               "options");
+    expectPath(options, "output", kExportFolder, "options");
+    expectEqual(options["list"], false, "options.list");
+    expectEqual(options["per_bank"], false, "options.per_bank");
+    expectEqual(options["recursive"], false, "options.recursive");
+    expectEqual(options["skip_identical"], true, "options.skip_identical");
+    expectEqual(options["jobs"], 3, "options.jobs");
+    expectEqual(options["product_id"], std::string(kDefaultProductId), "options.product_id");
+    expectEqual(options["quiet"], false, "options.quiet");
+
+    const Json& folders = report["folders"];
+    expect(folders.is_array() && folders.size() == 1, "folders: " + folders.dump());
+    if (folders.size() == 1) {
+        expectKeys(folders[0], {"path", "files", "reason"}, "folders[0]");
+        expectPath(folders[0], "path", "library", "folders[0]");
+        expectEqual(folders[0]["files"], libraryFiles().size(), "folders[0].files");
+        expectEqual(folders[0]["reason"], nullptr, "folders[0].reason");
+    }
+
+    const std::vector<fs::path> inputs = runInputs();
+    std::vector<bool> duplicate(inputs.size(), false);
+    duplicate[2] = true;
+    const Expected expected = expectedConversion(inputs, duplicate);
+    const Json& actualInputs = report["inputs"];
+    if (!actualInputs.is_array() || actualInputs.size() != inputs.size()) {
+        expect(false, "inputs: " + std::to_string(actualInputs.size()) + " of " + std::to_string(inputs.size()));
+        return 1;
+    }
+    std::size_t written = 0, unchanged = 0, identical = 0, failed = 0, programs = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Json& input = actualInputs[i];
+        const ConvertedInput& wanted = expected.inputs[i];
+        const std::string what = "inputs[" + std::to_string(i) + "]";
+        expectKeys(input,
+                   {"path", "kind", "status", "reason", "duplicate_of", "duplicate_of_index", "folder_error",
+                    "warnings", "written", "unchanged", "identical", "failed", "programs"},
+                   what);
+        expectPath(input, "path", inputs[i], what);
+        expectEqual(input["folder_error"], nullptr, what + ".folder_error");
+        const Json warnings = inputs[i].filename() == "bank 10.fxb"
+                                  ? Json::array({"the bank says 64 programs of 800 parameters; read as 128 of 800"})
+                                  : Json::array();
+        expectEqual(input["warnings"], warnings, what + ".warnings");
+        if (duplicate[i]) {
+            expectEqual(input["status"], "duplicate", what + ".status");
+            expectEqual(input["kind"], nullptr, what + ".kind");
+            expectEqual(input["reason"], nullptr, what + ".reason");
+            expectPath(input, "duplicate_of", inputs[0], what);
+            expectEqual(input["duplicate_of_index"], 0, what + ".duplicate_of_index");
+            expectEqual(input["programs"], Json::array(), what + ".programs");
+            expectEqual(input["unchanged"], 0, what + ".unchanged");
+            continue;
+        }
+        expectEqual(input["duplicate_of"], nullptr, what + ".duplicate_of");
+        expectEqual(input["duplicate_of_index"], nullptr, what + ".duplicate_of_index");
+        if (!wanted.refusal.empty()) {
+            expectEqual(input["status"], "refused", what + ".status");
+            expectEqual(input["kind"], nullptr, what + ".kind");
+            expectEqual(input["reason"], wanted.refusal, what + ".reason");
+            expectEqual(input["programs"], Json::array(), what + ".programs");
+            continue;
+        }
+        expectEqual(input["status"], "converted", what + ".status");
+        expectEqual(input["kind"], "bank", what + ".kind");
+        expectEqual(input["reason"], nullptr, what + ".reason");
+        const Json& actualPrograms = input["programs"];
+        if (!actualPrograms.is_array() || actualPrograms.size() != wanted.programs.size()) {
+            expect(false, what + ".programs: " + std::to_string(actualPrograms.size()));
+            continue;
+        }
+        std::size_t inputWritten = 0, inputUnchanged = 0, inputIdentical = 0, inputFailed = 0;
+        for (std::size_t g = 0; g < wanted.programs.size(); ++g) {
+            const std::string status = checkProgram(actualPrograms[g], wanted.programs[g], false, again,
+                                                    what + ".programs[" + std::to_string(g) + "]");
+            inputWritten += status == "written";
+            inputUnchanged += status == "unchanged";
+            inputIdentical += status == "identical";
+            inputFailed += status == "failed";
+        }
+        expectEqual(input["written"], inputWritten, what + ".written");
+        expectEqual(input["unchanged"], inputUnchanged, what + ".unchanged");
+        expectEqual(input["identical"], inputIdentical, what + ".identical");
+        expectEqual(input["failed"], inputFailed, what + ".failed");
+        written += inputWritten;
+        unchanged += inputUnchanged;
+        identical += inputIdentical;
+        failed += inputFailed;
+        programs += wanted.programs.size();
+    }
+    // The mix the run is made for: something of every kind happened.
+    expect(failed == 1 && identical >= 128 && (again ? unchanged : written) > 0,
+           "the run wrote " + std::to_string(written) + ", left " + std::to_string(unchanged) + ", skipped " +
+               std::to_string(identical) + ", failed " + std::to_string(failed));
+
+    const Json& totals = report["totals"];
+    expectKeys(totals,
+               {"inputs", "banks", "program_files", "refused", "duplicates", "programs", "written", "unchanged",
+                "identical", "failed", "listed"},
+               "totals");
+    expectEqual(totals["inputs"], inputs.size(), "totals.inputs");
+    expectEqual(totals["banks"], inputs.size() - 2, "totals.banks");
+    expectEqual(totals["program_files"], 0, "totals.program_files");
+    expectEqual(totals["refused"], 1, "totals.refused");
+    expectEqual(totals["duplicates"], 1, "totals.duplicates");
+    expectEqual(totals["programs"], programs, "totals.programs");
+    expectEqual(totals["written"], written, "totals.written");
+    expectEqual(totals["unchanged"], unchanged, "totals.unchanged");
+    expectEqual(totals["identical"], identical, "totals.identical");
+    expectEqual(totals["failed"], failed, "totals.failed");
+    expectEqual(totals["listed"], 0, "totals.listed");
+    return failures == 0 ? 0 : 1;
+}
+
+// demo.fxb and library, listed: one line per program, in the report's keys.
+int checkListing(const fs::path& listingFile) {
+    std::vector<fs::path> inputs = {"demo.fxb"};
+    for (const fs::path& file : libraryFiles()) inputs.push_back(file);
+    const Expected expected = expectedConversion(inputs, std::vector<bool>(inputs.size(), false));
+    std::istringstream lines(readAll(listingFile));
+    std::string line;
+    std::size_t count = 0, identical = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        for (std::size_t g = 0; g < expected.inputs[i].programs.size(); ++g) {
+            const std::string what = "line " + std::to_string(count + 1);
+            if (!std::getline(lines, line)) return expect(false, what + " is missing"), 1;
+            ++count;
+            Json actual = Json::parse(line);
+            expectPath(actual, "input", inputs[i], what);
+            actual.erase("input");
+            actual.erase("input_hex");
+            identical += checkProgram(actual, expected.inputs[i].programs[g], true, false, what) == "identical";
+        }
+    }
+    expect(!std::getline(lines, line), "more lines than programs: " + line);
+    expect(identical >= 128, "the listing shows " + std::to_string(identical) + " identical patches");
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace qvx
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        if (arguments.size() == 2 && arguments[0] == "prepare") return qvx::prepare(arguments[1]);
+        if (arguments.size() == 6 && arguments[0] == "report") {
+            fs::current_path(arguments[1]);
+            return qvx::checkReport(arguments[2], arguments[3], std::stoi(arguments[4]), arguments[5] == "again");
+        }
+        if (arguments.size() == 3 && arguments[0] == "listing") {
+            fs::current_path(arguments[1]);
+            return qvx::checkListing(arguments[2]);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "FAIL: " << e.what() << '\n';
+        return 1;
+    }
+    std::cerr
+        << "usage: report_check prepare DIR | report DIR REPORT VERSION STATUS first|again | listing DIR LISTING\n";
+    return 2;
+}
