@@ -273,13 +273,13 @@ TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
     std::vector<std::string> expected;
     for (const auto& file : sourceFilesIn(folder, false, error))
         if (isBankFile(file)) expected.push_back(utf8FromPath(file.filename()));
-    EXPECT_EQ(expected, (std::vector<std::string>{"C.fxb", "a.FXB", "b.fxb", "\xE9\x9F\xB3.fxb"}));
+    EXPECT_EQ(expected, (std::vector<std::string>{"a.FXB", "b.fxb", "C.fxb", "\xE9\x9F\xB3.fxb"}));
     ASSERT_EQ(job.sourceCount, 4);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(std::string(job.sourceNames[i].data()), expected[i]);
         EXPECT_EQ(std::string(job.sourcePaths[i].data()), utf8FromPath(folder / pathFromUtf8(expected[i])));
     }
-    EXPECT_EQ(std::string(job.filesText.data()), "C.fxb, a.FXB, b.fxb, \xE9\x9F\xB3.fxb");
+    EXPECT_EQ(std::string(job.filesText.data()), "a.FXB, b.fxb, C.fxb, \xE9\x9F\xB3.fxb");
     EXPECT_EQ(std::string(job.bankFolder.data()), utf8FromPath(folder));
     EXPECT_TRUE(services.messages.empty());  // the program file is not a bank, but lay in a folder
 }
