@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "support/file_output.h"
+#include "support/utf8_text.h"
 #include "tests/test_support.h"
 
 namespace qvx {
 namespace {
 
 TEST(TemporaryFiles, NamesOfTheirOwnForm) {
-    const std::string made = temporaryName("out/Init 2.repatch");
+    const std::string made = utf8FromPath(temporaryName("out/Init 2.repatch"));
     EXPECT_TRUE(made.starts_with(".Init 2.repatch.")) << made;
     EXPECT_TRUE(isTemporaryName(made, ".repatch")) << made;
-    EXPECT_NE(temporaryName("out/Init 2.repatch"), made);
+    EXPECT_NE(utf8FromPath(temporaryName("out/Init 2.repatch")), made);
 
     for (const char* name :
          {".Init.repatch.2365248483-7931.tmp", ".Velvet Seq 62.repatch.0-0.tmp", "..repatch.1-2.tmp"})
