@@ -139,7 +139,8 @@ std::vector<fs::path> makeBanks(const fs::path& folder, std::size_t count) {
 bool roomFor(const fs::path& folder, std::size_t banks, std::size_t trees) {
     std::error_code error;
     const auto space = fs::space(folder, error);
-    const std::uintmax_t needed = kBytesPerBank * banks * trees + (256u << 20);
+    // Room to spare for whatever else writes to this disk meanwhile.
+    const std::uintmax_t needed = kBytesPerBank * banks * trees + (std::uintmax_t{2} << 30);
     if (!error && space.available >= needed) return true;
     std::printf("  %zu banks skipped: needs %ju MB free in %s\n", banks, needed >> 20, folder.string().c_str());
     return false;
@@ -348,12 +349,15 @@ Pair measureCase(Case c, const std::vector<fs::path>& banks, const FloorFiles& f
         case Case::Fresh:
             clearFolder(floorOut);
             best.floor.keepBetter(floorRun(files, floorOut, jobs, FloorWork::Write));
+            fs::remove_all(floorOut);  // one tree on the disk at a time
             clearFolder(runOut);
             best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
             break;
         case Case::Rerun:
+            fs::remove_all(runOut);
             fillWithOlderPatches(banks, floorOut, setting.defaultJobs);
             best.floor.keepBetter(floorRun(files, floorOut, jobs, FloorWork::Write));
+            fs::remove_all(floorOut);
             fillWithOlderPatches(banks, runOut, setting.defaultJobs);
             best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
             break;
@@ -414,7 +418,7 @@ void benchAgainstFloor(const std::vector<fs::path>& allBanks, const std::vector<
                 "default patches/s");
     const std::size_t largest = counts.back();
     for (std::size_t count : counts) {
-        if (!roomFor(setting.scratch, count, 2)) continue;
+        if (!roomFor(setting.scratch, count, 1)) continue;
         const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
         const FloorFiles files = floorFilesOf(banks);
         const double patches = static_cast<double>(count * qvx::kBankProgramCount);
@@ -451,7 +455,7 @@ std::vector<unsigned> jobCounts(unsigned cores) {
 // What more jobs give, fresh and rerun, beside what as many threads give the
 // floor: the default is the count after which neither gains.
 void benchJobs(const std::vector<fs::path>& allBanks, std::size_t count, const Setting& setting) {
-    if (!roomFor(setting.scratch, count, 2)) return;
+    if (!roomFor(setting.scratch, count, 1)) return;
     const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
     const FloorFiles files = floorFilesOf(banks);
     const std::vector<unsigned> jobs = jobCounts(setting.cores);
