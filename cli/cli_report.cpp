@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "conversion/number_text.h"
+#include "support/utf8_text.h"
 
 namespace qvx::cli {
 namespace {
 
-std::string displayPath(const std::filesystem::path& path) { return path.empty() ? std::string(".") : path.string(); }
+std::string displayPath(const std::filesystem::path& path) {
+    return path.empty() ? std::string(".") : utf8FromPath(path);
+}
+
+constexpr std::size_t kProgressWidth = 78;
 
 }  // namespace
 
@@ -37,8 +42,8 @@ void printListing(std::ostream& out, const RunReport& report, const std::filesys
         for (const ProgramOutcome& program : input.programs) {
             const std::filesystem::path patch =
                 exportFolder.empty() ? program.file : program.file.lexically_relative(exportFolder);
-            out << input.path.string() << '\t' << program.number << '\t' << program.storedName << '\t'
-                << numberText(program.savedVersion) << '\t' << patch.string() << '\n';
+            out << utf8FromPath(input.path) << '\t' << program.number << '\t' << program.storedName << '\t'
+                << numberText(program.savedVersion) << '\t' << utf8FromPath(patch) << '\n';
         }
     }
 }
@@ -52,7 +57,7 @@ void printDiagnostics(std::ostream& err, const RunReport& report) {
         if (count == kShownPerReason + 1) repeated.push_back(problem.reason);
         if (count > kShownPerReason) continue;
         err << "qvxconvert: ";
-        if (!problem.subject.empty()) err << problem.subject.string() << ": ";
+        if (!problem.subject.empty()) err << utf8FromPath(problem.subject) << ": ";
         err << problem.reason << '\n';
     }
     for (const std::string& reason : repeated)
@@ -77,16 +82,16 @@ void ProgressLine::update(const InputOutcome& input, std::size_t done, std::size
     line += "] ";
     line += std::to_string(patches_);
     line += patches_ == 1 ? " patch  " : " patches  ";
-    line += input.path.filename().string();
+    line += utf8FromPath(input.path.filename());
     // Padded, so that a shorter line covers the one before; no terminal codes.
-    std::fprintf(terminal_, "\r%-78.78s", line.c_str());
-    std::fflush(terminal_);
+    line = std::string(utf8Prefix(line, kProgressWidth));
+    line.append(kProgressWidth - utf8CharacterCount(line), ' ');
+    terminal_ << '\r' << line << std::flush;
 }
 
 void ProgressLine::clear() {
     if (!drawn_) return;
-    std::fprintf(terminal_, "\r%78s\r", "");
-    std::fflush(terminal_);
+    terminal_ << '\r' << std::string(kProgressWidth, ' ') << '\r' << std::flush;
 }
 
 }  // namespace qvx::cli

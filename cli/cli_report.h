@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <iosfwd>
 #include <string>
 
@@ -25,15 +24,16 @@ void printDiagnostics(std::ostream& err, const RunReport& report);
 
 // "[ 12/200] 1536 patches  bank.fxb" on one terminal line, redrawn at most
 // ten times a second (and for the last input), so that a long run shows a
-// steady line rather than a flicker.
+// steady line rather than a flicker. The line is cut and padded by
+// characters, so that a name in any script keeps the line's width.
 class ProgressLine {
 public:
-    explicit ProgressLine(std::FILE* terminal) : terminal_(terminal) {}
+    explicit ProgressLine(std::ostream& terminal) : terminal_(terminal) {}
     void update(const InputOutcome& input, std::size_t done, std::size_t total);
     void clear();
 
 private:
-    std::FILE* terminal_;
+    std::ostream& terminal_;
     std::size_t patches_ = 0;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point lastDrawn_{};

@@ -1,4 +1,5 @@
-// qvxconvert: converts synthesizer banks and programs into patch files.
+// qvxconvert: converts synthesizer banks and programs into patch files. The
+// entry point of each system is in main_posix.cpp and main_win32.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -10,58 +11,24 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/cli_report.h"
-#include "cli/standard_output.h"
-#include "cli/stop_signals.h"
+#include "cli/command_line.h"
 #include "conversion/conversion_run.h"
 #include "conversion/product_id.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define QVX_ISATTY(fd) _isatty(fd)
-#define QVX_FILENO(f) _fileno(f)
-#else
-#include <unistd.h>
-#define QVX_ISATTY(fd) isatty(fd)
-#define QVX_FILENO(f) fileno(f)
-#endif
+#include "support/source_files.h"
+#include "support/utf8_text.h"
 
 namespace fs = std::filesystem;
 
+namespace qvx::cli {
 namespace {
 
 constexpr int kExitComplete = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 
-bool isSourceFile(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".fxb" || extension == ".fxp";
-}
+}  // namespace
 
-// The bank and program files of a folder, sorted by name.
-std::vector<fs::path> sourceFilesIn(const fs::path& folder, bool recursive, std::string& error) {
-    std::vector<fs::path> found;
-    std::error_code code;
-    auto collect = [&](auto iterator) {
-        for (auto end = decltype(iterator){}; !code && iterator != end; iterator.increment(code)) {
-            // Anything named like a bank but a folder is taken, so that a
-            // pipe, a broken link or a link loop is named and refused.
-            std::error_code typeError;
-            if (!iterator->is_directory(typeError) && isSourceFile(iterator->path())) found.push_back(iterator->path());
-        }
-    };
-    if (recursive)
-        collect(fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, code));
-    else
-        collect(fs::directory_iterator(folder, code));
-    if (code) error = "cannot read folder: " + code.message();
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-int convert(int argc, char** argv) {
+int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerminal) {
     CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
                  "qvxconvert"};
     app.allow_windows_style_options(false);  // "/path" is a file, not an option
@@ -90,10 +57,11 @@ int convert(int argc, char** argv) {
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
     app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
 
+    std::vector<const char*> argv;
+    for (const std::string& argument : commandLine) argv.push_back(argument.c_str());
     try {
-        app.parse(argc, argv);
-        if (!qvx::isValidProductId(productId))
-            throw CLI::ValidationError("--product-id", std::string(qvx::kProductIdRule));
+        app.parse(static_cast<int>(argv.size()), argv.data());
+        if (!isValidProductId(productId)) throw CLI::ValidationError("--product-id", std::string(kProductIdRule));
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
@@ -106,7 +74,7 @@ int convert(int argc, char** argv) {
     int status = kExitComplete;
     std::vector<fs::path> inputs;
     for (const std::string& argument : arguments) {
-        const fs::path path(argument);
+        const fs::path path = pathFromUtf8(argument);
         std::error_code code;
         if (!fs::is_directory(path, code)) {
             inputs.push_back(path);
@@ -122,36 +90,30 @@ int convert(int argc, char** argv) {
         inputs.insert(inputs.end(), found.begin(), found.end());
     }
 
-    const bool showProgress = !quiet && !list && QVX_ISATTY(QVX_FILENO(stderr));
-    qvx::RunOptions options;
-    options.exportFolder = output;
+    const bool showProgress = !quiet && !list && errorIsTerminal;
+    RunOptions options;
+    options.exportFolder = pathFromUtf8(output);
     options.productId = productId;
     options.perBank = perBank;
     options.listOnly = list;
     options.jobs = jobs;
     options.keepWrittenPrograms = false;
-    qvx::cli::ProgressLine progress(stderr);
+    ProgressLine progress(std::cerr);
     if (showProgress)
-        options.onInputDone = [&progress](const qvx::InputOutcome& input, std::size_t done, std::size_t total) {
+        options.onInputDone = [&progress](const InputOutcome& input, std::size_t done, std::size_t total) {
             progress.update(input, done, total);
         };
 
-    const qvx::RunReport report = qvx::runConversion(inputs, options);
+    const RunReport report = runConversion(inputs, options);
     if (showProgress) progress.clear();
 
-    qvx::cli::printDiagnostics(std::cerr, report);
+    printDiagnostics(std::cerr, report);
     if (list)
-        qvx::cli::printListing(std::cout, report, options.exportFolder);
+        printListing(std::cout, report, options.exportFolder);
     else if (!quiet)
-        std::cout << qvx::cli::summaryLine(report, options.exportFolder) << '\n';
+        std::cout << summaryLine(report, options.exportFolder) << '\n';
     if (!report.complete()) status = kExitIncomplete;
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qvx::cli::removeTemporaryFilesWhenStopped();
-    qvx::cli::StandardOutput output;
-    return output.finish(convert(argc, argv));
-}
+}  // namespace qvx::cli

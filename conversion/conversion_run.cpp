@@ -18,6 +18,7 @@
 #include "conversion/repatch_writer.h"
 #include "conversion/run_synchronisation.h"
 #include "conversion/version_migration.h"
+#include "support/utf8_text.h"
 
 namespace qvx {
 namespace {
@@ -163,7 +164,7 @@ private:
     // Runs in input order, one input at a time.
     void nameFiles(NamedInput& named) {
         InputOutcome& outcome = report_.inputs[named.index];
-        InputNames names = naming_.name(inputs_[named.index].stem().string(), named.source);
+        InputNames names = naming_.name(utf8FromPath(inputs_[named.index].stem()), named.source);
         named.folder = options_.exportFolder;
         if (!names.folder.empty()) {
             named.folder /= names.folder;

@@ -28,10 +28,10 @@ struct FileIdentityHash {
 
 std::vector<std::size_t> firstPlacesOfInputs(const std::vector<std::filesystem::path>& inputs) {
     std::vector<std::size_t> firstPlaces(inputs.size());
-    std::unordered_map<std::string, std::size_t> byPath;
+    std::unordered_map<std::filesystem::path::string_type, std::size_t> byPath;
     std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> byFile;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const auto [path, newPath] = byPath.emplace(identityOf(inputs[i]).string(), i);
+        const auto [path, newPath] = byPath.emplace(identityOf(inputs[i]).native(), i);
         std::size_t first = path->second;
         if (newPath) {
             if (const std::optional<FileIdentity> id = fileIdentity(inputs[i]))

@@ -4,6 +4,7 @@
 
 #include "conversion/repatch_writer.h"
 #include "support/file_output.h"
+#include "support/utf8_text.h"
 
 namespace qvx {
 
@@ -12,7 +13,7 @@ std::string createPatchFolder(const std::filesystem::path& folder) {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
     if (!code && std::filesystem::is_directory(folder, code)) return {};
-    return "cannot create export folder " + folder.string() + (code ? ": " + code.message() : "");
+    return "cannot create export folder " + utf8FromPath(folder) + (code ? ": " + code.message() : "");
 }
 
 void removeAbandonedPatchFiles(const std::filesystem::path& folder) {
@@ -29,7 +30,7 @@ bool folderExists(const std::filesystem::path& folder) {
 }
 
 std::string vanishedFolderReason(const std::filesystem::path& folder, bool isExportFolder) {
-    return (isExportFolder ? "export folder " : "folder ") + folder.string() + " disappeared during the run";
+    return (isExportFolder ? "export folder " : "folder ") + utf8FromPath(folder) + " disappeared during the run";
 }
 
 }  // namespace qvx

@@ -2,14 +2,17 @@
 
 // What the editor chooses and the conversion consumes: the chosen banks, the
 // folders and the texts the editor shows about them. Texts are copied in with
-// copyBounded (support/bounded_copy.h), which cuts them to 255 characters.
+// copyBounded (support/bounded_copy.h), which cuts them to the field.
 
 #include <array>
 #include <cstdint>
 
 namespace qvx {
 
-inline constexpr std::size_t kJobTextSize = 256;  // at most 255 characters
+// A path or text of the job holds at most 255 characters, counted as the
+// user counts them; it is kept as UTF-8.
+inline constexpr std::size_t kJobTextCharacters = 255;
+inline constexpr std::size_t kJobTextSize = 4 * kJobTextCharacters + 1;  // up to four bytes each, and the NUL
 inline constexpr std::size_t kMaxSourceFiles = 256;
 
 using JobText = std::array<char, kJobTextSize>;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "editor/conversion_job.h"
 
@@ -20,9 +22,13 @@ public:
     virtual void selectExportFolder() = 0;
     virtual void runConversion() = 0;
     virtual void openHelpDocument() = 0;
+    // Files and folders dropped onto the editor (UTF-8 paths); ontoExportRow:
+    // onto the export folder's button or strip.
+    virtual void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) = 0;
 
     // Display text 0 (the chosen banks) or 1 (the export folder) of the job
-    // into text, which holds 256 bytes; any other index leaves text as it is.
+    // into text, which holds kJobTextSize bytes; any other index leaves text
+    // as it is.
     void getDisplayText(std::int32_t index, char* text) const;
 
 protected:

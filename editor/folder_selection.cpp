@@ -7,18 +7,26 @@
 
 namespace qvx {
 
+bool takeExportFolder(ConversionJob& job, PlatformServices& services, const std::string& folder) {
+    if (!fitsJobText(folder)) {
+        copyBounded(job.dialogResult, "");
+        services.showMessage(pathTooLongMessage(folder).c_str(), kWarningBox);
+        return false;
+    }
+    copyBounded(job.dialogResult, folder.c_str());
+    copyBounded(job.exportFolder, job.dialogResult.data());
+    copyBounded(job.folderText, job.exportFolder.data());
+    return true;
+}
+
 void selectExportFolder(ConversionJob& job, PlatformServices& services) {
     std::string chosen;
     const bool confirmed = services.browseForFolder(job.exportFolder.data(), chosen);
-    if (chosen.size() > kJobTextSize - 1) {
+    if (!confirmed) {
         copyBounded(job.dialogResult, "");
-        services.showMessage(pathTooLongMessage(chosen).c_str(), 0x30);
         return;
     }
-    copyBounded(job.dialogResult, confirmed ? chosen.c_str() : "");
-    if (!confirmed) return;
-    copyBounded(job.exportFolder, job.dialogResult.data());
-    copyBounded(job.folderText, job.exportFolder.data());
+    takeExportFolder(job, services, chosen);
 }
 
 }  // namespace qvx

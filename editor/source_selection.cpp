@@ -4,6 +4,7 @@
 
 #include "support/bounded_copy.h"
 #include "support/name_helpers.h"
+#include "support/utf8_text.h"
 
 namespace qvx {
 
@@ -13,9 +14,7 @@ FileChoice parseFileDialogBuffer(const char* buffer, std::size_t size, std::size
     if (fileOffset < firstLength) {
         choice.single = true;
         choice.names.emplace_back(buffer, firstLength);
-        char folder[kNameBufferSize];
-        directoryPart(choice.names[0].substr(0, kNameBufferSize - 1).c_str(), folder);
-        choice.folder = folder;
+        choice.folder = directoryPart(choice.names[0]);
         return choice;
     }
     choice.folder.assign(buffer, firstLength);
@@ -33,7 +32,7 @@ std::string summariseChoice(const std::vector<std::string>& names, bool listWasC
     bool first = true;
     for (const std::string& name : names) {
         // The separator is not counted: a summary may reach 101 characters.
-        if (summary.size() + name.size() >= kSummaryLimit) {
+        if (utf8CharacterCount(summary) + utf8CharacterCount(name) >= kSummaryLimit) {
             leftOut = true;
             continue;
         }
@@ -47,15 +46,14 @@ std::string summariseChoice(const std::vector<std::string>& names, bool listWasC
 
 std::size_t openFilesDialog(PlatformServices& services, const char* title, const char* initialFolder,
                             const char* filter, const char* initialName, FileChoice& choice) {
-    std::vector<char> buffer(kFileDialogBufferSize, '\0');
-    if (std::strcmp(initialName, "!") != 0) std::strncpy(buffer.data(), initialName, buffer.size() - 1);
+    std::string buffer = std::strcmp(initialName, "!") != 0 ? initialName : "";
     // The default extension is the filter without its "*.".
     const char* defaultExtension = std::strlen(filter) > 2 ? filter + 2 : "";
     std::size_t fileOffset = 0;
-    if (!services.openFilesDialog(title, initialFolder, filter, defaultExtension, kOpenFilesDialogFlags, buffer.data(),
-                                  buffer.size(), fileOffset))
+    if (!services.openFilesDialog(title, initialFolder, filter, defaultExtension, kOpenFilesDialogFlags,
+                                  kFileDialogBufferSize, buffer, fileOffset))
         return 0;
-    buffer.back() = '\0';
+    buffer.push_back('\0');
     choice = parseFileDialogBuffer(buffer.data(), buffer.size(), fileOffset);
     return choice.names.size();
 }
@@ -64,33 +62,45 @@ std::string pathTooLongMessage(const std::string& path) {
     return "This path is too long for the converter (at most 255 characters):\n\n" + path;
 }
 
-void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
-    FileChoice choice;
-    if (openFilesDialog(services, "Select Files", job.bankFolder.data(), "*.fxb", "!", choice) == 0) return;
+bool fitsJobText(const std::string& text) {
+    return utf8CharacterCount(text) <= kJobTextCharacters && text.size() < kJobTextSize;
+}
 
-    const bool listWasCut = choice.names.size() > kMaxSourceFiles;
-    if (listWasCut) choice.names.resize(kMaxSourceFiles);
-    std::vector<std::string> paths;
-    for (const std::string& name : choice.names) paths.push_back(choice.single ? name : choice.folder + "\\" + name);
-
-    constexpr std::size_t kLongest = kJobTextSize - 1;
-    const std::string* tooLong = choice.folder.size() > kLongest ? &choice.folder : nullptr;
-    for (const std::string& path : paths)
-        if (!tooLong && path.size() > kLongest) tooLong = &path;
+bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice) {
+    if (choice.paths.size() > kMaxSourceFiles) {
+        choice.paths.resize(kMaxSourceFiles);
+        choice.names.resize(kMaxSourceFiles);
+        choice.listWasCut = true;
+    }
+    const std::string* tooLong = fitsJobText(choice.folder) ? nullptr : &choice.folder;
+    for (const std::string& path : choice.paths)
+        if (!tooLong && !fitsJobText(path)) tooLong = &path;
     if (tooLong) {
-        services.showMessage(pathTooLongMessage(*tooLong).c_str(), 0x30);  // OK button, warning icon
-        return;
+        services.showMessage(pathTooLongMessage(*tooLong).c_str(), kWarningBox);
+        return false;
     }
 
     for (std::size_t i = 0; i < kMaxSourceFiles; ++i) {
-        const bool used = i < choice.names.size();
+        const bool used = i < choice.paths.size();
         copyBounded(job.sourceNames[i], used ? choice.names[i].c_str() : "");
-        copyBounded(job.sourcePaths[i], used ? paths[i].c_str() : "");
+        copyBounded(job.sourcePaths[i], used ? choice.paths[i].c_str() : "");
     }
-    job.sourceCount = static_cast<std::int32_t>(choice.names.size());
+    job.sourceCount = static_cast<std::int32_t>(choice.paths.size());
     copyBounded(job.dialogResult, choice.folder.c_str());
     copyBounded(job.bankFolder, choice.folder.c_str());
-    copyBounded(job.filesText, summariseChoice(choice.names, listWasCut).c_str());
+    copyBounded(job.filesText, summariseChoice(choice.names, choice.listWasCut).c_str());
+    return true;
+}
+
+void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
+    FileChoice dialog;
+    if (openFilesDialog(services, "Select Files", job.bankFolder.data(), "*.fxb", "!", dialog) == 0) return;
+    BankChoice choice;
+    choice.folder = dialog.folder;
+    choice.names = dialog.names;
+    for (const std::string& name : dialog.names)
+        choice.paths.push_back(dialog.single ? name : dialog.folder + "\\" + name);
+    takeBankChoice(job, services, std::move(choice));
 }
 
 }  // namespace qvx

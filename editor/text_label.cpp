@@ -1,6 +1,10 @@
 #include "editor/text_label.h"
 
+#include <string>
+#include <string_view>
+
 #include "support/bounded_copy.h"
+#include "support/utf8_text.h"
 
 namespace qvx {
 
@@ -8,7 +12,12 @@ using namespace gui;
 
 TextLabel::TextLabel(const CRect& size, CControlListener* listener, int tag, const char* initialText)
     : CControl(size, listener, tag) {
-    copyBounded(text, initialText ? initialText : " ");
+    setText(initialText ? initialText : " ");
+}
+
+void TextLabel::setText(const char* newText) {
+    const std::string_view kept = utf8Prefix(newText, kJobTextCharacters);
+    copyBounded(text, std::string(kept).c_str());
 }
 
 void TextLabel::draw(CDrawContext* context) {

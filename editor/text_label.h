@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ccontrol.h"
+#include "editor/conversion_job.h"
 
 namespace qvx {
 
@@ -13,8 +14,12 @@ public:
 
     void draw(gui::CDrawContext* context) override;
 
-    // The text shown; its owner copies a new one in and marks the control dirty.
-    char text[256];
+    // Shows at most 255 characters of newText from the next repaint on; the
+    // owner marks the control dirty.
+    void setText(const char* newText);
+
+    // The text shown, UTF-8.
+    char text[kJobTextSize];
 
 protected:
     ~TextLabel() override = default;

@@ -3,7 +3,6 @@
 #include "cbitmap.h"
 #include "cframe.h"
 #include "editor/text_label.h"
-#include "support/bounded_copy.h"
 
 namespace qvx {
 
@@ -16,6 +15,11 @@ constexpr int kHeight = 400;
 constexpr int kStripWidth = 539;
 constexpr int kStripHeight = 25;
 constexpr CColor kGround{25, 25, 25, 255};  // the panel's own dark grey
+constexpr int kExportButtonTop = 200;
+constexpr int kExportStripTop = 240;
+// Where a folder dropped becomes the export folder: the export row's button,
+// its label beside it and its strip below.
+constexpr CRect kExportRow{29, kExportButtonTop, 29 + kStripWidth, kExportStripTop + kStripHeight};
 
 // A kick button is as wide as its image and half as high: two states stacked.
 CKickButton* makeKickButton(int left, int top, CControlListener* listener, CBitmap* image) {
@@ -59,8 +63,8 @@ bool uEditor::open(void* parentWindow) {
 
     selectFilesButton = makeKickButton(29, 100, this, buttonImage);
     filesStrip = makeStrip(29, 140, this);
-    selectFolderButton = makeKickButton(29, 200, this, buttonImage);
-    folderStrip = makeStrip(29, 240, this);
+    selectFolderButton = makeKickButton(29, kExportButtonTop, this, buttonImage);
+    folderStrip = makeStrip(29, kExportStripTop, this);
     convertButton = makeKickButton(29, 300, this, buttonImage);
     helpButton = makeKickButton(557, 25, this, helpImage);
 
@@ -103,9 +107,9 @@ void uEditor::idle() {
     if (!frame) return;  // a host idle inside the repaint may have closed the window
     for (TextLabel* strip : {filesStrip, folderStrip}) {
         if (!strip) continue;
-        char text[256] = {};
+        char text[kJobTextSize] = {};
         model->getDisplayText(strip == filesStrip ? 0 : 1, text);
-        copyBounded(strip->text, text);
+        strip->setText(text);
         strip->setDirty(true);
     }
 }
@@ -126,6 +130,12 @@ void uEditor::valueChanged(CDrawContext*, CControl* control) {
         model->runConversion();
     else if (control == helpButton)
         model->openHelpDocument();
+}
+
+void uEditor::filesDropped(const CPoint& where, const std::vector<std::string>& paths) {
+    // Like a command, the drop may show a message, during which the host may
+    // close this window.
+    if (model && !paths.empty()) model->takeDroppedFiles(paths, kExportRow.pointInside(where));
 }
 
 }  // namespace qvx

@@ -38,6 +38,10 @@ public:
     // Runs the command of the pressed button, once per press.
     void valueChanged(gui::CDrawContext* context, gui::CControl* control) override;
 
+    // Banks and folders dropped onto the window go to the model; a drop on
+    // the export row (its button, label or strip) says so.
+    void filesDropped(const gui::CPoint& where, const std::vector<std::string>& paths) override;
+
     // For tests: the parts of the open window, null while closed.
     gui::CKickButton* selectFilesControl() const { return selectFilesButton; }
     gui::CKickButton* selectFolderControl() const { return selectFolderButton; }

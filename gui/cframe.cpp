@@ -151,6 +151,10 @@ void CFrame::releaseMouseView() {
     view->forget();
 }
 
+void CFrame::filesDropped(const CPoint& where, const std::vector<std::string>& paths) {
+    if (owner != nullptr) owner->filesDropped(where, paths);
+}
+
 void CFrame::beginEdit(int tag) {
     if (owner != nullptr) owner->beginEdit(tag);
 }

@@ -58,6 +58,10 @@ public:
     // The frame in its own coordinates: (0, 0) to its width and height.
     CRect bounds() const { return {0, 0, size.width(), size.height()}; }
 
+    // Files or folders dropped onto the frame, from the back end (or a
+    // test), passed on to the owner.
+    void filesDropped(const CPoint& where, const std::vector<std::string>& paths);
+
     // A control's gesture, passed on to the owner.
     void beginEdit(int tag);
     void endEdit(int tag);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+
 namespace qvx::gui {
 
 // What a frame asks of the editor that shows it. The kit knows no plug-in
@@ -12,6 +17,9 @@ public:
     virtual void endEdit(int tag) = 0;
     // Keeps the editor and its host going while the kit tracks a press.
     virtual void doIdleStuff() = 0;
+    // Files or folders were dropped onto the frame at where, in the frame's
+    // coordinates; paths are UTF-8, in the order the system lists them.
+    virtual void filesDropped(const CPoint& where, const std::vector<std::string>& paths) = 0;
 
 protected:
     ~FrameOwner() = default;

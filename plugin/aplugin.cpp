@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "conversion/conversion_run.h"
+#include "editor/dropped_files.h"
 #include "editor/folder_selection.h"
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
 #include "editor/u_editor.h"
 #include "support/bounded_copy.h"
+#include "support/utf8_text.h"
 
 namespace qvx {
 
@@ -45,8 +47,9 @@ APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
     canProcessReplacing();
 
     qvx::copyBounded(conversionJob.exportFolder, "c:\\");
-    platformServices->readSynthSetting("BankDir", conversionJob.bankFolder.data(), 255);
-    if (conversionJob.bankFolder[0] == '\0') qvx::copyBounded(conversionJob.bankFolder, "c:\\");
+    // At most 254 characters, as the value was always read: 255 bytes with its NUL.
+    const std::string bankDir = platformServices->readSynthSetting("BankDir", 254);
+    qvx::copyBounded(conversionJob.bankFolder, bankDir.empty() ? "c:\\" : bankDir.c_str());
     qvx::copyBounded(conversionJob.filesText, "None");
     qvx::copyBounded(conversionJob.folderText, "None");
 
@@ -211,6 +214,10 @@ void APlugin::selectExportFolder() { qvx::selectExportFolder(conversionJob, *pla
 
 void APlugin::openHelpDocument() { qvx::openHelpDocument(*platformServices); }
 
+void APlugin::takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) {
+    qvx::takeDroppedFiles(conversionJob, *platformServices, paths, ontoExportRow);
+}
+
 void APlugin::runConversion() {
     if (conversionJob.sourceCount <= 0) return;
     platformServices->showMessage("Started Converting", 0);
@@ -218,10 +225,10 @@ void APlugin::runConversion() {
     const auto count =
         static_cast<std::size_t>(std::min<std::int32_t>(conversionJob.sourceCount, qvx::kMaxSourceFiles));
     std::vector<std::filesystem::path> inputs;
-    for (std::size_t i = 0; i < count; ++i) inputs.emplace_back(conversionJob.sourcePaths[i].data());
+    for (std::size_t i = 0; i < count; ++i) inputs.push_back(qvx::pathFromUtf8(conversionJob.sourcePaths[i].data()));
 
     qvx::RunOptions options;
-    options.exportFolder = conversionJob.exportFolder.data();
+    options.exportFolder = qvx::pathFromUtf8(conversionJob.exportFolder.data());
     options.productId = QVX_DEVICE_PRODUCT_ID;
     options.jobs = qvx::defaultJobs();
     options.keepWrittenPrograms = false;
@@ -252,8 +259,9 @@ std::string APlugin::finishMessage(const qvx::RunReport& report, const std::stri
 
     std::vector<std::string> reasons;
     for (const qvx::RunProblem& problem : report.problems()) {
-        const std::string reason =
-            problem.subject.empty() ? problem.reason : problem.subject.filename().string() + ": " + problem.reason;
+        const std::string reason = problem.subject.empty()
+                                       ? problem.reason
+                                       : qvx::utf8FromPath(problem.subject.filename()) + ": " + problem.reason;
         if (reasons.size() < kReasonsShown && std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
             reasons.push_back(reason);
     }

@@ -75,6 +75,7 @@ public:
     void selectExportFolder() override;
     // The help command: the document that the converter's "Help" setting names.
     void openHelpDocument() override;
+    void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) override;
 
     ConversionJob& job() { return conversionJob; }
     const ConversionJob& job() const override { return conversionJob; }

@@ -7,7 +7,8 @@ set -eu
 
 native="cmake ninja-build g++ googletest libgtest-dev libcli11-dev"
 checks="clang-format"
-windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386"
+# The Windows builds also make the help page from the README (cmark-gfm).
+windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 cmark-gfm"
 if [ "${1:-}" = "--native" ]; then windows=""; checks=""; fi
 # shellcheck disable=SC2086
 install_packages $native $windows $checks locales

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds both Windows plug-ins and qvxconvert.exe and makes the release zip
-# in build/mingw-x86_64/.
+# in build/mingw-x86_64/: the modules with the help page beside each,
+# qvxconvert.exe and READ ME FIRST.txt.
 set -eu
 cd "$(dirname "$0")/.."
 

@@ -9,12 +9,15 @@
 
 namespace qvx {
 
-// Copies at most maxChars characters of text and a NUL into destination,
-// which holds at least maxChars + 1 bytes. text is read up to its NUL or its
-// maxChars-th character, whichever comes first.
+// Copies at most maxChars bytes of text and a NUL into destination, which
+// holds at least maxChars + 1 bytes. text is read up to its NUL or its
+// maxChars-th byte, whichever comes first. A UTF-8 text cut short loses
+// whole characters only.
 inline void copyBounded(char* destination, const char* text, std::size_t maxChars) {
     std::size_t length = 0;
     while (length < maxChars && text[length] != '\0') ++length;
+    if (text[length] != '\0')
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     std::memcpy(destination, text, length);
     destination[length] = '\0';
 }

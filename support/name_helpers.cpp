@@ -52,12 +52,17 @@ bool isWindowsDeviceName(std::string_view name) {
 }  // namespace
 
 void directoryPart(const char* source, char* destination) {
-    NameBuffer work = copyToBuffer(source);
-    if (char* dot = std::strrchr(work.data(), '.')) *dot = '\0';
-    char* separator = std::strrchr(work.data(), '/');
-    if (!separator) separator = std::strrchr(work.data(), '\\');
-    if (separator) separator[1] = '\0';
-    std::memcpy(destination, work.data(), std::strlen(work.data()) + 1);
+    const NameBuffer work = copyToBuffer(source);
+    const std::string directory = directoryPart(std::string_view(work.data()));
+    std::memcpy(destination, directory.c_str(), directory.size() + 1);
+}
+
+std::string directoryPart(std::string_view path) {
+    if (const std::size_t dot = path.rfind('.'); dot != std::string_view::npos) path = path.substr(0, dot);
+    std::size_t separator = path.rfind('/');
+    if (separator == std::string_view::npos) separator = path.rfind('\\');
+    if (separator != std::string_view::npos) path = path.substr(0, separator + 1);
+    return std::string(path);
 }
 
 void cleanFileName(char* text) {

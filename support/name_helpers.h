@@ -15,6 +15,9 @@ inline constexpr std::size_t kNameBufferSize = 256;  // texts hold at most 255 c
 // The directory of a file path with its trailing separator: the extension is
 // cut first, then everything after the last "/" (or else the last "\").
 void directoryPart(const char* source, char* destination);
+// The same for a path of any length. UTF-8 passes whole: the separators and
+// the "." never occur inside a character's bytes.
+std::string directoryPart(std::string_view path);
 
 // At most 24 leading characters from 0x20 to 0x7F, with the characters that a
 // Windows file name cannot hold replaced (":" by "-", the others by a blank).

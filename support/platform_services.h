@@ -1,8 +1,10 @@
 #pragma once
 
 // The operating-system services that the plug-in and its editor use: message
-// boxes, the registry, the file and folder dialogs and the shell. The Win32
-// implementation serves the real plug-in; tests put a recording fake in.
+// boxes, the registry, the file and folder dialogs, the shell and where the
+// module lies. The Win32 implementation serves the real plug-in; tests put a
+// recording fake in. Every text in and out is UTF-8, so that names in any
+// script pass; the Win32 implementation talks to the system in UTF-16.
 
 #include <cstddef>
 #include <string>
@@ -18,18 +20,19 @@ public:
     virtual int showMessage(const char* text, unsigned flags) = 0;
 
     // A text value of the current user's synthesizer or converter key, or the
-    // empty text when the key or value is missing or does not fit (with its
-    // NUL) into size bytes.
-    virtual void readSynthSetting(const char* name, char* buffer, std::size_t size) = 0;
-    virtual void readConverterSetting(const char* name, char* buffer, std::size_t size) = 0;
+    // empty text when the key or value is missing or holds more than
+    // maxCharacters characters.
+    virtual std::string readSynthSetting(const char* name, std::size_t maxCharacters) = 0;
+    virtual std::string readConverterSetting(const char* name, std::size_t maxCharacters) = 0;
 
-    // The system's open-file dialog without owner. On true, buffer holds the
-    // choice as the dialog leaves it (one path, or the folder and the names,
-    // each ended by NUL) and fileOffset where the (first) file name starts.
-    // False on cancel and on failure, a choice too long for the buffer included.
+    // The system's open-file dialog without owner, with a file buffer of
+    // capacity characters. On true, choice holds what the dialog left in the
+    // buffer (one path, or the folder and the names, each ended by NUL) and
+    // fileOffset the byte where the (first) file name starts. False on
+    // cancel and on failure, a choice too long for the buffer included.
     virtual bool openFilesDialog(const char* title, const char* initialFolder, const char* filter,
-                                 const char* defaultExtension, unsigned flags, char* buffer, std::size_t bufferSize,
-                                 std::size_t& fileOffset) = 0;
+                                 const char* defaultExtension, unsigned flags, std::size_t capacity,
+                                 std::string& choice, std::size_t& fileOffset) = 0;
 
     // The system's folder dialog without owner, on initialFolder. On true,
     // result holds the confirmed folder's path; on cancel it is empty.
@@ -37,6 +40,10 @@ public:
 
     // Opens a document in the application the system associates with it.
     virtual void openDocument(const char* path) = 0;
+
+    // The folder of the module this code is part of (the plug-in's DLL),
+    // without a final separator; empty where there is none.
+    virtual std::string moduleFolder() = 0;
 };
 
 // Services of the system the module runs on. Where there is none (native

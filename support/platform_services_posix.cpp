@@ -10,13 +10,9 @@ namespace {
 class AbsentPlatformServices final : public PlatformServices {
 public:
     int showMessage(const char*, unsigned) override { return 2; }
-    void readSynthSetting(const char*, char* buffer, std::size_t size) override {
-        if (size > 0) buffer[0] = '\0';
-    }
-    void readConverterSetting(const char*, char* buffer, std::size_t size) override {
-        if (size > 0) buffer[0] = '\0';
-    }
-    bool openFilesDialog(const char*, const char*, const char*, const char*, unsigned, char*, std::size_t,
+    std::string readSynthSetting(const char*, std::size_t) override { return {}; }
+    std::string readConverterSetting(const char*, std::size_t) override { return {}; }
+    bool openFilesDialog(const char*, const char*, const char*, const char*, unsigned, std::size_t, std::string&,
                          std::size_t&) override {
         return false;
     }
@@ -25,6 +21,7 @@ public:
         return false;
     }
     void openDocument(const char*) override {}
+    std::string moduleFolder() override { return {}; }
 };
 
 }  // namespace

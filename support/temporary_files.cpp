@@ -5,19 +5,21 @@
 #include <random>
 #include <system_error>
 
+#include "support/utf8_text.h"
+
 namespace qvx {
 
-std::string temporaryName(const std::filesystem::path& path) {
+std::filesystem::path temporaryName(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     static const unsigned processToken = std::random_device{}();
     std::string name = ".";
-    name += path.filename().string();
+    name += utf8FromPath(path.filename());
     name += '.';
     name += std::to_string(processToken);
     name += '-';
     name += std::to_string(counter.fetch_add(1));
     name += ".tmp";
-    return name;
+    return pathFromUtf8(name);
 }
 
 namespace {

@@ -15,7 +15,7 @@ namespace qvx {
 // ".NAME.TOKEN-COUNT.tmp" beside path: unique within the process by the
 // counter, and across processes that write into the same folder by the
 // random token.
-std::string temporaryName(const std::filesystem::path& path);
+std::filesystem::path temporaryName(const std::filesystem::path& path);
 
 // Whether fileName has exactly the form temporaryName gives a file whose own
 // name ends in extension (".repatch"): ".Init.repatch.2365248483-7931.tmp".

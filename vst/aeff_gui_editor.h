@@ -34,6 +34,9 @@ public:
     // editor's idle, then the host's.
     void doIdleStuff() override;
 
+    // An editor that takes nothing dropped onto it keeps this.
+    void filesDropped(const gui::CPoint&, const std::vector<std::string>&) override {}
+
     gui::CFrame* getFrame() const { return frame; }
 
 protected:

@@ -32,9 +32,9 @@ public:
     int descent() const override { return lineDescent; }
 
 protected:
-    std::unique_ptr<GlyphBitmap> render(unsigned char character) override {
+    std::unique_ptr<GlyphBitmap> render(char32_t character) override {
         std::unique_ptr<GlyphBitmap> made;
-        // Single-byte texts are taken as Latin-1, which maps straight to Unicode.
+        // The face's Unicode map; a character it lacks shows as its empty box.
         if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
             FT_GlyphSlot slot = face->glyph;
             made = std::make_unique<GlyphBitmap>();

@@ -4,7 +4,7 @@
 
 namespace qvx::gui {
 
-const GlyphBitmap* GlyphSource::glyph(unsigned char character) {
+const GlyphBitmap* GlyphSource::glyph(char32_t character) {
     auto cached = glyphs.find(character);
     if (cached != glyphs.end()) return cached->second.get();
     return (glyphs[character] = render(character)).get();

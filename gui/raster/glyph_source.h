@@ -29,15 +29,15 @@ public:
     // them; a line of text is ascent + descent high.
     virtual int ascent() const = 0;
     virtual int descent() const = 0;
-    // Null for a character the font cannot draw.
-    const GlyphBitmap* glyph(unsigned char character);
+    // Null for a character (a Unicode code point) the font cannot draw.
+    const GlyphBitmap* glyph(char32_t character);
 
 protected:
     // The character's shape, or null when the font cannot draw it.
-    virtual std::unique_ptr<GlyphBitmap> render(unsigned char character) = 0;
+    virtual std::unique_ptr<GlyphBitmap> render(char32_t character) = 0;
 
 private:
-    std::map<unsigned char, std::unique_ptr<GlyphBitmap>> glyphs;
+    std::map<char32_t, std::unique_ptr<GlyphBitmap>> glyphs;
 };
 
 // The glyphs of a kit font: FreeType with a font file metric-compatible with

@@ -1,8 +1,10 @@
 #include "raster_draw_context.h"
 
-#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "glyph_source.h"
+#include "support/utf8_text.h"
 
 namespace qvx::gui {
 
@@ -64,17 +66,20 @@ void RasterDrawContext::drawString(const char* text, const CRect& rect, bool opa
     if (opaque) fillRect(rect, fillColor);
     GlyphSource* glyphs = glyphSourceFor(font);
     if (glyphs != nullptr) {
-        std::size_t length = std::strlen(text);
+        // Texts are UTF-8: one glyph for each character.
+        std::u32string characters;
+        const std::string_view bytes(text);
+        for (std::size_t at = 0; at < bytes.size();) characters.push_back(decodeUtf8(bytes, at));
         int width = 0;
-        for (std::size_t i = 0; i < length; ++i)
-            if (const GlyphBitmap* g = glyphs->glyph(static_cast<unsigned char>(text[i]))) width += g->advance;
+        for (const char32_t character : characters)
+            if (const GlyphBitmap* g = glyphs->glyph(character)) width += g->advance;
         int penX = alignedTextLeft(rect, width, align);
         // Centred as the system centres one line: the line's full height,
         // with the odd pixel below.
         int lineHeight = glyphs->ascent() + glyphs->descent();
         int baseline = rect.top + (rect.height() - lineHeight) / 2 + glyphs->ascent();
-        for (std::size_t i = 0; i < length && penX < clipRect.right; ++i) {
-            const GlyphBitmap* g = glyphs->glyph(static_cast<unsigned char>(text[i]));
+        for (std::size_t i = 0; i < characters.size() && penX < clipRect.right; ++i) {
+            const GlyphBitmap* g = glyphs->glyph(characters[i]);
             if (g == nullptr) continue;
             int left = penX + g->left;
             int top = baseline - g->top;

@@ -1,7 +1,10 @@
 #include "gdi_draw_context.h"
 
 #include <map>
+#include <string>
 #include <tuple>
+
+#include "support/utf8_text.h"
 
 namespace qvx::gui {
 namespace {
@@ -56,10 +59,7 @@ HFONT fontFor(const FontSpec& wanted) {
     auto key = std::make_tuple(wanted.pixelHeight, wanted.bold);
     auto found = fonts.find(key);
     if (found != fonts.end()) return found->second;
-    // A negative height asks for the character height rather than the cell.
-    HFONT font = CreateFontA(-wanted.pixelHeight, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                             ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, wanted.face);
+    HFONT font = createKitFont(wanted);
     fonts[key] = font;
     return font;
 }
@@ -143,8 +143,18 @@ void GdiDrawContext::drawString(const char* text, const CRect& rect, bool opaque
         break;
     case kCenterText: format |= DT_CENTER; break;
     }
-    DrawTextA(device, text, -1, &box, format);
+    // Texts are UTF-8; the system draws UTF-16.
+    const std::wstring wide = wideFromUtf8(text);
+    DrawTextW(device, wide.c_str(), static_cast<int>(wide.size()), &box, format);
     SelectObject(device, previousFont);
+}
+
+HFONT createKitFont(const FontSpec& wanted) {
+    // A negative height asks for the character height rather than the cell.
+    const std::wstring face = wideFromUtf8(wanted.face);
+    return CreateFontW(-wanted.pixelHeight, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
 }  // namespace qvx::gui

@@ -21,4 +21,8 @@ protected:
     HDC device;
 };
 
+// A new GDI font of the kit's face, height and weight, for Unicode text: the
+// system may complete a face that lacks a character with a linked one.
+HFONT createKitFont(const FontSpec& font);
+
 }  // namespace qvx::gui

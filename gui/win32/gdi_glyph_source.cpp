@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "gdi_draw_context.h"
 #include "glyph_source.h"
 
 namespace qvx::gui {
@@ -11,9 +12,7 @@ class GdiGlyphSource : public GlyphSource {
 public:
     explicit GdiGlyphSource(const FontSpec& wanted) {
         device = CreateCompatibleDC(nullptr);
-        font = CreateFontA(-wanted.pixelHeight, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                           ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, wanted.face);
+        font = createKitFont(wanted);
         previous = SelectObject(device, font);
         TEXTMETRICA metrics{};
         GetTextMetricsA(device, &metrics);
@@ -30,16 +29,18 @@ public:
     int descent() const override { return lineDescent; }
 
 protected:
-    std::unique_ptr<GlyphBitmap> render(unsigned char character) override {
+    std::unique_ptr<GlyphBitmap> render(char32_t character) override {
+        // The system draws characters of the Basic Multilingual Plane one by one.
+        if (character > 0xFFFF) return nullptr;
         const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
         GLYPHMETRICS metrics{};
         auto made = std::make_unique<GlyphBitmap>();
-        DWORD size = GetGlyphOutlineA(device, character, GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
+        DWORD size = GetGlyphOutlineW(device, character, GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &identity);
         if (size == GDI_ERROR) return nullptr;
         made->advance = metrics.gmCellIncX;
         if (size > 0) {
             std::vector<std::uint8_t> levels(size);
-            GetGlyphOutlineA(device, character, GGO_GRAY8_BITMAP, &metrics, size, levels.data(), &identity);
+            GetGlyphOutlineW(device, character, GGO_GRAY8_BITMAP, &metrics, size, levels.data(), &identity);
             made->width = static_cast<int>(metrics.gmBlackBoxX);
             made->height = static_cast<int>(metrics.gmBlackBoxY);
             made->left = metrics.gmptGlyphOrigin.x;

@@ -2,8 +2,12 @@
 
 #include <windowsx.h>
 
+#include <string>
+#include <vector>
+
 #include "cframe.h"
 #include "gdi_draw_context.h"
+#include "support/utf8_text.h"
 #include "this_module.h"
 
 namespace qvx::gui {
@@ -64,6 +68,8 @@ Win32FrameWindow::Win32FrameWindow(CFrame& frame, HWND parent) : frame(frame) {
     if (window == nullptr) return;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProcedure));
+    // Files and folders dragged from the shell may be dropped onto the frame.
+    DragAcceptFiles(window, TRUE);
 }
 
 Win32FrameWindow::~Win32FrameWindow() {
@@ -146,6 +152,7 @@ LRESULT Win32FrameWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (stillAlive(handle) && frame.isTracking()) frame.doIdleStuff();
         }
         return 0;
+    case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CAPTURECHANGED:
         if (!dispatching) finishPressIfReleased();
         return 0;
@@ -203,6 +210,32 @@ void Win32FrameWindow::finishPressIfReleased() {
     if (!stillAlive(handle)) return;
     dispatching = false;
     if (GetCapture() == handle) ReleaseCapture();
+    frame.idle();
+}
+
+// The paths of a drop, read in UTF-16 and handed on as UTF-8, with the point
+// where it landed in the window's client area.
+void Win32FrameWindow::dropped(HDROP drop) {
+    POINT point{};
+    DragQueryPoint(drop, &point);
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        if (DragQueryFileW(drop, i, path.data(), length + 1) == 0) continue;
+        path.resize(length);
+        paths.push_back(utf8FromWide(path));
+    }
+    DragFinish(drop);
+    if (paths.empty() || dispatching) return;
+    // The owner may show a message, during which the host may close the
+    // window and so destroy this object.
+    HWND handle = window;
+    dispatching = true;
+    frame.filesDropped({point.x, point.y}, paths);
+    if (!stillAlive(handle)) return;
+    dispatching = false;
     frame.idle();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h:
+#include <shellapi.h>
 
 #include "frame_platform.h"
 
@@ -28,6 +30,7 @@ private:
     void paint();
     void pressed(LPARAM lParam, int buttons);
     void finishPressIfReleased();
+    void dropped(HDROP drop);
     bool stillAlive(HWND window) const;
 
     CFrame& frame;

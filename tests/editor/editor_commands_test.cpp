@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "editor/dropped_files.h"
 #include "editor/folder_selection.h"
 #include "editor/help_command.h"
 #include "editor/source_selection.h"
+#include "editor/text_label.h"
 #include "support/bounded_copy.h"
+#include "support/name_helpers.h"
+#include "support/source_files.h"
+#include "support/utf8_text.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
 
@@ -132,6 +140,57 @@ TEST(SourceSelection, PathsTooLongForTheJobAreRefused) {
     EXPECT_STREQ(job.sourcePaths[0].data(), "C:\\Banks\\a.fxb");
 }
 
+// "Ж" repeated: two bytes of UTF-8 each.
+std::string cyrillic(std::size_t characters) {
+    std::string text;
+    for (std::size_t i = 0; i < characters; ++i) text += "\xD0\x96";
+    return text;
+}
+
+TEST(SourceSelection, TheLimitsCountCharactersNotBytes) {
+    FakePlatformServices services;
+    ConversionJob job = initialJob();
+    // 255 characters in all, 505 bytes: the job holds it.
+    const std::string longest = "C:\\" + cyrillic(248) + ".fxb";
+    services.fileAnswer = oneFile(longest);
+    selectSourceFiles(job, services);
+    EXPECT_EQ(job.sourceCount, 1);
+    EXPECT_EQ(std::string(job.sourcePaths[0].data()), longest);
+    EXPECT_TRUE(services.messages.empty());
+
+    services.fileAnswer = oneFile("C:\\" + cyrillic(249) + ".fxb");
+    selectSourceFiles(job, services);
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(std::string(job.sourcePaths[0].data()), longest);
+
+    // Names of 60 and 39 characters fit the summary's 100 however many bytes they take.
+    EXPECT_EQ(summariseChoice({cyrillic(60), cyrillic(39)}, false), cyrillic(60) + ", " + cyrillic(39));
+    EXPECT_EQ(summariseChoice({cyrillic(60), cyrillic(40)}, false), cyrillic(60) + "..");
+
+    services.folderAnswer = "D:\\" + cyrillic(252);
+    selectExportFolder(job, services);
+    EXPECT_EQ(std::string(job.folderText.data()), "D:\\" + cyrillic(252));
+    services.folderAnswer = "D:\\" + cyrillic(253);
+    selectExportFolder(job, services);
+    EXPECT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(std::string(job.exportFolder.data()), "D:\\" + cyrillic(252));
+}
+
+TEST(TextLabel, KeepsAtMost255CharactersOfAnyScript) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(300, 'a'), std::string(255, 'a')},
+        {cyrillic(300), cyrillic(255)},
+        {"x" + cyrillic(254) + "y", "x" + cyrillic(254)},
+    };
+    for (const auto& [given, kept] : cases) {
+        auto* label = new TextLabel(gui::CRect(0, 0, 10, 10), nullptr, 0, given.c_str());
+        EXPECT_EQ(std::string(label->text), kept);
+        label->setText(("z" + given).c_str());
+        EXPECT_EQ(std::string(label->text), std::string(utf8Prefix("z" + given, 255)));
+        label->forget();
+    }
+}
+
 TEST(SourceSelection, DialogBufferParsing) {
     const auto [single, singleOffset] = oneFile("C:\\x\\bank.fxb");
     const FileChoice one = parseFileDialogBuffer(single.data(), single.size(), singleOffset);
@@ -170,19 +229,175 @@ TEST(FolderSelection, ConfirmCancelAndTooLong) {
     EXPECT_EQ(services.folderDialogStarts, (std::vector<std::string>{"c:\\", "D:\\Out", "D:\\Out"}));
 }
 
-TEST(HelpCommand, OpensOnlyADocumentThatExists) {
-    FakePlatformServices services;
-    openHelpDocument(services);  // no setting
-    services.converterSettings["Help"] = "/no/such/help.pdf";
-    openHelpDocument(services);
-    EXPECT_TRUE(services.openedDocuments.empty());
+// A folder named in four scripts, with these files in it.
+std::filesystem::path folderWith(const testing::ScratchFolder& scratch, const std::string& name,
+                                 const std::vector<std::string>& files) {
+    const std::filesystem::path folder = scratch.path() / pathFromUtf8(name);
+    std::filesystem::create_directories(folder);
+    for (const std::string& file : files) std::ofstream(folder / pathFromUtf8(file)) << "bank";
+    return folder;
+}
 
-    testing::ScratchFolder folder;
-    const auto document = folder.write("help.pdf", {'%', 'P', 'D', 'F'});
-    services.converterSettings["Help"] = document.string();
-    openHelpDocument(services);
-    EXPECT_EQ(services.openedDocuments, std::vector<std::string>{document.string()});
+const std::string kUnicodeFolder = "Banks J\xC3\xB6rg \xD0\x94\xD0\xBC \xE9\x9F\xB3 \xF0\x9F\x8E\xB9";
+
+TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
+    testing::ScratchFolder scratch;
+    const std::string bank = utf8FromPath(folderWith(scratch, kUnicodeFolder,
+                                                     {"\xD0\x91"
+                                                      "as.fxb"}) /
+                                          pathFromUtf8("\xD0\x91"
+                                                       "as.fxb"));
+    FakePlatformServices services;
+    ConversionJob job = initialJob();
+    takeDroppedFiles(job, services, {bank}, false);
+    EXPECT_EQ(job.sourceCount, 1);
+    EXPECT_EQ(std::string(job.sourcePaths[0].data()), bank);
+    EXPECT_EQ(std::string(job.sourceNames[0].data()), bank);
+    EXPECT_EQ(std::string(job.filesText.data()), bank);
+    EXPECT_EQ(std::string(job.bankFolder.data()), directoryPart(bank));
     EXPECT_TRUE(services.messages.empty());
+    EXPECT_TRUE(services.fileDialogs.empty());
+}
+
+TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
+    testing::ScratchFolder scratch;
+    const std::filesystem::path folder =
+        folderWith(scratch, kUnicodeFolder, {"b.fxb", "a.FXB", "C.fxb", "\xE9\x9F\xB3.fxb", "p.fxp", "notes.txt"});
+    std::filesystem::create_directories(folder / "sub.fxb");  // a folder named like a bank
+    std::ofstream(folder / "sub.fxb" / "deep.fxb") << "bank";
+    FakePlatformServices services;
+    ConversionJob job = initialJob();
+    takeDroppedFiles(job, services, {utf8FromPath(folder)}, false);
+
+    std::string error;
+    std::vector<std::string> expected;
+    for (const auto& file : sourceFilesIn(folder, false, error))
+        if (isBankFile(file)) expected.push_back(utf8FromPath(file.filename()));
+    EXPECT_EQ(expected, (std::vector<std::string>{"C.fxb", "a.FXB", "b.fxb", "\xE9\x9F\xB3.fxb"}));
+    ASSERT_EQ(job.sourceCount, 4);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(std::string(job.sourceNames[i].data()), expected[i]);
+        EXPECT_EQ(std::string(job.sourcePaths[i].data()), utf8FromPath(folder / pathFromUtf8(expected[i])));
+    }
+    EXPECT_EQ(std::string(job.filesText.data()), "C.fxb, a.FXB, b.fxb, \xE9\x9F\xB3.fxb");
+    EXPECT_EQ(std::string(job.bankFolder.data()), utf8FromPath(folder));
+    EXPECT_TRUE(services.messages.empty());  // the program file is not a bank, but lay in a folder
+}
+
+TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
+    testing::ScratchFolder scratch;
+    const std::filesystem::path folder = folderWith(scratch, "in", {"a.fxb", "b.fxb", "notes.txt", "p.fxp"});
+    const std::filesystem::path empty = folderWith(scratch, "empty", {});
+    FakePlatformServices services;
+    ConversionJob job = initialJob();
+    takeDroppedFiles(job, services,
+                     {utf8FromPath(folder / "notes.txt"), utf8FromPath(folder / "b.fxb"), utf8FromPath(empty),
+                      utf8FromPath(folder / "a.fxb"), utf8FromPath(folder / "p.fxp")},
+                     false);
+    EXPECT_EQ(job.sourceCount, 2);
+    EXPECT_EQ(std::string(job.filesText.data()), "b.fxb, a.fxb");  // in the order they were dropped
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0],
+              "Only banks (*.fxb) are converted; left out:\n\nnotes.txt\nempty (no banks in this folder)\np.fxp");
+    EXPECT_EQ(services.messageFlags[0], 0x30u);
+
+    // Nothing but other files: the earlier choice stands.
+    takeDroppedFiles(job, services, {utf8FromPath(folder / "notes.txt")}, false);
+    EXPECT_EQ(job.sourceCount, 2);
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages[1], "Nothing was chosen: no banks (*.fxb) were dropped.\n\nnotes.txt");
+}
+
+TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
+    testing::ScratchFolder scratch;
+    const std::string folder = utf8FromPath(folderWith(scratch, kUnicodeFolder, {"a.fxb"}));
+    FakePlatformServices services;
+    ConversionJob job = initialJob();
+    takeDroppedFiles(job, services, {folder}, true);
+    EXPECT_EQ(std::string(job.exportFolder.data()), folder);
+    EXPECT_EQ(std::string(job.folderText.data()), folder);
+    EXPECT_EQ(job.sourceCount, 0);
+
+    // Elsewhere the same folder gives its banks; onto the export row, two
+    // folders or a bank are banks too.
+    const std::string other = utf8FromPath(folderWith(scratch, "other", {"b.fxb"}));
+    takeDroppedFiles(job, services, {folder, other}, true);
+    EXPECT_EQ(std::string(job.filesText.data()), "a.fxb, b.fxb");
+    EXPECT_EQ(std::string(job.exportFolder.data()), folder);
+    takeDroppedFiles(job, services, {folder}, false);
+    EXPECT_EQ(std::string(job.filesText.data()), utf8FromPath(pathFromUtf8(folder) / "a.fxb"));
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(DroppedFiles, TheDialogsLimitsHold) {
+    testing::ScratchFolder scratch;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("bank " + std::to_string(1000 + i) + ".fxb");
+    const std::filesystem::path folder = folderWith(scratch, "many", names);
+    FakePlatformServices services;
+    ConversionJob job = initialJob();
+    takeDroppedFiles(job, services, {utf8FromPath(folder)}, false);
+    EXPECT_EQ(job.sourceCount, 256);
+    EXPECT_EQ(std::string(job.sourceNames[255].data()), "bank 1255.fxb");
+    EXPECT_TRUE(std::string(job.filesText.data()).ends_with("..")) << job.filesText.data();
+
+    const std::string tooLong = "C:\\" + std::string(260, 'x') + ".fxb";
+    takeDroppedFiles(job, services, {tooLong}, false);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_NE(services.messages[0].find("too long"), std::string::npos);
+    EXPECT_EQ(job.sourceCount, 256);
+}
+
+// The module's folder, named in four scripts, with the help page beside the
+// module when withPage.
+std::string moduleFolderIn(const testing::ScratchFolder& scratch, bool withPage) {
+    const std::filesystem::path folder =
+        scratch.path() / pathFromUtf8("Plug-ins J\xC3\xB6rg \xD0\x94\xD0\xBC \xE9\x9F\xB3 \xF0\x9F\x8E\xB9");
+    std::filesystem::create_directories(folder);
+    if (withPage) std::ofstream(folder / pathFromUtf8(kHelpPageName)) << "<!DOCTYPE html>";
+    return utf8FromPath(folder);
+}
+
+TEST(HelpCommand, TheSettingsDocumentComesFirst) {
+    testing::ScratchFolder scratch;
+    FakePlatformServices services;
+    services.moduleFolderAnswer = moduleFolderIn(scratch, true);
+    const auto document = scratch.write("help.pdf", {'%', 'P', 'D', 'F'});
+    services.converterSettings["Help"] = utf8FromPath(document);
+    openHelpDocument(services);
+    EXPECT_EQ(services.openedDocuments, std::vector<std::string>{utf8FromPath(document)});
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(HelpCommand, WithoutAReadableSettingThePageBesideTheModuleOpens) {
+    testing::ScratchFolder scratch;
+    FakePlatformServices services;
+    services.moduleFolderAnswer = moduleFolderIn(scratch, true);
+    const std::string page = utf8FromPath(pathFromUtf8(services.moduleFolderAnswer) / kHelpPageName);
+    for (const char* setting : {"", "/no/such/help.pdf"}) {
+        if (*setting) services.converterSettings["Help"] = setting;
+        openHelpDocument(services);
+    }
+    EXPECT_EQ(services.openedDocuments, (std::vector<std::string>{page, page}));
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(HelpCommand, WithoutEitherAMessageTellsTheVersionAndHowToUseTheEditor) {
+    testing::ScratchFolder scratch;
+    for (const bool moduleKnown : {true, false}) {
+        FakePlatformServices services;
+        if (moduleKnown) services.moduleFolderAnswer = moduleFolderIn(scratch, false);
+        services.converterSettings["Help"] = "/no/such/help.pdf";
+        openHelpDocument(services);
+        EXPECT_TRUE(services.openedDocuments.empty());
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_EQ(services.messageFlags[0], 0x40u);  // OK, information icon
+        const std::string& text = services.messages[0];
+        EXPECT_EQ(text.rfind("QVX Repatch Converter " QVX_VERSION "\n\n", 0), 0u) << text;
+        for (const char* step : {"\n1. SET ORIGINAL FILES", "\n2. SET EXPORT FOLDER", "\n3. CONVERT", "\n4. "})
+            EXPECT_NE(text.find(step), std::string::npos) << step;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+    }
 }
 
 }  // namespace

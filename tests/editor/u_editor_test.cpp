@@ -36,9 +36,13 @@ public:
     void selectExportFolder() override { qvx::selectExportFolder(conversionJob, services); }
     void runConversion() override { ++conversions; }
     void openHelpDocument() override { qvx::openHelpDocument(services); }
+    void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) override {
+        drops.push_back({paths, ontoExportRow});
+    }
 
     qvx::ConversionJob conversionJob;
     int conversions = 0;
+    std::vector<std::pair<std::vector<std::string>, bool>> drops;
 
 private:
     qvx::PlatformServices& services;
@@ -222,6 +226,31 @@ TEST_F(EditorTest, HelpOpensTheDocumentOfTheSetting) {
 
 #ifndef _WIN32
 // Natively the images are registered tables, so one can go missing.
+TEST_F(EditorTest, DropsGoToTheModelAndTheExportRowIsItsButtonLabelAndStrip) {
+    openWithTexts("None", "None");
+    const std::vector<std::string> dropped{"C:\\Banks"};
+    const std::pair<CPoint, bool> places[] = {
+        {{300, 150}, false},  // the files strip
+        {{39, 110}, false},   // SET ORIGINAL FILES
+        {{300, 320}, false},  // beside CONVERT
+        {{39, 210}, true},    // SET EXPORT FOLDER
+        {{150, 210}, true},   // its label
+        {{567, 264}, true},   // the strip's last pixel
+        {{300, 265}, false},  // just below the strip
+        {{28, 250}, false},   // just left of it
+    };
+    for (const auto& [where, ontoExportRow] : places) {
+        model.drops.clear();
+        editor->getFrame()->filesDropped(where, dropped);
+        ASSERT_EQ(model.drops.size(), 1u) << where.x << "," << where.y;
+        EXPECT_EQ(model.drops[0].first, dropped);
+        EXPECT_EQ(model.drops[0].second, ontoExportRow) << where.x << "," << where.y;
+    }
+    model.drops.clear();
+    editor->getFrame()->filesDropped({300, 150}, {});
+    EXPECT_TRUE(model.drops.empty());
+}
+
 TEST_F(EditorTest, WithoutItsBackgroundTheWindowKeepsItsSizeOnThePlainGround) {
     const auto background = findPngResource(uEditor::kBackgroundImageId);
     registerEmbeddedPngResource(uEditor::kBackgroundImageId, {});

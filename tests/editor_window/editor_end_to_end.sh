@@ -1,9 +1,11 @@
 #!/bin/sh
 # The plug-in's editor used as a user would, under Wine on a virtual X server:
 # its first picture must match the golden render; SET EXPORT FOLDER and the
-# shell's folder dialog choose C:\export, SET ORIGINAL FILES and the open-file
-# dialog choose a bank; CONVERT runs with its two message boxes, and the 128
-# patch files in C:\export must equal what qvxconvert writes for the bank.
+# shell's folder dialog choose an export folder, SET ORIGINAL FILES and the
+# open-file dialog choose a bank, both named in accented Latin, Cyrillic, CJK
+# and with an emoji and typed as such; CONVERT runs with its two message
+# boxes, and the 128 patch files in the export folder must equal what
+# qvxconvert writes for the bank.
 #
 # editor_end_to_end.sh WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT GOLDEN WORKDIR
 #   WINE            runs a Windows program (scripts/wine-run)
@@ -25,7 +27,7 @@ if [ $# -ne 8 ]; then
 fi
 wine_run=$1 host=$2 plugin=$3 checker=$4 make_demo_bank=$5 qvxconvert=$6 golden=$7 workdir=$8
 
-for tool in Xvfb xdotool import timeout wine wineserver; do
+for tool in Xvfb xdotool xwininfo import timeout wine wineserver; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is missing (scripts/install-e2e-deps.sh installs it)"
         exit 77
@@ -42,85 +44,27 @@ export WINEPREFIX="$QVX_WINEPREFIX"
 export WINEDEBUG=-all
 unset WAYLAND_DISPLAY
 drive_c="$WINEPREFIX/drive_c"
-export_folder="$drive_c/export"
+# Names outside every ANSI code page, one character beyond the BMP: typed
+# into the dialogs, they must reach the plug-in and its run whole.
+export_folder_name="export Ünï Жук 出力 🎛"
+export_folder="$drive_c/$export_folder_name"
+bank_folder="$workdir/Banks Jörg Дмитрий 音色 🎹"
+# Wine takes file names and typed text in the locale's charset: UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 host_class='^editor_window_host\.exe$'
 
-started=$(date +%s)
-xvfb_pid=""
+. "$(dirname "$0")/../lib/x_session.sh"
+
 host_pid=""
-
-last_note="start"
-failed=""
-note() {
-    last_note=$*
-    printf "[%d s] %s\n" "$(($(date +%s) - started))" "$*"
-}
-
-cleanup() {
-    status=$?
-    if [ "$status" -ne 0 ] && [ -z "$failed" ]; then printf "stopped with status %s after: %s\n" "$status" "$last_note" >&2; fi
+on_exit() {
     if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; fi
     wineserver -k 2>/dev/null || true
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
-trap cleanup EXIT
-trap "exit 143" TERM INT HUP
+x_session_on_exit on_exit
 
-fail() {
-    failed=yes
-    printf "FAILED: %s\n" "$*" >&2
-    if [ -n "${DISPLAY:-}" ]; then timeout 10 import -window root "$workdir/failure.png" 2>/dev/null || true; fi
-    for log in check host; do
-        if [ -s "$workdir/$log.log" ]; then sed "s/^/$log: /" "$workdir/$log.log" >&2; fi
-    done
-    exit 1
-}
-
-# wait_until SECONDS WHAT COMMAND...: runs COMMAND every 0.2 s until it succeeds.
-wait_until() {
-    limit=$1 what=$2
-    shift 2
-    deadline=$(($(date +%s) + limit))
-    until "$@"; do
-        [ "$(date +%s)" -lt "$deadline" ] || fail "no $what within $limit s"
-        sleep 0.2
-    done
-}
-
-# X tools each get a time limit: import, for one, waits for ever on a
-# window that has gone.
-visible_windows() { timeout 5 xdotool search --onlyvisible "$@" 2>/dev/null || true; }
-window_name() { timeout 5 xdotool getwindowname "$1" 2>/dev/null || true; }
-
-# The window with exactly this title, if it shows.
-find_window() {
-    found=$(visible_windows --name "^$1\$" | head -n 1)
-    [ -n "$found" ]
-}
-window_gone() { ! find_window "$1"; }
-
-# A message box of the host's process: its caption is empty. OLD is a box
-# already seen, which may linger on screen while the conversion runs.
-find_message_box() {
-    found=""
-    for window in $(visible_windows --classname "$host_class"); do
-        if [ "$window" != "$1" ] && [ -z "$(window_name "$window")" ]; then
-            found=$window
-            return 0
-        fi
-    done
-    return 1
-}
-message_box_gone() { ! visible_windows --classname "$host_class" | grep -qx "$1"; }
-
-# Keys go to the X focus, which no window manager moves here.
-press_keys() {
-    timeout 5 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
-    shift
-    timeout 20 xdotool "$@" || fail "xdotool $* failed"
-}
-
-click() { timeout 5 xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "cannot click at $2, $3"; }
+# editor_message_box OLD: a message box of the host's process.
+editor_message_box() { find_message_box "$host_class" "$1"; }
+message_box_gone() { window_gone_by_id "$1"; }
 
 # screenshot_matches NAME: a screenshot of the editor into WORKDIR/NAME.png,
 # held against the golden render.
@@ -129,19 +73,14 @@ screenshot_matches() {
         timeout 30 "$wine_run" "$checker" "$golden" "$workdir/$1.png" >"$workdir/check.log" 2>&1
 }
 
-count_patches() { find "$1" -maxdepth 1 -type f -name '*.repatch' | wc -l; }
-
-# A display of our own; Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_ready() { [ -s "$workdir/display" ]; }
-wait_until 15 "virtual X server" display_ready
-export DISPLAY=":$(cat "$workdir/display")"
-note "X server on $DISPLAY"
+x_session_start 1024x768
 
 # The first Wine program also creates the prefix.
-bank="$workdir/demo.fxb"
-timeout 120 "$wine_run" "$make_demo_bank" "$bank" || fail "make_demo_bank did not write $bank"
+bank="$bank_folder/demo.fxb"
+# make_demo_bank takes plain names only: the bank moves in afterwards.
+mkdir -p "$bank_folder"
+timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" && mv "$workdir/demo.fxb" "$bank" ||
+    fail "make_demo_bank did not write $bank"
 timeout 120 "$wine_run" "$qvxconvert" -q -o "$workdir/expected" "$bank" || fail "qvxconvert did not convert $bank"
 [ "$(count_patches "$workdir/expected")" -eq 128 ] || fail "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
 [ "$(count_patches "$drive_c")" -eq 0 ] || fail "drive_c of the new prefix already holds patch files"
@@ -158,37 +97,37 @@ note "editor window $editor open"
 wait_until 15 "editor picture matching $golden" screenshot_matches editor
 note "editor picture matches the golden render"
 
-click "$editor" 39 210  # SET EXPORT FOLDER
+click_in "$editor" 39 210  # SET EXPORT FOLDER
 wait_until 20 "folder dialog \"Browse for Folder\"" find_window "Browse for Folder"
 dialog=$found
 # The dialog opens on the current export folder, "c:\": open it, pick its
-# folder "export" by typing its name, confirm.
+# export folder by typing its name, confirm.
 press_keys "$dialog" key Right
-press_keys "$dialog" type --delay 20 export
+type_text "$dialog" "$export_folder_name"
 press_keys "$dialog" key Return
 wait_until 20 "end of the folder dialog" window_gone "Browse for Folder"
-note "export folder C:\\export chosen in the folder dialog"
+note "export folder C:\\$export_folder_name chosen in the folder dialog"
 
-click "$editor" 39 110  # SET ORIGINAL FILES
+click_in "$editor" 39 110  # SET ORIGINAL FILES
 wait_until 20 "open-file dialog \"Select Files\"" find_window "Select Files"
 dialog=$found
 bank_for_windows="Z:$(printf '%s' "$bank" | tr / '\\')"
-press_keys "$dialog" type --delay 10 "$bank_for_windows"
+type_text "$dialog" "$bank_for_windows"
 press_keys "$dialog" key Return
 wait_until 15 "end of the open-file dialog" window_gone "Select Files"
 note "bank $bank_for_windows chosen in the open-file dialog"
 
-click "$editor" 39 310  # CONVERT
-wait_until 20 "\"Started Converting\" message box" find_message_box none
+click_in "$editor" 39 310  # CONVERT
+wait_until 20 "\"Started Converting\" message box" editor_message_box none
 started_box=$found
 [ "$(count_patches "$export_folder")" -eq 0 ] || fail "patch files were written before \"Started Converting\" was confirmed"
 press_keys "$started_box" key Return
 note "\"Started Converting\" confirmed"
 
-wait_until 120 "finish message box" find_message_box "$started_box"
+wait_until 120 "finish message box" editor_message_box "$started_box"
 finished_box=$found
 written=$(count_patches "$export_folder")
-[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in C:\\export, not 128"
+[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in the export folder, not 128"
 [ "$(count_patches "$drive_c")" -eq 0 ] || fail "patch files went to C:\\, not to the chosen export folder"
 press_keys "$finished_box" key Return
 wait_until 15 "end of the finish message box" message_box_gone "$finished_box"

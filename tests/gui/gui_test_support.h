@@ -14,7 +14,7 @@ namespace qvx::gui::guitest {
 // and closes the frame and records what the frame asks of it.
 class RasterFrameOwner : public FrameOwner {
 public:
-    enum class Request { beginEdit, endEdit, doIdleStuff };
+    enum class Request { beginEdit, endEdit, doIdleStuff, filesDropped };
     struct Call {
         Request request;
         int tag;
@@ -35,8 +35,13 @@ public:
     void beginEdit(int tag) override { calls.push_back({Request::beginEdit, tag}); }
     void endEdit(int tag) override { calls.push_back({Request::endEdit, tag}); }
     void doIdleStuff() override { calls.push_back({Request::doIdleStuff, 0}); }
+    void filesDropped(const CPoint& where, const std::vector<std::string>& paths) override {
+        calls.push_back({Request::filesDropped, static_cast<int>(paths.size())});
+        drops.push_back({where, paths});
+    }
 
     std::vector<Call> calls;
+    std::vector<std::pair<CPoint, std::vector<std::string>>> drops;
 
 private:
     CRect size;

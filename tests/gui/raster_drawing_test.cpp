@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "gui_test_support.h"
 #include "raster_draw_context.h"
+#include "support/utf8_text.h"
 
 namespace qvx::gui {
 namespace {
@@ -126,6 +130,29 @@ TEST(RasterDrawing, EmptyTextPaintsNothingAndAmpersandIsDrawn) {
     // No mnemonic: "A&B" is wider than "AB", and the '&' is not an underline.
     EXPECT_GT(changedBox(stripText("A&B")).width(), changedBox(stripText("AB")).width() + 3);
     EXPECT_GT(ampersand.height(), 4);
+}
+
+// Texts are UTF-8: a character of several bytes is one glyph, whatever the
+// script, not the glyphs of its bytes read as Latin-1 one by one.
+TEST(RasterDrawing, TextIsUtf8OneGlyphForEachCharacter) {
+    for (const std::string character : {"\xC3\xB6", "\xD0\x96", "\xE9\x9F\xB3"}) {  // ö, Ж, 音
+        std::string bytesAsLatin1;
+        for (const char byte : character) appendUtf8(bytesAsLatin1, static_cast<unsigned char>(byte));
+        const std::string twice = character + character;
+        const CRect one = changedBox(stripText(character.c_str()));
+        const CRect two = changedBox(stripText(twice.c_str()));
+        ASSERT_FALSE(one.isEmpty()) << character;
+        // Twice the character is one glyph after another, no more.
+        EXPECT_EQ(two.left, one.left) << character;
+        EXPECT_GT(two.width(), one.width()) << character;
+        EXPECT_LT(two.width(), 3 * one.width()) << character;
+        EXPECT_NE(stripText(character.c_str()).pixels, stripText(bytesAsLatin1.c_str()).pixels) << character;
+    }
+    // Accented Latin takes the face's own letter: "ö" is an o with dots above.
+    const CRect o = changedBox(stripText("o"));
+    const CRect umlaut = changedBox(stripText("\xC3\xB6"));
+    EXPECT_EQ(umlaut.bottom, o.bottom);
+    EXPECT_LT(umlaut.top, o.top);
 }
 
 TEST(RasterDrawing, TextWithoutFillKeepsTheGroundBetweenLetters) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Plays the operating system for the plug-in's tests: records every message
-// box and answers registry reads from a table.
+// box, dialog and document opened, and answers registry reads from a table.
 
 #include <map>
 #include <optional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/platform_services.h"
+#include "support/utf8_text.h"
 
 namespace qvx::testing {
 
@@ -19,21 +20,22 @@ public:
         messageFlags.push_back(flags);
         return 2;
     }
-    void readSynthSetting(const char* name, char* buffer, std::size_t size) override {
-        read(synthSettings, name, buffer, size);
+    std::string readSynthSetting(const char* name, std::size_t maxCharacters) override {
+        return read(synthSettings, name, maxCharacters);
     }
-    void readConverterSetting(const char* name, char* buffer, std::size_t size) override {
-        read(converterSettings, name, buffer, size);
+    std::string readConverterSetting(const char* name, std::size_t maxCharacters) override {
+        return read(converterSettings, name, maxCharacters);
     }
 
     // The dialog's answer: nullopt cancels, otherwise the buffer contents
-    // (NULs included) and the offset of the first name.
+    // (NULs included) and the offset of the first name. A choice of more
+    // characters than the dialog's buffer holds fails, as the system's does.
     bool openFilesDialog(const char* title, const char* initialFolder, const char* filter, const char* defaultExtension,
-                         unsigned flags, char* buffer, std::size_t bufferSize, std::size_t& fileOffset) override {
-        fileDialogs.push_back({title, initialFolder, filter, defaultExtension, flags});
+                         unsigned flags, std::size_t capacity, std::string& choice, std::size_t& fileOffset) override {
+        fileDialogs.push_back({title, initialFolder, filter, defaultExtension, flags, capacity, choice});
         if (!fileAnswer) return false;
-        if (fileAnswer->first.size() > bufferSize) return false;
-        fileAnswer->first.copy(buffer, fileAnswer->first.size());
+        if (utf8CharacterCount(fileAnswer->first) > capacity) return false;
+        choice = fileAnswer->first;
         fileOffset = fileAnswer->second;
         return true;
     }
@@ -43,10 +45,13 @@ public:
         return folderAnswer.has_value();
     }
     void openDocument(const char* path) override { openedDocuments.push_back(path); }
+    std::string moduleFolder() override { return moduleFolderAnswer; }
 
     struct FileDialogCall {
         std::string title, initialFolder, filter, defaultExtension;
         unsigned flags;
+        std::size_t capacity;
+        std::string initialName;
     };
     std::optional<std::pair<std::string, std::size_t>> fileAnswer;
     std::optional<std::string> folderAnswer;
@@ -58,14 +63,14 @@ public:
     std::vector<unsigned> messageFlags;
     std::map<std::string, std::string> synthSettings;
     std::map<std::string, std::string> converterSettings;
+    std::string moduleFolderAnswer;
 
 private:
-    static void read(const std::map<std::string, std::string>& settings, const char* name, char* buffer,
-                     std::size_t size) {
-        buffer[0] = '\0';
+    static std::string read(const std::map<std::string, std::string>& settings, const char* name,
+                            std::size_t maxCharacters) {
         const auto found = settings.find(name);
-        if (found != settings.end() && found->second.size() + 1 <= size)
-            found->second.copy(buffer, found->second.size()), buffer[found->second.size()] = '\0';
+        if (found == settings.end() || utf8CharacterCount(found->second) > maxCharacters) return {};
+        return found->second;
     }
 };
 

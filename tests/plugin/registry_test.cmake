@@ -40,6 +40,17 @@ expect(synth BankDir "${fits}")
 reg(add "${quorvex}" /v BankDir /t REG_SZ /d "${tooLong}" /f)
 expect(synth BankDir "")
 
+# Names in any script come back as they are; the limit counts characters.
+set(unicode "D:\\Banks Jörg Дмитрий 音色 🎹")
+reg(add "${quorvex}" /v BankDir /t REG_SZ /d "${unicode}" /f)
+expect(synth BankDir "${unicode}")
+string(REPEAT "Ж" 254 fitsInCharacters)
+string(REPEAT "Ж" 255 tooManyCharacters)
+reg(add "${quorvex}" /v BankDir /t REG_SZ /d "${fitsInCharacters}" /f)
+expect(synth BankDir "${fitsInCharacters}")
+reg(add "${quorvex}" /v BankDir /t REG_SZ /d "${tooManyCharacters}" /f)
+expect(synth BankDir "")
+
 reg(add "${converter}" /v Help /t REG_SZ /d "C:\\help.pdf" /f)
 expect(converter Help "C:\\help.pdf")
 expect(synth Help "")  # the keys are separate

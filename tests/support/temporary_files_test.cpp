@@ -14,7 +14,7 @@ namespace qvx {
 namespace {
 
 TEST(TemporaryFiles, NamesOfTheirOwnForm) {
-    const std::string made = temporaryName("out/Init 2.repatch");
+    const std::string made = temporaryName("out/Init 2.repatch").string();
     EXPECT_TRUE(made.starts_with(".Init 2.repatch.")) << made;
     EXPECT_TRUE(isTemporaryName(made, ".repatch")) << made;
     EXPECT_NE(temporaryName("out/Init 2.repatch"), made);

@@ -55,9 +55,14 @@ const HostCall* HostRecorder::last(std::int32_t opcode) const {
 
 #if defined(_WIN32)
 
+// The path is UTF-8, as hosts keep paths today, so that a module in a folder
+// named in any script loads.
 PluginModule::PluginModule(const std::string& path) {
-    handle = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
-    if (handle == nullptr) loadError = "LoadLibraryA failed with error " + std::to_string(GetLastError());
+    std::wstring widePath(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0)),
+                          L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, widePath.data(), static_cast<int>(widePath.size()));
+    handle = reinterpret_cast<void*>(LoadLibraryW(widePath.c_str()));
+    if (handle == nullptr) loadError = "LoadLibraryW failed with error " + std::to_string(GetLastError());
 }
 
 PluginModule::~PluginModule() {

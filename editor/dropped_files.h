@@ -1,0 +1,27 @@
+#pragma once
+
+// What a drop of files and folders onto the editor does to the job: banks
+// are chosen as if they had been picked in the file dialog, and one folder
+// dropped onto the export row becomes the export folder.
+
+#include <string>
+#include <vector>
+
+#include "editor/conversion_job.h"
+#include "support/platform_services.h"
+
+namespace qvx {
+
+// paths: what was dropped (UTF-8), in the order the system lists it.
+// ontoExportRow: the drop landed on the export folder's button or strip.
+//
+// One folder dropped onto the export row becomes the export folder, as if
+// confirmed in the folder dialog. Otherwise each dropped bank (*.fxb) and
+// the banks inside each dropped folder, sorted as the command line sorts a
+// folder, make the new choice, with the dialog's summary and limits; other
+// files are left out and a message says which. Without any bank the choice
+// stays as it was, and a message says why.
+void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std::vector<std::string>& paths,
+                      bool ontoExportRow);
+
+}  // namespace qvx

@@ -1,0 +1,81 @@
+#!/bin/sh
+# A bank in a folder named in accented Latin, Cyrillic, CJK and with an emoji
+# (a character beyond the BMP), converted by its full path and as a folder
+# into an export folder named likewise: every patch is written, and the
+# summary, the listing and the problems name the paths as they are. Under
+# Wine (EMULATOR given) the names reach the program as UTF-16 and its
+# redirected output is UTF-8; a console (a pseudo-terminal here) shows them
+# too.
+#
+# unicode_paths.sh QVXCONVERT MAKE_DEMO_BANK WORKDIR [EMULATOR]
+set -eu
+convert=$1 make_demo_bank=$2 workdir=$3 emulator=${4:-}
+# The names are UTF-8 on this side; Wine reads them in the locale's charset.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
+rm -rf "$workdir" && mkdir -p "$workdir" && cd "$workdir"
+workdir=$(pwd)
+banks="Banks Jörg Дмитрий 音色 🎹"
+out="out Ünï Жук 出力 🎛"
+mkdir "$banks"
+# make_demo_bank takes plain names only: the bank moves in afterwards.
+$emulator "$make_demo_bank" demo.fxb >/dev/null
+mv demo.fxb "$banks/demo.fxb"
+
+failures=0
+check() {
+    if [ "$1" != "$2" ]; then
+        printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$3" "$2" "$1"
+        failures=$((failures + 1))
+    fi
+}
+# Windows programs end their lines with CR LF: the checks see LF.
+run() {
+    $emulator "$convert" "$@" >stdout.raw 2>stderr.raw && status=0 || status=$?
+    tr -d '\r' <stdout.raw >stdout.txt
+    tr -d '\r' <stderr.raw >stderr.txt
+}
+
+# The full path, as Windows writes it under Wine.
+if [ -n "$emulator" ]; then
+    full="Z:$(printf '%s' "$workdir/$banks/demo.fxb" | tr / '\\')"
+else
+    full="$workdir/$banks/demo.fxb"
+fi
+run "$full" -o "$out"
+check "$status" 0 "exit status of a run by the full path"
+check "$(cat stdout.txt)" "1 bank, 128 patches written to $out" "summary of a run by the full path"
+check "$(find "$out" -name '*.repatch' | wc -l | tr -d ' ')" 128 "patches in the export folder"
+
+run -l "$banks"
+check "$status" 0 "exit status of the listing of a folder"
+check "$(sed -n 2p stdout.txt | cut -f 1,5 | tr '\\' /)" "$banks/demo.fxb	Deep Sub.repatch" "first line of the listing"
+
+run --per-bank -j 2 "$banks" -o "$out"
+check "$(cat stdout.txt)" "1 bank, 128 patches written to $out" "summary of a run on the folder"
+check "$(find "$out/demo" -name '*.repatch' | wc -l | tr -d ' ')" 128 "patches in the bank's own folder"
+
+run "$banks/missing 🎹.fxb" -o "$out"
+check "$status" 1 "exit status for a missing bank"
+check "$(tr '\\' / <stderr.txt)" "qvxconvert: $banks/missing 🎹.fxb: cannot open: No such file or directory" "the problem with a missing bank"
+
+# A console shows the names as well: the progress line and the problem.
+if [ -n "$emulator" ] && command -v script >/dev/null 2>&1; then
+    script -qec "$emulator '$convert' '$banks/missing.fxb' -o '$out'" /dev/null >console.txt 2>&1 || true
+    # Wine's console draws blanks as cursor moves and turns a character
+    # beyond the BMP into two U+FFFD: held against the text without blanks,
+    # terminal codes and that character, the names must show as they are.
+    esc=$(printf '\033')
+    sed "s/$esc\[[0-9;?]*[A-Za-z]//g" console.txt | tr -d ' \r' >console-text.txt
+    for shown in "Banks Jörg Дмитрий 音色" "${out%🎛}" "missing.fxb: cannot open"; do
+        visible=$(printf '%s' "$shown" | tr -d ' ')
+        if ! grep -qF "$visible" console-text.txt; then
+            printf 'FAILED: the console does not show "%s":\n' "$shown"
+            cat -v console.txt
+            failures=$((failures + 1))
+        fi
+    done
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "Unicode paths: converted, listed and reported as they are"

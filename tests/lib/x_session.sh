@@ -1,0 +1,129 @@
+# Shared by the tests that drive Windows programs' windows under Wine on a
+# virtual X server with xdotool. Sourced, not run; the caller sets
+# workdir (an absolute folder of its own) before sourcing.
+#
+# Every wait is bounded: a window that never comes fails the test with a
+# screenshot of the whole screen in $workdir/failure.png.
+
+x_session_started=$(date +%s)
+x_session_xvfb_pid=""
+x_session_hook=""
+x_session_failed=""
+x_session_last_note="start"
+
+note() {
+    x_session_last_note=$*
+    printf "[%d s] %s\n" "$(($(date +%s) - x_session_started))" "$*"
+}
+
+fail() {
+    x_session_failed=yes
+    printf "FAILED: %s\n" "$*" >&2
+    if [ -n "${DISPLAY:-}" ]; then timeout 10 import -window root "$workdir/failure.png" 2>/dev/null || true; fi
+    for log in "$workdir"/*.log; do
+        if [ -s "$log" ]; then sed "s/^/$(basename "$log" .log): /" "$log" | tail -n 40 >&2; fi
+    done
+    exit 1
+}
+
+x_session_cleanup() {
+    status=$?
+    if [ "$status" -ne 0 ] && [ -z "$x_session_failed" ]; then
+        printf "stopped with status %s after: %s\n" "$status" "$x_session_last_note" >&2
+    fi
+    if [ -n "$x_session_hook" ]; then "$x_session_hook" || true; fi
+    if [ -n "$x_session_xvfb_pid" ]; then kill "$x_session_xvfb_pid" 2>/dev/null || true; fi
+}
+
+# x_session_on_exit FUNCTION: FUNCTION runs at the end, before the X server stops.
+x_session_on_exit() { x_session_hook=$1; }
+trap x_session_cleanup EXIT
+trap "exit 143" TERM INT HUP
+
+# wait_until SECONDS WHAT COMMAND...: runs COMMAND every 0.2 s until it succeeds.
+wait_until() {
+    limit=$1 what=$2
+    shift 2
+    deadline=$(($(date +%s) + limit))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "no $what within $limit s"
+        sleep 0.2
+    done
+}
+
+# x_session_start WIDTHxHEIGHT: a display of our own; Xvfb picks a free
+# number and writes it to fd 3.
+x_session_start() {
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.out" 2>&1 &
+    x_session_xvfb_pid=$!
+    display_ready() { [ -s "$workdir/display" ]; }
+    wait_until 15 "virtual X server" display_ready
+    export DISPLAY=":$(cat "$workdir/display")"
+    note "X server on $DISPLAY"
+}
+
+# X tools each get a time limit: import, for one, waits for ever on a
+# window that has gone.
+visible_windows() { timeout 5 xdotool search --onlyvisible "$@" 2>/dev/null || true; }
+window_name() { timeout 5 xdotool getwindowname "$1" 2>/dev/null || true; }
+
+# The window with exactly this title, if it shows; its id in $found.
+find_window() {
+    found=$(visible_windows --name "^$1\$" | head -n 1)
+    [ -n "$found" ]
+}
+window_gone() { ! find_window "$1"; }
+window_gone_by_id() { ! timeout 5 xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# find_message_box CLASS OLD: a message box of the program whose windows
+# have the class name CLASS (a pattern). Its caption is empty; OLD is a box
+# already seen, which may linger on screen while the program works.
+find_message_box() {
+    found=""
+    for window in $(visible_windows --classname "$1"); do
+        if [ "$window" != "$2" ] && [ -z "$(window_name "$window")" ]; then
+            found=$window
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Keys go to the X focus, which no window manager moves here.
+press_keys() {
+    timeout 5 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    shift
+    timeout 20 xdotool "$@" || fail "xdotool $* failed"
+}
+
+# type_text WINDOW TEXT: types TEXT, any Unicode character included, into
+# the focus of WINDOW.
+type_text() {
+    press_keys "$1" type --delay 20 -- "$2"
+}
+
+click_at() { timeout 5 xdotool mousemove "$1" "$2" click 1 || fail "cannot click at $1, $2"; }
+# click_in WINDOW X Y: a click at X, Y inside WINDOW.
+click_in() { timeout 5 xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "cannot click at $2, $3"; }
+
+count_patches() { find "$1" -maxdepth 1 -type f -name '*.repatch' | wc -l; }
+
+# subwindow_of_size WIDTHxHEIGHT: the first viewable window of that size
+# anywhere in the tree; its screen position in $found_x, $found_y.
+subwindow_of_size() {
+    position=$(timeout 5 xwininfo -root -tree 2>/dev/null |
+        sed -n "s/.* $1+-*[0-9]*+-*[0-9]*  +\(-*[0-9]*\)+\(-*[0-9]*\)$/\1 \2/p" | head -n 1)
+    [ -n "$position" ] || return 1
+    found_x=${position% *} found_y=${position#* }
+}
+
+# viewable_window_named NAME: a window of exactly that name is mapped and
+# viewable; its id in $found and its screen position in $found_x, $found_y.
+viewable_window_named() {
+    found=$(visible_windows --name "^$1\$" | head -n 1)
+    [ -n "$found" ] || return 1
+    info=$(timeout 5 xwininfo -id "$found" 2>/dev/null) || return 1
+    printf '%s\n' "$info" | grep -q 'Map State: IsViewable' || return 1
+    found_x=$(printf '%s\n' "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    found_y=$(printf '%s\n' "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+}

@@ -1,0 +1,252 @@
+#!/bin/sh
+# lmms_editor_test.sh DLL MAKE_DEMO_BANK QVXCONVERT CHECKER GOLDEN WORKDIR
+#
+# The converter's editor in a real host's GUI: Debian's 32-bit LMMS on a
+# virtual X server loads the 32-bit module as a VeSTige instrument. The test opens the instrument's window, shows the editor with
+# VeSTige's "Show/hide GUI", holds its picture against the golden render,
+# chooses the export folder in the folder dialog (from the keyboard) and a
+# bank in the open-file dialog (typing its path), converts with both message
+# boxes answered, and compares the 128 patch files with what qvxconvert
+# writes for the same bank. It then hides the editor and quits LMMS, whose
+# question about the unsaved project is answered.
+#
+# The bank's folder and the export folder are named with accented Latin,
+# Cyrillic, CJK and an emoji, so the paths go through the dialogs, the
+# plug-in and the command line as Unicode.
+#
+#   DLL             the 32-bit plug-in module
+#   MAKE_DEMO_BANK, QVXCONVERT   the build's 32-bit Windows programs
+#   CHECKER         editor_screenshot_check.exe
+#   GOLDEN          the golden render of the editor
+#   WORKDIR         emptied; receives HOME, the Wine prefix, logs, screenshots
+#
+# Every step is bounded and waits on windows, not on fixed sleeps: Wine's
+# dialogs stay for a moment after the key that closes them. A failure leaves
+# a screenshot of the whole screen in WORKDIR/failure.png.
+# Exit status: 0 passed, 1 failed, 2 wrong use, 77 skipped (tools missing).
+set -eu
+
+if [ $# -ne 6 ]; then
+    echo "usage: $0 DLL MAKE_DEMO_BANK QVXCONVERT CHECKER GOLDEN WORKDIR" >&2
+    exit 2
+fi
+absolute() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
+dll=$(absolute "$1") make_demo_bank=$(absolute "$2") qvxconvert=$(absolute "$3")
+checker=$(absolute "$4") golden=$(absolute "$5") workdir=$6
+
+vst_server=/usr/lib/i386-linux-gnu/lmms/RemoteVstPlugin
+for tool in lmms Xvfb xdotool xwininfo import wine wineserver timeout; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is missing (scripts/install-lmms.sh, scripts/install-e2e-deps.sh)"
+        exit 77
+    fi
+done
+[ -x "$vst_server" ] || {
+    echo "skipped: LMMS's VST server is missing (scripts/install-lmms.sh)"
+    exit 77
+}
+
+rm -rf "$workdir"
+mkdir -p "$workdir"
+workdir=$(cd "$workdir" && pwd)
+. "$(dirname "$0")/../lib/x_session.sh"
+
+export HOME="$workdir/home"
+export TMPDIR="$workdir/tmp"
+export WINEPREFIX="$workdir/wine"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
+# Wine takes file names and typed text in the locale's charset: UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+unset WAYLAND_DISPLAY
+mkdir -p "$HOME/Documents/lmms" "$TMPDIR" "$WINEPREFIX" "$workdir/plugin"
+drive_c="$WINEPREFIX/drive_c"
+
+# Names outside every ANSI code page, one character beyond the BMP.
+bank_folder_name="Banks Jörg Дмитрий 音色 🎹"
+export_folder_name="export Ünï Жук 出力 🎛"
+bank_folder="$drive_c/$bank_folder_name"
+export_folder="$drive_c/$export_folder_name"
+
+lmms_pid=""
+on_exit() {
+    if [ -n "$lmms_pid" ]; then kill "$lmms_pid" 2>/dev/null || true; fi
+    timeout 20 wineserver -k 2>/dev/null || true
+}
+x_session_on_exit on_exit
+
+# LMMS's own settings: configured, silent, no autosave, the working folder
+# present (otherwise it asks). VST editors in windows of their own: LMMS's
+# default embedding shows all but the editor's last column and row, and
+# keeps a line of a closed dialog's edge on it until the editor repaints
+# there, which would hide what the pixel checks look for.
+cat >"$HOME/.lmmsrc.xml" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE lmms-config-file>
+<lmms version="1.2.2">
+  <app configured="1" nomsgaftersetup="1" openlastproject="0" language="en"/>
+  <mixer audiodev="Dummy (no sound output)" mididev="Dummy (no MIDI support)" framesperaudiobuffer="256"/>
+  <paths workingdir="$HOME/Documents/lmms/"/>
+  <ui enableautosave="0" vstembedmethod="none" oneinstrumenttrackwindow="0" vstalwaysontop="0"/>
+  <tooltips disabled="1"/>
+</lmms>
+EOF
+
+module="$workdir/plugin/$(basename "$dll")"
+cp "$dll" "$module"
+module_xml=$(printf '%s' "$module" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/"/\&quot;/g')
+cat >"$workdir/project.mmp" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE lmms-project>
+<lmms-project version="1.0" creator="LMMS" creatorversion="1.2.2" type="song">
+  <head timesig_numerator="4" timesig_denominator="4" bpm="120" mastervol="100" masterpitch="0"/>
+  <song>
+    <trackcontainer type="song">
+      <track type="0" name="Converter" muted="0" solo="0">
+        <instrumenttrack vol="100" pan="0" fxch="0" basenote="57" pitch="0" pitchrange="1" usemasterpitch="1">
+          <instrument name="vestige">
+            <vestige plugin="$module_xml"/>
+          </instrument>
+          <fxchain numofeffects="0" enabled="0"/>
+        </instrumenttrack>
+      </track>
+    </trackcontainer>
+    <fxmixer>
+      <fxchannel num="0" name="Master" volume="1" muted="0" soloed="0">
+        <fxchain numofeffects="0" enabled="0"/>
+      </fxchannel>
+    </fxmixer>
+  </song>
+</lmms-project>
+EOF
+
+# Larger than LMMS's window: a Wine window as large as the screen would be
+# taken for a full-screen one, which holds the pointer.
+x_session_start 1600x1200
+
+cd "$workdir"
+timeout 120 wineboot -i >wineboot.log 2>&1 || fail "making the Wine prefix failed or timed out"
+mkdir -p "$bank_folder" "$export_folder"
+bank="$bank_folder/demo.fxb"
+# make_demo_bank takes plain names only: the bank moves in afterwards.
+timeout 60 wine "$make_demo_bank" "$drive_c/demo.fxb" >/dev/null 2>&1 && mv "$drive_c/demo.fxb" "$bank" ||
+    fail "make_demo_bank did not write $bank"
+timeout 60 wine "$qvxconvert" -q -o "$workdir/expected" "$bank" >qvxconvert.log 2>&1 ||
+    fail "qvxconvert did not convert $bank: $(cat qvxconvert.log)"
+[ "$(count_patches "$workdir/expected")" -eq 128 ] || fail "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
+note "Wine prefix, bank and reference patches ready"
+
+# LMMS makes itself a real-time process where it may and then busy-waits
+# for its VST server, which starves everything else on a small machine.
+no_realtime=""
+if [ "$(id -u)" -eq 0 ]; then
+    no_realtime="setpriv --bounding-set=-sys_nice --inh-caps=-sys_nice"
+    $no_realtime true 2>/dev/null || no_realtime=""
+else
+    ulimit -r 0 2>/dev/null || true
+fi
+# Qt's subwindows as X windows of their own, so that xwininfo finds them.
+export QT_USE_NATIVE_WINDOWS=1
+# shellcheck disable=SC2086
+timeout -k 5 150 $no_realtime lmms --allowroot --geometry 1400x1100+0+0 project.mmp >lmms.out 2>lmms.err &
+lmms_pid=$!
+lmms_window() { found=$(visible_windows --name ' - LMMS [0-9.]*$' | head -n 1) && [ -n "$found" ]; }
+wait_until 30 "LMMS main window" lmms_window
+plugin_loaded() { grep -q 'editor successfully created' lmms.err; }
+wait_until 30 "plug-in loaded by LMMS's VST server" plugin_loaded
+note "LMMS shows the project with the plug-in loaded"
+
+# The track's instrument button, at a fixed place of the Song-Editor of a
+# fresh LMMS, opens VeSTige's window: a subwindow of a fixed size.
+# LMMS may still be busy with the plug-in and miss the first click: the
+# button is pressed again when no window came within a few seconds.
+instrument_window() { subwindow_of_size 262x466; }
+opened_instrument_window() {
+    click_at 173 190
+    deadline_for_window=$(($(date +%s) + 3))
+    until instrument_window; do
+        [ "$(date +%s)" -lt "$deadline_for_window" ] || return 1
+        sleep 0.2
+    done
+}
+wait_until 20 "VeSTige's instrument window" opened_instrument_window
+instrument_x=$found_x instrument_y=$found_y
+note "VeSTige's window at $instrument_x, $instrument_y"
+
+# "Show/hide GUI" lies at the same place in that window.
+click_at $((instrument_x + 130)) $((instrument_y + 272))
+editor_shown() { viewable_window_named "QVX_RE_Converter"; }
+wait_until 20 "the plug-in's editor in LMMS" editor_shown
+editor_x=$found_x editor_y=$found_y
+note "editor shown at $editor_x, $editor_y"
+
+# The editor's picture as the screen shows it, against the golden render.
+screenshot_matches() {
+    timeout 10 import -window root -crop "600x400+$editor_x+$editor_y" +repage "$workdir/$1.png" 2>/dev/null &&
+        timeout 30 wine "$checker" "$golden" "$workdir/$1.png" >"$workdir/check.log" 2>&1
+}
+wait_until 15 "editor picture matching the golden render" screenshot_matches editor
+note "editor picture matches the golden render"
+
+editor_click() { click_at $((editor_x + $1)) $((editor_y + $2)); }
+
+editor_click 39 210 # SET EXPORT FOLDER
+wait_until 20 "folder dialog \"Browse for Folder\"" find_window "Browse for Folder"
+dialog=$found
+# It opens on "c:\": open it, select the folder by typing its name, confirm.
+press_keys "$dialog" key Right
+type_text "$dialog" "$export_folder_name"
+press_keys "$dialog" key Return
+wait_until 20 "end of the folder dialog" window_gone "Browse for Folder"
+note "export folder chosen in the folder dialog"
+
+editor_click 39 110 # SET ORIGINAL FILES
+wait_until 20 "open-file dialog \"Select Files\"" find_window "Select Files"
+dialog=$found
+type_text "$dialog" "C:\\$bank_folder_name\\demo.fxb"
+press_keys "$dialog" key Return
+wait_until 20 "end of the open-file dialog" window_gone "Select Files"
+note "bank chosen in the open-file dialog"
+
+editor_click 39 310 # CONVERT
+server_class='^remotevstplugin\.exe$'
+wait_until 20 "\"Started Converting\" message box" find_message_box "$server_class" none
+started_box=$found
+[ "$(count_patches "$export_folder")" -eq 0 ] || fail "patch files were written before \"Started Converting\" was confirmed"
+press_keys "$started_box" key Return
+wait_until 90 "finish message box" find_message_box "$server_class" "$started_box"
+finished_box=$found
+written=$(count_patches "$export_folder")
+[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in the export folder, not 128"
+press_keys "$finished_box" key Return
+wait_until 15 "end of the finish message box" window_gone_by_id "$finished_box"
+note "converted between the two message boxes"
+
+for expected in "$workdir/expected"/*.repatch; do
+    name=$(basename "$expected")
+    cmp -s "$expected" "$export_folder/$name" || fail "$name differs from what qvxconvert writes (or is missing)"
+done
+note "the 128 patch files equal qvxconvert's"
+
+# The dialogs lay over the editor; it shows the chosen paths in its strips.
+wait_until 15 "editor picture matching the golden render after the dialogs" screenshot_matches editor-after
+note "editor picture still matches, with both strips filled"
+
+click_at $((instrument_x + 130)) $((instrument_y + 272))
+editor_hidden() { ! viewable_window_named "QVX_RE_Converter"; }
+wait_until 15 "editor hidden by \"Show/hide GUI\"" editor_hidden
+note "editor hidden"
+
+press_keys "$(visible_windows --name ' - LMMS [0-9.]*$' | head -n 1)" key ctrl+q
+unsaved_question() { find_window "Project not saved"; }
+wait_until 15 "LMMS's \"Project not saved\" question" unsaved_question
+# Save has the focus; the next button is Discard.
+press_keys "$found" key Tab space
+lmms_ended() { ! kill -0 "$lmms_pid" 2>/dev/null; }
+wait_until 20 "end of LMMS" lmms_ended
+status=0
+wait "$lmms_pid" || status=$?
+lmms_pid=""
+[ "$status" -eq 0 ] || fail "LMMS ended with status $status"
+note "passed"

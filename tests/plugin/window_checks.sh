@@ -1,0 +1,33 @@
+#!/bin/sh
+# Runs aplugin_window_checks under Wine on a virtual X server of its own:
+# window_checks.sh WINE CHECKS PLUGIN MAKE_DEMO_BANK OPEN_PROBE WORKDIR
+# Exits 77 (skipped) when the X tools are missing (scripts/install-e2e-deps.sh).
+set -eu
+if [ $# -ne 6 ]; then
+    echo "usage: $0 WINE CHECKS PLUGIN MAKE_DEMO_BANK OPEN_PROBE WORKDIR" >&2
+    exit 2
+fi
+wine_run=$1 checks=$2 plugin=$3 make_demo_bank=$4 open_probe=$5 workdir=$6
+for tool in Xvfb xdotool xwininfo import timeout wineserver; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is missing (scripts/install-e2e-deps.sh installs it)"
+        exit 77
+    fi
+done
+rm -rf "$workdir"
+mkdir -p "$workdir"
+workdir=$(cd "$workdir" && pwd)
+. "$(dirname "$0")/../lib/x_session.sh"
+
+# A prefix of our own: Wine's desktop belongs to the first program of a
+# prefix's session, and tests without a display share the common one. The
+# checks' file association stays in it too.
+export QVX_WINEPREFIX="$workdir/prefix"
+export WINEPREFIX="$QVX_WINEPREFIX"
+on_exit() { WINEPREFIX="$QVX_WINEPREFIX" timeout 20 wineserver -k 2>/dev/null || true; }
+x_session_on_exit on_exit
+
+x_session_start 1024x768
+# The first Wine program also makes the prefix.
+timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || fail "make_demo_bank did not write the bank"
+timeout 240 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" || fail "the window checks failed"
