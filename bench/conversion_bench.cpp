@@ -139,8 +139,9 @@ std::vector<fs::path> makeBanks(const fs::path& folder, std::size_t count) {
 bool roomFor(const fs::path& folder, std::size_t banks, std::size_t trees) {
     std::error_code error;
     const auto space = fs::space(folder, error);
-    // Room to spare for whatever else writes to this disk meanwhile.
-    const std::uintmax_t needed = kBytesPerBank * banks * trees + (std::uintmax_t{2} << 30);
+    // As much again to spare for whatever else writes to this disk meanwhile:
+    // a benchmark must not fill a disk that others use.
+    const std::uintmax_t needed = 2 * kBytesPerBank * banks * trees + (std::uintmax_t{2} << 30);
     if (!error && space.available >= needed) return true;
     std::printf("  %zu banks skipped: needs %ju MB free in %s\n", banks, needed >> 20, folder.string().c_str());
     return false;
@@ -576,6 +577,8 @@ private:
 };
 
 Launcher launcher;
+fs::path scratchFolder;
+const pid_t benchmarkProcess = getpid();
 
 CommandRun runCommand(const std::vector<std::string>& arguments) { return launcher.run(arguments); }
 
@@ -658,6 +661,11 @@ int main(int argc, char** argv) {
     }
     std::sort(counts.begin(), counts.end());
     scratch /= "qvx-bench-" + std::to_string(getpid());
+    scratchFolder = scratch;
+    std::atexit([] {  // also when a run fails and the benchmark stops
+        std::error_code ignored;
+        if (getpid() == benchmarkProcess) fs::remove_all(scratchFolder, ignored);
+    });
     fs::create_directories(scratch);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const Setting setting{scratch, qvx::defaultJobs(), cores, tries};
