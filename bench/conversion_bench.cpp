@@ -139,7 +139,9 @@ std::vector<fs::path> makeBanks(const fs::path& folder, std::size_t count) {
 bool roomFor(const fs::path& folder, std::size_t banks, std::size_t trees) {
     std::error_code error;
     const auto space = fs::space(folder, error);
-    const std::uintmax_t needed = kBytesPerBank * banks * trees + (256u << 20);
+    // As much again to spare for whatever else writes to this disk meanwhile:
+    // a benchmark must not fill a disk that others use.
+    const std::uintmax_t needed = 2 * kBytesPerBank * banks * trees + (std::uintmax_t{2} << 30);
     if (!error && space.available >= needed) return true;
     std::printf("  %zu banks skipped: needs %ju MB free in %s\n", banks, needed >> 20, folder.string().c_str());
     return false;
@@ -348,12 +350,15 @@ Pair measureCase(Case c, const std::vector<fs::path>& banks, const FloorFiles& f
         case Case::Fresh:
             clearFolder(floorOut);
             best.floor.keepBetter(floorRun(files, floorOut, jobs, FloorWork::Write));
+            fs::remove_all(floorOut);  // one tree on the disk at a time
             clearFolder(runOut);
             best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
             break;
         case Case::Rerun:
+            fs::remove_all(runOut);
             fillWithOlderPatches(banks, floorOut, setting.defaultJobs);
             best.floor.keepBetter(floorRun(files, floorOut, jobs, FloorWork::Write));
+            fs::remove_all(floorOut);
             fillWithOlderPatches(banks, runOut, setting.defaultJobs);
             best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
             break;
@@ -414,7 +419,7 @@ void benchAgainstFloor(const std::vector<fs::path>& allBanks, const std::vector<
                 "default patches/s");
     const std::size_t largest = counts.back();
     for (std::size_t count : counts) {
-        if (!roomFor(setting.scratch, count, 2)) continue;
+        if (!roomFor(setting.scratch, count, 1)) continue;
         const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
         const FloorFiles files = floorFilesOf(banks);
         const double patches = static_cast<double>(count * qvx::kBankProgramCount);
@@ -451,7 +456,7 @@ std::vector<unsigned> jobCounts(unsigned cores) {
 // What more jobs give, fresh and rerun, beside what as many threads give the
 // floor: the default is the count after which neither gains.
 void benchJobs(const std::vector<fs::path>& allBanks, std::size_t count, const Setting& setting) {
-    if (!roomFor(setting.scratch, count, 2)) return;
+    if (!roomFor(setting.scratch, count, 1)) return;
     const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
     const FloorFiles files = floorFilesOf(banks);
     const std::vector<unsigned> jobs = jobCounts(setting.cores);
@@ -572,6 +577,8 @@ private:
 };
 
 Launcher launcher;
+fs::path scratchFolder;
+const pid_t benchmarkProcess = getpid();
 
 CommandRun runCommand(const std::vector<std::string>& arguments) { return launcher.run(arguments); }
 
@@ -654,6 +661,11 @@ int main(int argc, char** argv) {
     }
     std::sort(counts.begin(), counts.end());
     scratch /= "qvx-bench-" + std::to_string(getpid());
+    scratchFolder = scratch;
+    std::atexit([] {  // also when a run fails and the benchmark stops
+        std::error_code ignored;
+        if (getpid() == benchmarkProcess) fs::remove_all(scratchFolder, ignored);
+    });
     fs::create_directories(scratch);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const Setting setting{scratch, qvx::defaultJobs(), cores, tries};

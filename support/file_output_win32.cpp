@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/temporary_files.h"
+#include "support/utf8_text.h"
 
 // A temporary file is held open without sharing by its writer from its
 // creation until it has been renamed (by its handle) into place, so that
@@ -113,14 +114,7 @@ std::size_t removeAbandonedTemporaryFiles(const std::filesystem::path& folder, s
     std::size_t removed = 0;
     do {
         if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        // Our temporary names are plain ASCII; any other name is not one.
-        std::string name;
-        bool ascii = true;
-        for (const wchar_t* c = found.cFileName; *c && ascii; ++c) {
-            ascii = *c < 0x80;
-            name += static_cast<char>(*c);
-        }
-        if (!ascii || !isTemporaryName(name, extension)) continue;
+        if (!isTemporaryName(utf8FromPath(std::filesystem::path(found.cFileName)), extension)) continue;
         // Opens only when no process has it open; removed when closed.
         const HANDLE file = CreateFileW((where / found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
