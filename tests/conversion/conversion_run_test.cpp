@@ -15,6 +15,7 @@ namespace {
 
 using testing::currentImage;
 using testing::filesIn;
+using testing::folderContents;
 using testing::readFile;
 using testing::ScratchFolder;
 
@@ -28,14 +29,6 @@ std::vector<ProgramImage> namedPrograms(const std::string& stem) {
         programs.push_back(image);
     }
     return programs;
-}
-
-std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            contents[entry.path().lexically_relative(folder).generic_string()] = readFile(entry.path());
-    return contents;
 }
 
 RunReport run(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& out, unsigned jobs = 1,

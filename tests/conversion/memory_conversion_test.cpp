@@ -13,6 +13,7 @@ namespace qvx {
 namespace {
 
 using testing::currentImage;
+using testing::folderContents;
 using testing::readFile;
 using testing::ScratchFolder;
 
@@ -26,14 +27,6 @@ std::vector<ProgramImage> programsNamed(std::vector<std::string> names) {
         programs.push_back(image);
     }
     return programs;
-}
-
-std::map<std::string, std::string> treeOf(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            contents[entry.path().lexically_relative(folder).generic_string()] = readFile(entry.path());
-    return contents;
 }
 
 // The same inputs in the same order give the same tree in memory as on disk:
@@ -65,7 +58,7 @@ TEST(MemoryConversion, GivesTheFilesOfTheRunOverFiles) {
             warnings.push_back(input.warnings);
             for (const ConvertedProgram& program : input.programs) inMemory[program.patchFile] = program.text;
         }
-        EXPECT_EQ(inMemory, treeOf(options.exportFolder));
+        EXPECT_EQ(inMemory, folderContents(options.exportFolder));
         ASSERT_EQ(report.inputs.size(), refusals.size());
         for (std::size_t i = 0; i < refusals.size(); ++i) {
             EXPECT_EQ(refusals[i], report.inputs[i].reason) << i;
@@ -106,7 +99,7 @@ TEST(MemoryConversion, SkipsIdenticalPatchesAsTheRunOverFilesDoes) {
             if (!onDisk.sameAs.empty()) sameOnDisk[onDisk.file.filename().string()] = onDisk.sameAs.filename().string();
         }
     }
-    EXPECT_EQ(inMemory, treeOf(options.exportFolder));
+    EXPECT_EQ(inMemory, folderContents(options.exportFolder));
     EXPECT_EQ(sameInMemory, sameOnDisk);
     EXPECT_EQ(sameInMemory.size(), 2u + 128u);
     EXPECT_EQ(sameInMemory["Init 2.repatch"], "Init.repatch");
