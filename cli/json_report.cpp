@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "conversion/number_text.h"
-#include "support/name_helpers.h"
+#include "support/utf8_text.h"
 
 namespace qvx::cli {
 namespace {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "support/bounded_copy.h"
+#include "support/utf8_text.h"
 
 namespace qvx {
 namespace {
@@ -161,53 +162,12 @@ int naturalCompare(std::string_view a, std::string_view b) {
     return j < b.size() ? -1 : 0;
 }
 
-// A path's native name as bytes: those of a POSIX name as they are, a Windows
-// name's UTF-16 in UTF-8 (WTF-8 for an unpaired surrogate). A template, so
-// that each system compiles only its own branch.
-template <typename Native>
-std::string bytesOfNative(const Native& native) {
-    if constexpr (sizeof(typename Native::value_type) == 1) {
-        return std::string(native.begin(), native.end());
-    } else {
-        std::string text;
-        text.reserve(native.size());
-        for (std::size_t i = 0; i < native.size(); ++i) {
-            std::uint32_t code = static_cast<std::uint16_t>(native[i]);
-            if (code >= 0xD800 && code < 0xDC00 && i + 1 < native.size()) {
-                const std::uint32_t low = static_cast<std::uint16_t>(native[i + 1]);
-                if (low >= 0xDC00 && low < 0xE000) {
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    ++i;
-                }
-            }
-            if (code < 0x80) {
-                text += static_cast<char>(code);
-            } else if (code < 0x800) {
-                text += static_cast<char>(0xC0 | (code >> 6));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            } else if (code < 0x10000) {
-                text += static_cast<char>(0xE0 | (code >> 12));
-                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                text += static_cast<char>(0xF0 | (code >> 18));
-                text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        }
-        return text;
-    }
-}
-
 }  // namespace
 
 bool naturalLess(std::string_view a, std::string_view b) {
     const int order = naturalCompare(a, b);
     return order != 0 ? order < 0 : a < b;
 }
-
-std::string pathBytes(const std::filesystem::path& path) { return bytesOfNative(path.native()); }
 
 bool naturalPathLess(const std::filesystem::path& a, const std::filesystem::path& b) {
     auto aPart = a.begin(), bPart = b.begin();

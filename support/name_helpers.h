@@ -49,11 +49,6 @@ std::string bankFolderName(std::string_view bankStem);
 // is total and the same on every system.
 bool naturalLess(std::string_view a, std::string_view b);
 
-// A path as UTF-8 text without loss: on POSIX systems its bytes as they are
-// (which may not be valid UTF-8); on Windows its UTF-16 name in UTF-8, with an
-// unpaired surrogate written as its own three bytes (as WTF-8 does).
-std::string pathBytes(const std::filesystem::path& path);
-
 // Paths in the same order, one component after another, each compared by
 // naturalLess on its UTF-8 form: every system sorts a folder's files alike.
 bool naturalPathLess(const std::filesystem::path& a, const std::filesystem::path& b);

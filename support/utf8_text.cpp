@@ -19,8 +19,10 @@ void appendWide(std::wstring& text, char32_t codePoint) {
     text.push_back(static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF)));
 }
 
+// With keepLoneSurrogates, half of a surrogate pair keeps its own three bytes
+// (WTF-8) instead of becoming U+FFFD, so that no name is lost.
 template <typename Unit>
-std::string utf8FromUnits(std::basic_string_view<Unit> text) {
+std::string utf8FromUnits(std::basic_string_view<Unit> text, bool keepLoneSurrogates = false) {
     std::string utf8;
     utf8.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -34,7 +36,13 @@ std::string utf8FromUnits(std::basic_string_view<Unit> text) {
                 }
             }
         }
-        appendUtf8(utf8, unit);
+        if (keepLoneSurrogates && isSurrogate(unit)) {
+            utf8.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+            appendUtf8(utf8, unit);
+        }
     }
     return utf8;
 }
@@ -44,6 +52,10 @@ std::string utf8FromUnits(std::basic_string_view<Unit> text) {
 [[maybe_unused]] std::wstring nativeFromUtf8(std::string_view text, wchar_t) { return wideFromUtf8(text); }
 [[maybe_unused]] std::string utf8FromNative(const std::string& native) { return native; }
 [[maybe_unused]] std::string utf8FromNative(const std::wstring& native) { return utf8FromWide(native); }
+[[maybe_unused]] std::string bytesOfNative(const std::string& native) { return native; }
+[[maybe_unused]] std::string bytesOfNative(const std::wstring& native) {
+    return utf8FromUnits(std::wstring_view(native), true);
+}
 
 }  // namespace
 
@@ -140,5 +152,7 @@ std::filesystem::path pathFromUtf8(std::string_view text) {
 }
 
 std::string utf8FromPath(const std::filesystem::path& path) { return utf8FromNative(path.native()); }
+
+std::string pathBytes(const std::filesystem::path& path) { return bytesOfNative(path.native()); }
 
 }  // namespace qvx

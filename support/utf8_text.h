@@ -21,6 +21,11 @@ std::filesystem::path pathFromUtf8(std::string_view text);
 // surrogate pair on Windows) gets U+FFFD in its place.
 std::string utf8FromPath(const std::filesystem::path& path);
 
+// A path as text without loss: on POSIX systems its bytes as they are (which
+// may not be valid UTF-8); on Windows its UTF-16 name in UTF-8, with an
+// unpaired surrogate written as its own three bytes (as WTF-8 does).
+std::string pathBytes(const std::filesystem::path& path);
+
 // Wide texts, UTF-16 as the Win32 interface takes them (UTF-32 where wchar_t
 // is four bytes), to and from UTF-8, with U+FFFD for what does not convert.
 std::wstring wideFromUtf8(std::string_view text);

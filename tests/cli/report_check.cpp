@@ -22,7 +22,7 @@
 
 #include "conversion/bank_writer.h"
 #include "conversion/memory_conversion.h"
-#include "support/name_helpers.h"
+#include "support/utf8_text.h"
 #include "tools/demo_bank.h"
 
 namespace qvx {

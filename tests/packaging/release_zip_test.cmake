@@ -1,7 +1,11 @@
 # Makes the release zip with CPack, unpacks it and checks its tree: what a
 # Windows user needs is there, where it belongs, under names Windows takes.
-# -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DVERSION=<x.y.z> -DWORKDIR=<dir>
+# -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DVERSION=<x.y.z> -DWEB_PAGE=<build/web/index.html> -DWORKDIR=<dir>
 cmake_minimum_required(VERSION 3.25)
+if(NOT EXISTS "${WEB_PAGE}")
+    message("skipped: no web page to pack; build it first with scripts/web.sh (scripts/package.sh and scripts/test.sh do)")
+    return()
+endif()
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}")
 execute_process(COMMAND "${CPACK}" --config "${CONFIG}" -G ZIP -B "${WORKDIR}/package"
