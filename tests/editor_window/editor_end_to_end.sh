@@ -27,16 +27,10 @@ if [ $# -ne 8 ]; then
 fi
 wine_run=$1 host=$2 plugin=$3 checker=$4 make_demo_bank=$5 qvxconvert=$6 golden=$7 workdir=$8
 
-for tool in Xvfb xdotool xwininfo import timeout wine wineserver; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is missing (scripts/install-e2e-deps.sh installs it)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/../lib/test_preamble.sh"
+require_tools "scripts/install-e2e-deps.sh installs it" Xvfb xdotool xwininfo import timeout wine wineserver
 
-rm -rf "$workdir"
-mkdir -p "$workdir"
-workdir=$(cd "$workdir" && pwd)
+fresh_workdir
 
 # A prefix of our own, so that its drive C: holds nothing but this run's files.
 export QVX_WINEPREFIX="$workdir/prefix"

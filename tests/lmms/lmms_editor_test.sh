@@ -35,20 +35,14 @@ dll=$(absolute "$1") make_demo_bank=$(absolute "$2") qvxconvert=$(absolute "$3")
 checker=$(absolute "$4") golden=$(absolute "$5") workdir=$6
 
 vst_server=/usr/lib/i386-linux-gnu/lmms/RemoteVstPlugin
-for tool in lmms Xvfb xdotool xwininfo import wine wineserver timeout; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is missing (scripts/install-lmms.sh, scripts/install-e2e-deps.sh)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/../lib/test_preamble.sh"
+require_tools "scripts/install-lmms.sh, scripts/install-e2e-deps.sh" lmms Xvfb xdotool xwininfo import wine wineserver timeout
 [ -x "$vst_server" ] || {
     echo "skipped: LMMS's VST server is missing (scripts/install-lmms.sh)"
     exit 77
 }
 
-rm -rf "$workdir"
-mkdir -p "$workdir"
-workdir=$(cd "$workdir" && pwd)
+fresh_workdir
 . "$(dirname "$0")/../lib/x_session.sh"
 
 export HOME="$workdir/home"

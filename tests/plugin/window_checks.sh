@@ -8,15 +8,9 @@ if [ $# -ne 6 ]; then
     exit 2
 fi
 wine_run=$1 checks=$2 plugin=$3 make_demo_bank=$4 open_probe=$5 workdir=$6
-for tool in Xvfb xdotool xwininfo import timeout wineserver; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is missing (scripts/install-e2e-deps.sh installs it)"
-        exit 77
-    fi
-done
-rm -rf "$workdir"
-mkdir -p "$workdir"
-workdir=$(cd "$workdir" && pwd)
+. "$(dirname "$0")/../lib/test_preamble.sh"
+require_tools "scripts/install-e2e-deps.sh installs it" Xvfb xdotool xwininfo import timeout wineserver
+fresh_workdir
 . "$(dirname "$0")/../lib/x_session.sh"
 
 # A prefix of our own: Wine's desktop belongs to the first program of a
