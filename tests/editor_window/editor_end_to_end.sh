@@ -92,23 +92,12 @@ wait_until 15 "editor picture matching $golden" screenshot_matches editor
 note "editor picture matches the golden render"
 
 click_in "$editor" 39 210  # SET EXPORT FOLDER
-wait_until 20 "folder dialog \"Browse for Folder\"" find_window "Browse for Folder"
-dialog=$found
-# The dialog opens on the current export folder, "c:\": open it, pick its
-# export folder by typing its name, confirm.
-press_keys "$dialog" key Right
-type_text "$dialog" "$export_folder_name"
-press_keys "$dialog" key Return
-wait_until 20 "end of the folder dialog" window_gone "Browse for Folder"
+choose_export_folder "$export_folder_name"
 note "export folder C:\\$export_folder_name chosen in the folder dialog"
 
 click_in "$editor" 39 110  # SET ORIGINAL FILES
-wait_until 20 "open-file dialog \"Select Files\"" find_window "Select Files"
-dialog=$found
 bank_for_windows="Z:$(printf '%s' "$bank" | tr / '\\')"
-type_text "$dialog" "$bank_for_windows"
-press_keys "$dialog" key Return
-wait_until 15 "end of the open-file dialog" window_gone "Select Files"
+choose_bank "$bank_for_windows"
 note "bank $bank_for_windows chosen in the open-file dialog"
 
 click_in "$editor" 39 310  # CONVERT

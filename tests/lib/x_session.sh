@@ -127,3 +127,22 @@ viewable_window_named() {
     found_x=$(printf '%s\n' "$info" | sed -n 's/.*Absolute upper-left X: *//p')
     found_y=$(printf '%s\n' "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
 }
+
+# choose_export_folder NAME: in the editor's folder dialog, which opens on
+# "c:\", opens it, selects the folder NAME by typing it and confirms.
+choose_export_folder() {
+    wait_until 20 "folder dialog \"Browse for Folder\"" find_window "Browse for Folder"
+    press_keys "$found" key Right
+    type_text "$found" "$1"
+    press_keys "$found" key Return
+    wait_until 20 "end of the folder dialog" window_gone "Browse for Folder"
+}
+
+# choose_bank PATH: types the Windows PATH of a bank into the editor's
+# open-file dialog and confirms.
+choose_bank() {
+    wait_until 20 "open-file dialog \"Select Files\"" find_window "Select Files"
+    type_text "$found" "$1"
+    press_keys "$found" key Return
+    wait_until 20 "end of the open-file dialog" window_gone "Select Files"
+}

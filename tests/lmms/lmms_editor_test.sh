@@ -186,21 +186,11 @@ note "editor picture matches the golden render"
 editor_click() { click_at $((editor_x + $1)) $((editor_y + $2)); }
 
 editor_click 39 210 # SET EXPORT FOLDER
-wait_until 20 "folder dialog \"Browse for Folder\"" find_window "Browse for Folder"
-dialog=$found
-# It opens on "c:\": open it, select the folder by typing its name, confirm.
-press_keys "$dialog" key Right
-type_text "$dialog" "$export_folder_name"
-press_keys "$dialog" key Return
-wait_until 20 "end of the folder dialog" window_gone "Browse for Folder"
+choose_export_folder "$export_folder_name"
 note "export folder chosen in the folder dialog"
 
 editor_click 39 110 # SET ORIGINAL FILES
-wait_until 20 "open-file dialog \"Select Files\"" find_window "Select Files"
-dialog=$found
-type_text "$dialog" "C:\\$bank_folder_name\\demo.fxb"
-press_keys "$dialog" key Return
-wait_until 20 "end of the open-file dialog" window_gone "Select Files"
+choose_bank "C:\\$bank_folder_name\\demo.fxb"
 note "bank chosen in the open-file dialog"
 
 editor_click 39 310 # CONVERT
