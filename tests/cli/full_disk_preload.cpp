@@ -19,7 +19,7 @@ std::atomic<long long> bytesLeft{-1};  // -1: not read from the environment yet
 
 bool isRegularFile(int fd) {
     if (fd <= 2) return false;
-    struct stat status{};
+    struct stat status {};
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 

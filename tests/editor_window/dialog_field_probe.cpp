@@ -3,6 +3,8 @@
 // A test that types into a dialog reads back what arrived before it presses
 // Return. Exit status 1 when no such dialog or field is showing.
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +27,7 @@ int wmain(int argc, wchar_t** argv) {
     std::string utf8(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), bytes, nullptr, nullptr);
     utf8.back() = '\n';
+    _setmode(_fileno(stdout), _O_BINARY);  // a newline, not CR LF
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     return 0;
 }

@@ -7,12 +7,13 @@
 # boxes, and the 128 patch files in the export folder must equal what
 # qvxconvert writes for the bank.
 #
-# editor_end_to_end.sh WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT GOLDEN WORKDIR
+# editor_end_to_end.sh WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT FIELD_PROBE GOLDEN WORKDIR
 #   WINE            runs a Windows program (scripts/wine-run)
 #   HOST            editor_window_host.exe
 #   PLUGIN          the plug-in module
 #   CHECKER         editor_screenshot_check.exe
 #   MAKE_DEMO_BANK, QVXCONVERT   the build's Windows programs
+#   FIELD_PROBE     dialog_field_probe.exe
 #   GOLDEN          the golden render of the editor
 #   WORKDIR         emptied; receives the Wine prefix, the bank, the screenshots
 #
@@ -21,11 +22,11 @@
 # when the X tools are missing (scripts/install-e2e-deps.sh installs them).
 set -eu
 
-if [ $# -ne 8 ]; then
-    echo "usage: $0 WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT GOLDEN WORKDIR" >&2
+if [ $# -ne 9 ]; then
+    echo "usage: $0 WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT FIELD_PROBE GOLDEN WORKDIR" >&2
     exit 2
 fi
-wine_run=$1 host=$2 plugin=$3 checker=$4 make_demo_bank=$5 qvxconvert=$6 golden=$7 workdir=$8
+wine_run=$1 host=$2 plugin=$3 checker=$4 make_demo_bank=$5 qvxconvert=$6 field_probe=$7 golden=$8 workdir=$9
 
 . "$(dirname "$0")/../lib/test_preamble.sh"
 require_tools "scripts/install-e2e-deps.sh installs it" Xvfb xdotool xwininfo import timeout wine wineserver
@@ -55,6 +56,9 @@ on_exit() {
     wineserver -k 2>/dev/null || true
 }
 x_session_on_exit on_exit
+
+# dialog_field TITLE CONTROL_ID: the text of a field of a dialog on screen.
+dialog_field() { timeout 30 "$wine_run" "$field_probe" "$@"; }
 
 # editor_message_box OLD: a message box of the host's process.
 editor_message_box() { find_message_box "$host_class" "$1"; }

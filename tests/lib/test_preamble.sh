@@ -15,7 +15,10 @@ require_tools() {
 }
 
 # fresh_workdir: $workdir emptied, made again and named by its absolute path.
+# The screenshot of a failed run in it is kept beside it, as
+# WORKDIR.earlier-failure.png, so that a second run does not wipe it.
 fresh_workdir() {
+    if [ -f "$workdir/failure.png" ]; then mv -f "$workdir/failure.png" "${workdir%/}.earlier-failure.png"; fi
     rm -rf "$workdir"
     mkdir -p "$workdir"
     workdir=$(cd "$workdir" && pwd)

@@ -1,5 +1,5 @@
 #!/bin/sh
-# lmms_editor_test.sh DLL MAKE_DEMO_BANK QVXCONVERT CHECKER GOLDEN WORKDIR
+# lmms_editor_test.sh DLL MAKE_DEMO_BANK QVXCONVERT CHECKER FIELD_PROBE GOLDEN WORKDIR
 #
 # The converter's editor in a real host's GUI: Debian's 32-bit LMMS on a
 # virtual X server loads the 32-bit module as a VeSTige instrument. The test opens the instrument's window, shows the editor with
@@ -17,6 +17,7 @@
 #   DLL             the 32-bit plug-in module
 #   MAKE_DEMO_BANK, QVXCONVERT   the build's 32-bit Windows programs
 #   CHECKER         editor_screenshot_check.exe
+#   FIELD_PROBE     dialog_field_probe.exe
 #   GOLDEN          the golden render of the editor
 #   WORKDIR         emptied; receives HOME, the Wine prefix, logs, screenshots
 #
@@ -26,13 +27,13 @@
 # Exit status: 0 passed, 1 failed, 2 wrong use, 77 skipped (tools missing).
 set -eu
 
-if [ $# -ne 6 ]; then
-    echo "usage: $0 DLL MAKE_DEMO_BANK QVXCONVERT CHECKER GOLDEN WORKDIR" >&2
+if [ $# -ne 7 ]; then
+    echo "usage: $0 DLL MAKE_DEMO_BANK QVXCONVERT CHECKER FIELD_PROBE GOLDEN WORKDIR" >&2
     exit 2
 fi
 absolute() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
 dll=$(absolute "$1") make_demo_bank=$(absolute "$2") qvxconvert=$(absolute "$3")
-checker=$(absolute "$4") golden=$(absolute "$5") workdir=$6
+checker=$(absolute "$4") field_probe=$(absolute "$5") golden=$(absolute "$6") workdir=$7
 
 vst_server=/usr/lib/i386-linux-gnu/lmms/RemoteVstPlugin
 . "$(dirname "$0")/../lib/test_preamble.sh"
@@ -62,6 +63,9 @@ bank_folder_name="Banks Jörg Дмитрий 音色 🎹"
 export_folder_name="export Ünï Жук 出力 🎛"
 bank_folder="$drive_c/$bank_folder_name"
 export_folder="$drive_c/$export_folder_name"
+
+# dialog_field TITLE CONTROL_ID: the text of a field of a dialog on screen.
+dialog_field() { timeout 30 wine "$field_probe" "$@"; }
 
 lmms_pid=""
 on_exit() {
