@@ -15,6 +15,7 @@ namespace qvx {
 
 inline constexpr std::size_t kBankHeaderSize = 156;
 inline constexpr std::size_t kProgramBlockSize = 3256;
+inline constexpr std::size_t kProgramNameFieldSize = 28;  // the name field of a program block
 inline constexpr std::size_t kBankFileSize = kBankHeaderSize + kBankProgramCount * kProgramBlockSize;
 
 enum class SourceKind { Bank, Program };
