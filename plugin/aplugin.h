@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "conversion/program_bank.h"
+#include "conversion/program_record.h"
 #include "model/converter_model.h"
 #include "support/platform_services.h"
 #include "vst/audio_effect.h"

@@ -1,4 +1,4 @@
-#include "conversion/program_bank.h"
+#include "conversion/program_record.h"
 
 #include "support/name_helpers.h"
 

@@ -15,8 +15,6 @@ struct ProgramRecord {
     std::array<char, 32> name{};
 };
 
-using ProgramBank = std::array<ProgramRecord, kBankProgramCount>;
-
 // Keeps the leading characters that storedNameLength counts (at most 24,
 // from 0x20 to 0x7F); the first character outside that range ends the name.
 void cleanProgramName(char* text);
