@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "cframe.h"
 #include "conversion/bank_reader.h"
 #include "conversion/bank_writer.h"
 #include "editor/u_editor.h"
+#include "gui/cframe.h"
 #include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
