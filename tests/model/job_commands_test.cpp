@@ -22,7 +22,7 @@
 namespace qvx {
 namespace {
 
-using testing::FakePlatformServices;
+using test_support::FakePlatformServices;
 
 // The buffer of a several-file choice: folder, names, each ended by NUL, and
 // an empty text after the last.
@@ -232,7 +232,7 @@ TEST(FolderSelection, ConfirmCancelAndTooLong) {
 }
 
 // A folder named in four scripts, with these files in it.
-std::filesystem::path folderWith(const testing::ScratchFolder& scratch, const std::string& name,
+std::filesystem::path folderWith(const test_support::ScratchFolder& scratch, const std::string& name,
                                  const std::vector<std::string>& files) {
     const std::filesystem::path folder = scratch.path() / pathFromUtf8(name);
     std::filesystem::create_directories(folder);
@@ -273,7 +273,7 @@ TEST(FinishMessage, ShowsThreeProblemsOfEachReasonAndCountsTheRest) {
 }
 
 TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::string bank = utf8FromPath(folderWith(scratch, kUnicodeFolder,
                                                      {"\xD0\x91"
                                                       "as.fxb"}) /
@@ -292,7 +292,7 @@ TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
 }
 
 TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::filesystem::path folder =
         folderWith(scratch, kUnicodeFolder, {"b.fxb", "a.FXB", "C.fxb", "\xE9\x9F\xB3.fxb", "p.fxp", "notes.txt"});
     std::filesystem::create_directories(folder / "sub.fxb");  // a folder named like a bank
@@ -317,7 +317,7 @@ TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
 }
 
 TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::filesystem::path folder = folderWith(scratch, "in", {"a.fxb", "b.fxb", "notes.txt", "p.fxp"});
     const std::filesystem::path empty = folderWith(scratch, "empty", {});
     FakePlatformServices services;
@@ -341,7 +341,7 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
 }
 
 TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::string folder = utf8FromPath(folderWith(scratch, kUnicodeFolder, {"a.fxb"}));
     FakePlatformServices services;
     ConversionJob job = initialJob();
@@ -362,7 +362,7 @@ TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
 }
 
 TEST(DroppedFiles, TheDialogsLimitsHold) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     std::vector<std::string> names;
     for (int i = 0; i < 300; ++i) names.push_back("bank " + std::to_string(1000 + i) + ".fxb");
     const std::filesystem::path folder = folderWith(scratch, "many", names);
@@ -382,7 +382,7 @@ TEST(DroppedFiles, TheDialogsLimitsHold) {
 
 // The module's folder, named in four scripts, with the help page beside the
 // module when withPage.
-std::string moduleFolderIn(const testing::ScratchFolder& scratch, bool withPage) {
+std::string moduleFolderIn(const test_support::ScratchFolder& scratch, bool withPage) {
     const std::filesystem::path folder =
         scratch.path() / pathFromUtf8("Plug-ins J\xC3\xB6rg \xD0\x94\xD0\xBC \xE9\x9F\xB3 \xF0\x9F\x8E\xB9");
     std::filesystem::create_directories(folder);
@@ -391,7 +391,7 @@ std::string moduleFolderIn(const testing::ScratchFolder& scratch, bool withPage)
 }
 
 TEST(HelpCommand, TheSettingsDocumentComesFirst) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     FakePlatformServices services;
     services.moduleFolderAnswer = moduleFolderIn(scratch, true);
     const auto document = scratch.write("help.pdf", {'%', 'P', 'D', 'F'});
@@ -402,7 +402,7 @@ TEST(HelpCommand, TheSettingsDocumentComesFirst) {
 }
 
 TEST(HelpCommand, WithoutAReadableSettingThePageBesideTheModuleOpens) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     FakePlatformServices services;
     services.moduleFolderAnswer = moduleFolderIn(scratch, true);
     const std::string page = utf8FromPath(pathFromUtf8(services.moduleFolderAnswer) / kHelpPageName);
@@ -415,7 +415,7 @@ TEST(HelpCommand, WithoutAReadableSettingThePageBesideTheModuleOpens) {
 }
 
 TEST(HelpCommand, WithoutEitherAMessageTellsTheVersionAndHowToUseTheEditor) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     for (const bool moduleKnown : {true, false}) {
         FakePlatformServices services;
         if (moduleKnown) services.moduleFolderAnswer = moduleFolderIn(scratch, false);
