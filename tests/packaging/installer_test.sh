@@ -3,17 +3,33 @@
 # a silent install into the usual folders and its silent uninstall; then one
 # into folders of the user's choice (one of them with the user's own files),
 # our host loading the installed 64-bit plug-in, and the uninstall that
-# leaves the user's files and nothing else.
-# installer_test.sh WINE_RUN INSTALLER HOST_CHECKS WORKDIR
+# leaves the user's files and nothing else. The installer is made first
+# (`--target installer`), from the web page and the 32-bit module as
+# scripts/test.sh builds them before this build's tests.
+# installer_test.sh WINE_RUN CMAKE BUILD_DIR INSTALLER HOST_CHECKS WEB_PAGE PLUGIN32 WORKDIR
 set -eu
-if [ $# -ne 4 ]; then
-    echo "usage: $0 WINE_RUN INSTALLER HOST_CHECKS WORKDIR" >&2
+if [ $# -ne 8 ]; then
+    echo "usage: $0 WINE_RUN CMAKE BUILD_DIR INSTALLER HOST_CHECKS WEB_PAGE PLUGIN32 WORKDIR" >&2
     exit 2
 fi
-wine_run=$1 installer=$2 host_checks=$3 workdir=$4
+wine_run=$1 cmake=$2 build_dir=$3 installer=$4 host_checks=$5 web_page=$6 plugin32=$7 workdir=$8
 . "$(dirname "$0")/../lib/test_preamble.sh"
-require_tools "scripts/install-deps.sh installs it" wine wineserver timeout
+require_tools "scripts/install-deps.sh installs it" wine wineserver timeout makensis
 fresh_workdir
+fail() {
+    echo "$1" >&2
+    exit 1
+}
+for part in "$web_page" "$plugin32"; do
+    if [ ! -f "$part" ]; then
+        # In CI every part is built first: a missing one is a fault there.
+        [ "${CI:-}" = true ] && fail "no $part to put into the installer"
+        echo "skipped: no $part to put into the installer; build it first (scripts/package.sh does)"
+        exit 77
+    fi
+done
+"$cmake" --build "$build_dir" --target installer >"$workdir/build.log" 2>&1 ||
+    fail "the installer could not be made (see $workdir/build.log)"
 
 export QVX_WINEPREFIX="$workdir/prefix"
 export WINEPREFIX="$QVX_WINEPREFIX"
@@ -24,10 +40,6 @@ trap 'timeout 20 wineserver -k 2>/dev/null || true' EXIT
 problems=""
 problem() { problems="$problems
   - $1"; }
-fail() {
-    echo "$1" >&2
-    exit 1
-}
 # Runs a Windows program and waits until the prefix is idle again (an
 # uninstaller goes on in a copy of itself); the registry is saved by then.
 run() {
@@ -82,7 +94,12 @@ mkdir -p "$mine64/Other Maker"
 printf 'not ours' >"$mine64/Other Plugin.dll"
 printf 'not ours' >"$mine64/Other Maker/Synth.dll"
 before=$(tree_of "$mine64")
-run "$installer" /S '/VST32=C:\Audio\My VST 32' '/D=C:\Audio\My VST 64'
+# As a script gives them: Wine would quote an argument with blanks whole,
+# and the installer takes /D= only unquoted, so a batch file says it.
+cp "$installer" "$drive/setup.exe"
+printf '%s\r\n' '@C:\setup.exe /S /VST32="C:\Audio\My VST 32" /D=C:\Audio\My VST 64' >"$drive/install.bat"
+run cmd /c 'C:\install.bat'
+rm "$drive/setup.exe" "$drive/install.bat"
 expect_installed "$mine64"
 expect_installed "$mine32"
 [ -f "$mine32/QVX_RE_Converter.dll" ] && expect_machine "$mine32/QVX_RE_Converter.dll" 4c01
