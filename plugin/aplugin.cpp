@@ -39,7 +39,9 @@ float clampedParameter(float value) {
 }  // namespace
 
 APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
-    : AudioEffectX(host, 1, kHostParamCount), platformServices(services ? services : qvx::systemPlatformServices()) {
+    : AudioEffectX(host, 1, kHostParamCount),
+      systemServices(services ? nullptr : qvx::makeSystemPlatformServices()),
+      platformServices(services ? services : systemServices.get()) {
     isSynth();
     new uEditor(this, this);  // registers itself as this effect's editor, which deletes it
     setNumInputs(2);
@@ -64,7 +66,11 @@ APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
     setProgram(0);
 }
 
-APlugin::~APlugin() = default;
+APlugin::~APlugin() {
+    // The VST base deletes the editor after this object's members are gone:
+    // an editor still open lets go of its window here, while the model is whole.
+    if (editor && editor->isOpen()) editor->close();
+}
 
 void APlugin::setSampleRate(float) {}
 
@@ -217,6 +223,8 @@ void APlugin::openHelpDocument() { qvx::openHelpDocument(*platformServices); }
 void APlugin::takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) {
     qvx::takeDroppedFiles(conversionJob, *platformServices, paths, ontoExportRow);
 }
+
+void APlugin::setEditorWindow(void* window) { platformServices->setMessageOwner(window); }
 
 void APlugin::runConversion() {
     if (conversionJob.sourceCount <= 0) return;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -25,7 +26,7 @@ public:
     static constexpr std::int32_t kEventSlots = 250;
     static constexpr std::int32_t kFreeSlot = -99;  // deltaFrames of a free slot
 
-    // services must outlive the object; null gives the system's own.
+    // services must outlive the object; null gives the system's own, one for this object.
     APlugin(vst::HostCallback host, PlatformServices* services = nullptr);
     ~APlugin() override;
 
@@ -76,6 +77,7 @@ public:
     // The help command: the document that the converter's "Help" setting names.
     void openHelpDocument() override;
     void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) override;
+    void setEditorWindow(void* window) override;
 
     ConversionJob& job() { return conversionJob; }
     const ConversionJob& job() const override { return conversionJob; }
@@ -99,6 +101,7 @@ private:
     HostProgram hostProgram;
     mutable std::mutex nameMutex;  // the program name is a text: one writer at a time
     ConversionJob conversionJob;
+    std::unique_ptr<PlatformServices> systemServices;  // when none were given
     PlatformServices* platformServices;
 };
 

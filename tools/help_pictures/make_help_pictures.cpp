@@ -39,6 +39,7 @@ const std::string kExportFolder = "C:\\Users\\Anna\\Documents\\Rack Patches";
 class ScriptedServices : public qvx::PlatformServices {
 public:
     int showMessage(const char*, unsigned) override { return 2; }
+    void setMessageOwner(void*) override {}
     std::string readSynthSetting(const char*, std::size_t) override { return {}; }
     std::string readConverterSetting(const char*, std::size_t) override { return {}; }
     bool openFilesDialog(const char*, const char*, const char*, const char*, unsigned, std::size_t,
