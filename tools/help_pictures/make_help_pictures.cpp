@@ -42,8 +42,8 @@ public:
     void setMessageOwner(void*) override {}
     std::string readSynthSetting(const char*, std::size_t) override { return {}; }
     std::string readConverterSetting(const char*, std::size_t) override { return {}; }
-    bool openFilesDialog(const char*, const char*, const char*, const char*, unsigned, std::size_t,
-                         std::string& choice, std::size_t& fileOffset) override {
+    bool openFilesDialog(const char*, const char*, const char*, const char*, unsigned, std::size_t, std::string& choice,
+                         std::size_t& fileOffset) override {
         choice = kBankFolder + '\0';
         fileOffset = choice.size();
         for (const std::string& name : kBankNames) choice += name + '\0';
