@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "cframe.h"
-#include "editor/folder_selection.h"
-#include "editor/help_command.h"
-#include "editor/source_selection.h"
 #include "editor/text_label.h"
+#include "model/folder_selection.h"
+#include "model/help_command.h"
+#include "model/source_selection.h"
 #include "module_resources.h"
 #include "png_codec.h"
 #include "raster_surface.h"
@@ -25,7 +25,7 @@ namespace {
 
 using qvx::testing::FakePlatformServices;
 
-// Plays the plug-in object for the editor: the commands work on a job of its
+// Plays the converter's model for the editor: the commands work on a job of its
 // own through the given services, and conversions are only counted.
 class FakeEditorModel : public qvx::EditorModel {
 public:

@@ -12,10 +12,6 @@
 #include "image_painter.h"
 #include "png_codec.h"
 
-#ifndef QVX_VERSION
-#define QVX_VERSION "1.0.0"
-#endif
-
 namespace qvx::editor_images {
 
 using namespace gui;

@@ -78,7 +78,7 @@ std::string finishMessage(const fs::path& workFolder) {
     options.exportFolder = workFolder / "patches";
     options.productId = QVX_DEVICE_PRODUCT_ID;
     options.keepWrittenPrograms = false;
-    return qvx::APlugin::finishMessage(qvx::runConversion(inputs, options), kExportFolder);
+    return qvx::ConverterModel::finishMessage(qvx::runConversion(inputs, options), kExportFolder);
 }
 
 void outline(CDrawContext& context, const CRect& box, CColor color) {
@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
     auto& editor = *static_cast<qvx::uEditor*>(plugin.getEditor());
     if (!editor.open(nullptr)) return 1;
 
-    plugin.selectSourceFiles();
+    plugin.model().selectSourceFiles();
     bool written = write(output / "editor_banks_chosen.png", settled(editor));
-    plugin.selectExportFolder();
+    plugin.model().selectExportFolder();
     const RgbaImage folderChosen = settled(editor);
     written = write(output / "editor_folder_chosen.png", folderChosen) && written;
     const std::string message = finishMessage(work);
