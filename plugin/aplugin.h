@@ -83,8 +83,9 @@ private:
     std::array<std::atomic<float>, kParamCount> currentParams{};
     std::int32_t pendingCount = 0;
     HostProgram hostProgram;
-    mutable std::mutex nameMutex;                      // the program name is a text: one writer at a time
-    std::unique_ptr<PlatformServices> systemServices;  // when none were given
+    mutable std::mutex nameMutex;  // the program name is a text: one writer at a time
+    // The system's services, one for each object, when none were given.
+    std::unique_ptr<PlatformServices> systemServices;
     ConverterModel converterModel;
 };
 
