@@ -4,11 +4,11 @@
 # Makes one of the pages for Windows users from Markdown: the whole file, or
 # under the heading TITLE only its SECTIONS (titles of "## " sections, joined
 # by "|"), without the "### " subsections named in LEFT_OUT (the command
-# line's page, from the README's section for users). @VERSION@ becomes the version; headings get
-# anchors for the page's own links; images by their path beside the Markdown
-# are put into the page itself, so that the page is one file that can be
-# copied anywhere. The first "# " heading is the page's title. Needs cmark-gfm
-# (scripts/install-deps.sh).
+# line's page, from the README's section for users). @VERSION@ becomes the
+# version; headings get anchors for the page's own links; images by their
+# path beside the Markdown are put into the page itself, so that the page is
+# one file that can be copied anywhere. The first "# " heading is the page's
+# title. Needs cmark-gfm (scripts/install-deps.sh).
 set -eu
 [ $# -eq 3 ] || [ $# -eq 5 ] || [ $# -eq 6 ] || {
     echo "usage: $0 MARKDOWN VERSION OUTPUT [TITLE SECTIONS [LEFT_OUT]]" >&2
