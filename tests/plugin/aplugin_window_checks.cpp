@@ -59,7 +59,8 @@ const std::wstring kBanksName = L"Banks J\u00F6rg \u0414\u043C\u0438\u0442\u0440
 const std::wstring kExportName = L"export \u00DCn\u00EF \u0416\u0443\u043A \u51FA\u529B \U0001F39B";
 
 // Answers every message box of this process with OK, keeping its text and
-// its owner, and whether the owner took input while the box was open.
+// its owner, whether the owner took input while the box was open, and
+// whether the editor's window in it took drops.
 class MessageBoxAnswerer {
 public:
     MessageBoxAnswerer() : worker([this] { run(); }) {}
@@ -74,6 +75,7 @@ public:
     struct Owner {
         HWND window;
         bool enabled;
+        bool editorTakesDrops;
     };
     std::vector<Owner> owners() {
         std::lock_guard lock(mutex);
@@ -104,10 +106,13 @@ private:
         std::wstring text;
         EnumChildWindows(window, &longestStaticText, reinterpret_cast<LPARAM>(&text));
         HWND owner = GetWindow(window, GW_OWNER);
+        HWND editor = owner != nullptr ? GetWindow(owner, GW_CHILD) : nullptr;
+        const bool takesDrops = editor != nullptr && (GetWindowLongW(editor, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
         {
             std::lock_guard lock(answerer->mutex);
             answerer->answered.push_back(utf8(text));
-            answerer->answeredOwners.push_back({owner, owner != nullptr && IsWindowEnabled(owner) != FALSE});
+            answerer->answeredOwners.push_back(
+                {owner, owner != nullptr && IsWindowEnabled(owner) != FALSE, takesDrops});
         }
         answerer->lastAnswered = window;
         PostMessageW(window, WM_COMMAND, IDOK, 0);
@@ -361,12 +366,14 @@ TEST_F(ConverterWindow, DroppedBanksAndFoldersShowInTheStripsAndConvert) {
     EXPECT_EQ(texts[1], "Started Converting");
     EXPECT_EQ(texts[2], "Finished Converting\n\n384 patches written to " + utf8(exportFolder.wstring()));
     // Every box belongs to the window that holds the editor, which takes no
-    // clicks or drops while one is open.
+    // clicks or drops while one is open; afterwards it takes both again.
     for (const MessageBoxAnswerer::Owner& owner : boxes.owners()) {
         EXPECT_EQ(owner.window, window);
         EXPECT_FALSE(owner.enabled);
+        EXPECT_FALSE(owner.editorTakesDrops);
     }
     EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_NE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
     int patches = 0;
     for (const auto& entry : fs::directory_iterator(exportFolder)) patches += entry.path().extension() == ".repatch";
     EXPECT_EQ(patches, 384);
@@ -451,6 +458,7 @@ TEST_F(ConverterHelp, ThePageBesideTheModuleOpensAndWithoutItAMessageHelps) {
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.owners()[0].window, window);
     EXPECT_FALSE(boxes.owners()[0].enabled);
+    EXPECT_FALSE(boxes.owners()[0].editorTakesDrops);
     EXPECT_EQ(boxes.texts()[0].rfind("QVX Repatch Converter ", 0), 0u) << boxes.texts()[0];
     EXPECT_NE(boxes.texts()[0].find("\n1. SET ORIGINAL FILES"), std::string::npos) << boxes.texts()[0];
 }
