@@ -2,8 +2,9 @@
 # The installer under Wine, as a script would run it, in a fresh prefix:
 # a silent install into the usual folders and its silent uninstall; then one
 # into folders of the user's choice (one of them with the user's own files),
-# our host loading the installed 64-bit plug-in, and the uninstall that
-# leaves the user's files and nothing else. The installer is made first
+# our host loading the installed 64-bit plug-in, an install again into
+# another folder, and the uninstall that leaves the user's files and nothing
+# else. The installer is made first
 # (`--target installer`), from the web page and the 32-bit module as
 # scripts/test.sh builds them before this build's tests.
 # installer_test.sh WINE_RUN CMAKE BUILD_DIR INSTALLER HOST_CHECKS WEB_PAGE PLUGIN32 WORKDIR
@@ -96,10 +97,13 @@ printf 'not ours' >"$mine64/Other Maker/Synth.dll"
 before=$(tree_of "$mine64")
 # As a script gives them: Wine would quote an argument with blanks whole,
 # and the installer takes /D= only unquoted, so a batch file says it.
-cp "$installer" "$drive/setup.exe"
-printf '%s\r\n' '@C:\setup.exe /S /VST32="C:\Audio\My VST 32" /D=C:\Audio\My VST 64' >"$drive/install.bat"
-run cmd /c 'C:\install.bat'
-rm "$drive/setup.exe" "$drive/install.bat"
+install_with() { # ARGUMENTS
+    cp "$installer" "$drive/setup.exe"
+    printf '@C:\\setup.exe %s\r\n' "$1" >"$drive/install.bat"
+    run cmd /c 'C:\install.bat'
+    rm "$drive/setup.exe" "$drive/install.bat"
+}
+install_with '/S /VST32="C:\Audio\My VST 32" /D=C:\Audio\My VST 64'
 expect_installed "$mine64"
 expect_installed "$mine32"
 [ -f "$mine32/QVX_RE_Converter.dll" ] && expect_machine "$mine32/QVX_RE_Converter.dll" 4c01
@@ -112,12 +116,25 @@ if [ -f "$mine64/QVX_RE_Converter.dll" ]; then
     timeout 60 wineserver -w
 fi
 printf 'mine' >"$mine64/My notes.txt"
+expected=$(printf '%s\n./My notes.txt\n' "$before" | LC_ALL=C sort)
+
+# 3. Installed again into another 64-bit folder: the old one keeps only the
+# user's files; the 32-bit plug-in stays where it was chosen.
+moved64="$drive/Audio/New VST 64"
+install_with '/S /D=C:\Audio\New VST 64'
+expect_installed "$moved64"
+expect_installed "$mine32"
+after=$(tree_of "$mine64")
+[ "$after" = "$expected" ] || problem "after the install into another folder the old one holds:
+$after"
+
 run "$uninstaller" /S
 after=$(tree_of "$mine64")
-expected=$(printf '%s\n./My notes.txt\n' "$before" | LC_ALL=C sort)
 [ "$after" = "$expected" ] || problem "after the uninstall the user's folder holds:
 $after"
-[ ! -e "$mine32" ] || problem "the uninstaller left $(tree_of "$mine32" | tr '\n' ' ') in the folder it had made"
+for made in "$mine32" "$moved64"; do
+    [ ! -e "$made" ] || problem "the uninstaller left $(tree_of "$made" | tr '\n' ' ') in the folder it had made"
+done
 ! registered || problem "the entry in the list of programs stayed"
 
 if [ -n "$problems" ]; then
