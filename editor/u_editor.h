@@ -1,8 +1,8 @@
 #pragma once
 
-#include "aeff_gui_editor.h"
-#include "ccontrol.h"
 #include "editor/editor_model.h"
+#include "gui/ccontrol.h"
+#include "vst/aeff_gui_editor.h"
 
 namespace qvx {
 

@@ -1,11 +1,11 @@
-#include "audio_effect.h"
+#include "vst/audio_effect.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "host_misuse.h"
 #include "support/bounded_copy.h"
+#include "vst/host_misuse.h"
 
 namespace qvx::vst {
 namespace {

@@ -1,4 +1,4 @@
-#include "host_misuse.h"
+#include "vst/host_misuse.h"
 
 #include <array>
 #include <atomic>

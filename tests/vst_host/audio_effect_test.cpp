@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "audio_effect.h"
-#include "host_misuse.h"
-#include "vst_host.h"
+#include "tests/vst_host/vst_host.h"
+#include "vst/audio_effect.h"
+#include "vst/host_misuse.h"
 
 namespace qvx::vst {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "image_painter.h"
-#include "png_codec.h"
+#include "gui/png_codec.h"
+#include "tools/editor_images/image_painter.h"
 
 namespace qvx::editor_images {
 

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cframe.h"
 #include "conversion/conversion_run.h"
 #include "editor/u_editor.h"
+#include "gui/cframe.h"
+#include "gui/png_codec.h"
+#include "gui/raster/raster_draw_context.h"
+#include "gui/raster/raster_surface.h"
 #include "plugin/aplugin.h"
-#include "png_codec.h"
-#include "raster_draw_context.h"
-#include "raster_surface.h"
 #include "support/file_output.h"
 #include "support/utf8_text.h"
 #include "tools/demo_bank.h"
