@@ -15,9 +15,9 @@
 #include "cli/cli_report.h"
 #include "cli/command_line.h"
 #include "cli/json_report.h"
+#include "cli/report_file.h"
 #include "conversion/conversion_run.h"
 #include "conversion/product_id.h"
-#include "support/file_output.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
 
@@ -30,6 +30,7 @@ constexpr int kExitComplete = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 constexpr unsigned long kMostJobs = 256;  // the most threads a run starts
+constexpr const char* kOptionsGivenOnce[] = {"--output", "--product-id", "--jobs", "--report"};
 
 // The end of --help, which the manual page is made from too.
 constexpr const char* kHelpFooter = R"(Exit status:
@@ -103,6 +104,10 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
         ->type_name("FILE|-");
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
     app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
+    // Each option with a value is given once: the count is checked below, so
+    // that the message is ours.
+    for (const char* once : kOptionsGivenOnce)
+        app.get_option(once)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.footer(kHelpFooter);
     app.allow_extras();
 
@@ -118,7 +123,12 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
                 (first.size() > 1 && first[0] == '-' ? "unknown option " : "unexpected argument ") + quotedText(first),
                 CLI::ExitCodes::ExtrasError);
         }
+        for (const char* once : kOptionsGivenOnce)
+            if (app.count(once) > 1)
+                throw CLI::ArgumentMismatch(std::string(once) + " given twice", CLI::ExitCodes::ArgumentMismatch);
         if (arguments.empty()) throw CLI::RequiredError("FILE|FOLDER");
+        if (output.empty() && app.count("--output") > 0)
+            throw CLI::ValidationError("--output", "'' is not a folder name");
         if (json && !list) throw CLI::ValidationError("--json", "only with --list; a run's report is --report");
         if (reportPath == "-" && list)
             throw CLI::ValidationError("--report", "'-' cannot be used with --list, which prints on standard output");
@@ -143,16 +153,29 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
             inputs.push_back(path);
             continue;
         }
-        std::string error;
-        std::vector<fs::path> found = sourceFilesIn(path, recursive, error);
-        if (found.empty() && error.empty()) error = "no .fxb or .fxp files in this folder";
-        if (!error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(argument) << ": " << error << '\n';
+        FolderScan scan = scanFolder(path, recursive);
+        if (scan.files.empty() && scan.error.empty() && scan.unreadable.empty())
+            scan.error = "no .fxb or .fxp files in this folder";
+        if (!scan.error.empty()) {
+            std::cerr << "qvxconvert: " << shownPath(argument) << ": " << scan.error << '\n';
             status = kExitIncomplete;
         }
-        request.folders.push_back({path, found.size(), error});
-        inputs.insert(inputs.end(), found.begin(), found.end());
+        for (const SkippedFolder& folder : scan.unreadable) {
+            std::cerr << "qvxconvert: " << shownPath(folder.path) << ": " << folder.reason << '\n';
+            status = kExitIncomplete;
+        }
+        for (const SkippedFolder& link : scan.linkedFolders)
+            std::cerr << "qvxconvert: " << shownPath(link.path) << ": " << link.reason << '\n';
+        inputs.insert(inputs.end(), scan.files.begin(), scan.files.end());
+        request.folders.push_back(
+            {path, scan.files.size(), scan.error, std::move(scan.unreadable), std::move(scan.linkedFolders)});
     }
+    // The report never takes the place of what it reports on.
+    if (!reportPath.empty() && reportPath != "-")
+        if (const std::string problem = reportFileProblem(pathFromUtf8(reportPath), inputs); !problem.empty()) {
+            std::cerr << "qvxconvert: --report: " << problem << "\nTry 'qvxconvert --help' for more information.\n";
+            return kExitUsage;
+        }
 
     const bool showProgress = !quiet && !list && errorIsTerminal;
     RunOptions options;
@@ -176,7 +199,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
 
     printDiagnostics(std::cerr, report);
     if (list && json)
-        printJsonListing(std::cout, report);
+        printJsonListing(std::cout, report, options);
     else if (list)
         printListing(std::cout, report, options.exportFolder, skipIdentical);
     else if (!quiet && reportPath != "-")
@@ -192,9 +215,8 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
         const std::string document = reportDocument(report, request, status);
         if (reportPath == "-") {
             std::cout << document;
-        } else if (const FileWriteResult written = writeFileAtomically(pathFromUtf8(reportPath), document);
-                   !written.error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(reportPath) << ": " << written.error << '\n';
+        } else if (const std::string error = writeReportFile(pathFromUtf8(reportPath), document); !error.empty()) {
+            std::cerr << "qvxconvert: " << shownPath(reportPath) << ": " << error << '\n';
             status = kExitIncomplete;
         }
     }
