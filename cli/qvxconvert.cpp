@@ -111,8 +111,20 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     app.footer(kHelpFooter);
     app.allow_extras();
 
+    // "--output=" is an empty value, as "--output ''" is, where the parser
+    // would take the next argument for the value instead.
+    std::vector<std::string> spelledOut;
+    for (const std::string& argument : commandLine) {
+        const bool emptyValue = argument.size() > 3 && argument.starts_with("--") && argument.back() == '=';
+        if (emptyValue && std::find(spelledOut.begin(), spelledOut.end(), "--") == spelledOut.end()) {
+            spelledOut.push_back(argument.substr(0, argument.size() - 1));
+            spelledOut.emplace_back();
+        } else {
+            spelledOut.push_back(argument);
+        }
+    }
     std::vector<const char*> argv;
-    for (const std::string& argument : commandLine) argv.push_back(argument.c_str());
+    for (const std::string& argument : spelledOut) argv.push_back(argument.c_str());
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
         std::vector<std::string> unknown = app.remaining();
@@ -198,28 +210,32 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     if (showProgress) progress.clear();
 
     printDiagnostics(std::cerr, report);
-    if (list && json)
-        printJsonListing(std::cout, report, options);
-    else if (list)
-        printListing(std::cout, report, options.exportFolder, skipIdentical);
-    else if (!quiet && reportPath != "-")
-        std::cout << summaryLine(report, options.exportFolder) << '\n';
     if (!report.complete()) status = kExitIncomplete;
 
+    std::string document;
     if (!reportPath.empty()) {
         request.version = QVX_VERSION;
         request.run = options;
         request.run.onInputDone = nullptr;
         request.recursive = recursive;
         request.quiet = quiet;
-        const std::string document = reportDocument(report, request, status);
-        if (reportPath == "-") {
-            std::cout << document;
-        } else if (const std::string error = writeReportFile(pathFromUtf8(reportPath), document); !error.empty()) {
+        document = reportDocument(report, request, status);
+    }
+    // A report file before standard output: a reader of standard output that
+    // goes away early (| head) ends the command by SIGPIPE, and the report
+    // is whole by then.
+    if (!reportPath.empty() && reportPath != "-")
+        if (const std::string error = writeReportFile(pathFromUtf8(reportPath), document); !error.empty()) {
             std::cerr << "qvxconvert: " << shownPath(reportPath) << ": " << error << '\n';
             status = kExitIncomplete;
         }
-    }
+    if (list && json)
+        printJsonListing(std::cout, report, options);
+    else if (list)
+        printListing(std::cout, report, options.exportFolder, skipIdentical);
+    else if (!quiet && reportPath != "-")
+        std::cout << summaryLine(report, options.exportFolder) << '\n';
+    if (reportPath == "-") std::cout << document;
     return status;
 }
 
