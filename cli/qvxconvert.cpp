@@ -35,9 +35,12 @@ constexpr const char* kOptionsGivenOnce[] = {"--output", "--product-id", "--jobs
 // The end of --help, which the manual page is made from too.
 constexpr const char* kHelpFooter = R"(Exit status:
   0                           Every patch was written
-  1                           An input was refused, or a patch, the report or standard output could not be written
+  1                           An input was refused, a subfolder could not be read, or a patch, the report or standard
+                              output could not be written
   2                           The command line was wrong
   129, 130, 143               Stopped by SIGHUP, SIGINT or SIGTERM, after removing its temporary files
+  141                         On POSIX systems: ended by SIGPIPE, as commands are, when the reader of standard output
+                              went away early (| head); the patches and a report FILE are complete by then
 
 Examples:
   qvxconvert -o patches bank.fxb
@@ -89,10 +92,13 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
            "Target device identifier written into every patch, a reverse-domain name (default: " + productId + ")")
         ->type_name("ID")
         ->check(CLI::Validator(productIdProblem, "", "reverse-domain name"));
-    app.add_flag("-l,--list", list, "Write nothing; list each program and the patch file it would get");
+    app.add_flag("-l,--list", list,
+                 "Write nothing; list each program and the patch file it would get, one to a row (names with "
+                 "a tab or a line break quoted)");
     app.add_flag("--json", json, "With --list: one JSON object per program and line");
     app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
-    app.add_flag("-r,--recursive", recursive, "Also convert the files in subfolders of a folder argument");
+    app.add_flag("-r,--recursive", recursive,
+                 "Also convert the files in subfolders of a folder argument; links to folders are not followed");
     app.add_option("-j,--jobs", jobs,
                    "Threads converting and writing, 1 to 256 (default: one per core, at most " +
                        std::to_string(kMostDefaultJobs) + "); the files are the same for every N")
