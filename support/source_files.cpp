@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "support/name_helpers.h"
 #include "support/utf8_text.h"
 
@@ -24,6 +28,47 @@ std::string lowerExtension(const fs::path& path) {
     return extension;
 }
 
+#ifdef _WIN32
+// Where a folder really is, links resolved; empty when it cannot be opened.
+std::wstring finalPath(const fs::path& folder) {
+    const HANDLE handle =
+        CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return L"";
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+        path.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    CloseHandle(handle);
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
+#endif
+
+// A subfolder reached through a link. The library tells links apart on
+// POSIX only; on Windows a symbolic link or a junction is a reparse point,
+// and a folder whose real place is not its parent's and its own name was
+// reached through a link the attributes do not show (Wine shows the host's
+// links as plain folders).
+bool isLinkedFolder(const fs::directory_entry& entry) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(entry.path().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    std::wstring expected = finalPath(entry.path().parent_path());
+    const std::wstring found = finalPath(entry.path());
+    if (expected.empty() || found.empty()) return false;  // the scan itself says why it cannot go in
+    if (expected.back() != L'\\') expected += L'\\';
+    expected += entry.path().filename().wstring();
+    return CompareStringOrdinal(found.c_str(), static_cast<int>(found.size()), expected.c_str(),
+                                static_cast<int>(expected.size()), TRUE) != CSTR_EQUAL;
+#else
+    std::error_code error;
+    return entry.is_symlink(error);
+#endif
+}
+
 std::string folderReadReason(const std::error_code& code) { return "cannot read folder: " + code.message(); }
 
 bool byPath(const SkippedFolder& a, const SkippedFolder& b) { return naturalPathLess(a.path, b.path); }
@@ -43,7 +88,7 @@ void scanOne(const fs::path& folder, bool recursive, bool isArgument, FolderScan
             continue;
         }
         if (!recursive) continue;
-        if (entry.is_symlink(typeError))
+        if (isLinkedFolder(entry))
             scan.linkedFolders.push_back({entry.path(), kLinkedFolderReason});
         else
             subfolders.push_back(entry.path());
