@@ -16,5 +16,5 @@ cmake --preset mingw-x86_64 >/dev/null
 cmake --build --preset mingw-x86_64 --target package -j "$jobs"
 cmake --build --preset mingw-x86_64 --target installer -j "$jobs"
 cmake --preset native >/dev/null
-cmake --build --preset native --target qvxconvert qvxconvert_manual -j "$jobs"
+cmake --build --preset native --target qvxconvert -j "$jobs"
 (cd build/native && cpack -G DEB)
