@@ -18,10 +18,23 @@ fresh_workdir
 # checks' file association stays in it too.
 export QVX_WINEPREFIX="$workdir/prefix"
 export WINEPREFIX="$QVX_WINEPREFIX"
-on_exit() { WINEPREFIX="$QVX_WINEPREFIX" timeout 20 wineserver -k 2>/dev/null || true; }
+checks_pid=""
+on_exit() {
+    if [ -n "$checks_pid" ]; then kill "$checks_pid" 2>/dev/null || true; fi
+    WINEPREFIX="$QVX_WINEPREFIX" timeout 20 wineserver -k 2>/dev/null || true
+}
 x_session_on_exit on_exit
 
 x_session_start 1024x768
 # The first Wine program also makes the prefix.
 timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || fail "make_demo_bank did not write the bank"
-timeout 240 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" || fail "the window checks failed"
+# Waited for here rather than under timeout: checks that hang leave the
+# screenshot of their windows while they are still on screen.
+"$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" &
+checks_pid=$!
+checks_ended() { ! kill -0 "$checks_pid" 2>/dev/null; }
+wait_until 240 "end of the window checks" checks_ended
+status=0
+wait "$checks_pid" || status=$?
+checks_pid=""
+[ "$status" -eq 0 ] || fail "the window checks failed with status $status"
