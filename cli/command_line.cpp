@@ -12,10 +12,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/cli_report.h"
 #include "cli/command_line.h"
 #include "cli/json_report.h"
+#include "cli/listing.h"
+#include "cli/progress_line.h"
+#include "cli/quoting.h"
 #include "cli/report_file.h"
+#include "cli/run_messages.h"
 #include "conversion/conversion_run.h"
 #include "conversion/product_id.h"
 #include "support/source_files.h"
