@@ -21,12 +21,9 @@ using Json = nlohmann::ordered_json;
 // Windows, its name as WTF-8), so that a script can still open the file.
 void putPath(Json& object, const std::string& key, const std::filesystem::path& path) {
     const std::string bytes = pathBytes(path);
-    try {
-        (void)Json(bytes).dump();
+    if (isValidUtf8(bytes)) {
         object[key] = bytes;
         return;
-    } catch (const Json::type_error&) {
-        // Not UTF-8: the library's own replacement below.
     }
     object[key] = Json::parse(Json(bytes).dump(-1, ' ', false, Json::error_handler_t::replace));
     std::string hex;
