@@ -50,7 +50,7 @@ Json versionNumber(float version) {
 
 const char* programStatus(const ProgramOutcome& program) {
     switch (program.state) {
-    case PatchState::Planned: return "listed";
+    case PatchState::Listed: return "listed";
     case PatchState::Written: return "written";
     case PatchState::Unchanged: return "unchanged";
     case PatchState::Failed: return "failed";
@@ -193,7 +193,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
         inputs += i == 0 ? "\n    " : ",\n    ";
         inputs += indented(dumped(inputObject(report, input, run)), 4);
         programs += input.programs.size();
-        listed += countPrograms(input, PatchState::Planned);
+        listed += countPrograms(input, PatchState::Listed);
     }
     inputs += report.inputs.empty() ? "]" : "\n  ]";
     member("inputs", inputs);

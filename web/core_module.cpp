@@ -44,8 +44,8 @@ double archiveSize(const PatchArchive& archive) { return static_cast<double>(arc
 // The inputs of one conversion, named in the order they are given.
 class PageConversion {
 public:
-    PageConversion(const std::string& productId, bool perBank, bool namesOnly)
-        : conversion_({productId, perBank, namesOnly}) {}
+    PageConversion(const std::string& productId, bool perBank, bool listOnly)
+        : conversion_({productId, perBank, listOnly}) {}
 
     // bytes: a Uint8Array with the start of the file, as much as a bank takes.
     // Gives {refusal} or {kind, folder, programs: [{number, storedName,
