@@ -173,6 +173,20 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     }
     put("folders", folders);
 
+    Json archives = Json::array();
+    for (const ArchiveArgument& archive : request.archives) {
+        Json object;
+        putPath(object, "path", archive.path);
+        object["files"] = archive.files;
+        object["reason"] = textOrNull(archive.problem);
+        Json leftOut = Json::array();
+        for (const LeftOutEntry& entry : archive.leftOut)
+            leftOut.push_back({{"name", entry.name}, {"reason", entry.reason}});
+        object["left_out"] = std::move(leftOut);
+        archives.push_back(std::move(object));
+    }
+    put("archives", archives);
+
     std::string inputs = "[";
     std::size_t programs = 0, listed = 0;
     for (std::size_t i = 0; i < report.inputs.size(); ++i) {

@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/archive_arguments.h"
 #include "cli/cli_report.h"
 #include "cli/command_line.h"
 #include "cli/json_report.h"
@@ -138,6 +139,11 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     std::vector<fs::path> inputs;
     for (const std::string& argument : arguments) {
         const fs::path path = pathFromUtf8(argument);
+        bool complete = true;
+        if (takeArchiveArgument(path, inputs, request, std::cerr, complete)) {
+            if (!complete) status = kExitIncomplete;
+            continue;
+        }
         std::error_code code;
         if (!fs::is_directory(path, code)) {
             inputs.push_back(path);
