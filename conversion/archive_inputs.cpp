@@ -87,23 +87,6 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// The archive file that a path runs through, and the entry's name after it.
-std::optional<std::pair<fs::path, std::string>> splitArchiveEntryPath(const fs::path& path) {
-    fs::path prefix;
-    for (auto step = path.begin(); step != path.end(); ++step) {
-        prefix /= *step;
-        std::error_code error;
-        if (std::next(step) == path.end() || !isArchiveFile(prefix) || !fs::is_regular_file(prefix, error)) continue;
-        std::string name;
-        for (auto rest = std::next(step); rest != path.end(); ++rest) {
-            if (!name.empty()) name += '/';
-            name += utf8FromPath(*rest);
-        }
-        return std::make_pair(prefix, std::move(name));
-    }
-    return std::nullopt;
-}
-
 // The source entries of an archive by name, so that reading each of many
 // entries does not walk the directory again. Kept for a few archives, and
 // only while the file keeps its size and time.
@@ -185,11 +168,28 @@ ArchiveListing listArchiveFile(const fs::path& path) {
 }
 
 fs::path archiveEntryPath(const fs::path& archive, std::string_view entryName) {
-    return archive / pathFromUtf8(entryName);
+    // With the system's separators, as a path in the editor's job shows.
+    return (archive / pathFromUtf8(entryName)).make_preferred();
+}
+
+std::optional<ArchiveEntryInput> archiveEntryOf(const fs::path& path) {
+    fs::path prefix;
+    for (auto step = path.begin(); step != path.end(); ++step) {
+        prefix /= *step;
+        std::error_code error;
+        if (std::next(step) == path.end() || !isArchiveFile(prefix) || !fs::is_regular_file(prefix, error)) continue;
+        std::string name;
+        for (auto rest = std::next(step); rest != path.end(); ++rest) {
+            if (!name.empty()) name += '/';
+            name += utf8FromPath(*rest);
+        }
+        return ArchiveEntryInput{prefix, std::move(name)};
+    }
+    return std::nullopt;
 }
 
 std::string readSourceInput(const fs::path& path, SourceFile& out) {
-    if (const auto entry = splitArchiveEntryPath(path)) return readEntryInput(entry->first, entry->second, out);
+    if (const auto entry = archiveEntryOf(path)) return readEntryInput(entry->archive, entry->entryName, out);
     return readSourceFile(path, out);
 }
 

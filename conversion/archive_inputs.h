@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,14 @@ ArchiveListing listArchiveFile(const std::filesystem::path& archive);
 
 // The input that stands for an entry of an archive file.
 std::filesystem::path archiveEntryPath(const std::filesystem::path& archive, std::string_view entryName);
+
+// The archive file that an input path runs through, and the entry's name
+// inside it ("/" between its folders), when the path names an entry.
+struct ArchiveEntryInput {
+    std::filesystem::path archive;
+    std::string entryName;
+};
+std::optional<ArchiveEntryInput> archiveEntryOf(const std::filesystem::path& path);
 
 // Reads and parses an input: a file, or an archive entry by its path as
 // archiveEntryPath gives it. The reason names what went wrong.

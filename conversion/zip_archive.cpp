@@ -58,24 +58,46 @@ std::string utf8FromCodePage437(std::string_view name) {
 }
 
 // minizip's file functions over a ByteSource; one open stream at a time.
+// minizip asks for a few bytes at a time while it walks the directory, so
+// the source is read in windows of kReadWindow bytes, the most it holds.
 struct ZipArchive::Reader {
     explicit Reader(ByteSource& source) : source(source) {}
     ByteSource& source;
     std::uint64_t position = 0;
     bool failed = false;
+    std::vector<std::uint8_t> window;
+    std::uint64_t windowStart = 0;
+
+    static constexpr std::size_t kReadWindow = 64 * 1024;
+
+    std::size_t readInto(std::uint8_t* into, std::size_t count) {
+        const std::uint64_t size = source.size();
+        const std::uint64_t available = position < size ? size - position : 0;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
+        if (wanted >= kReadWindow) {
+            if (!source.readAt(position, into, wanted)) return fail();
+        } else if (wanted > 0) {
+            if (position < windowStart || position + wanted > windowStart + window.size()) {
+                window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadWindow, available)));
+                windowStart = position;
+                if (!source.readAt(position, window.data(), window.size())) {
+                    window.clear();
+                    return fail();
+                }
+            }
+            std::memcpy(into, window.data() + (position - windowStart), wanted);
+        }
+        position += wanted;
+        return wanted;
+    }
+    std::size_t fail() {
+        failed = true;
+        return 0;
+    }
 
     static voidpf ZCALLBACK open(voidpf opaque, const void*, int) { return opaque; }
     static uLong ZCALLBACK read(voidpf opaque, voidpf, void* into, uLong count) {
-        Reader& reader = *static_cast<Reader*>(opaque);
-        const std::uint64_t size = reader.source.size();
-        const std::uint64_t available = reader.position < size ? size - reader.position : 0;
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
-        if (wanted > 0 && !reader.source.readAt(reader.position, into, wanted)) {
-            reader.failed = true;
-            return 0;
-        }
-        reader.position += wanted;
-        return static_cast<uLong>(wanted);
+        return static_cast<uLong>(static_cast<Reader*>(opaque)->readInto(static_cast<std::uint8_t*>(into), count));
     }
     static uLong ZCALLBACK write(voidpf, voidpf, const void*, uLong) { return 0; }
     static ZPOS64_T ZCALLBACK tell(voidpf opaque, voidpf) { return static_cast<Reader*>(opaque)->position; }
