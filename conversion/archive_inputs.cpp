@@ -102,7 +102,7 @@ std::shared_ptr<const ArchiveIndex> indexOf(const fs::path& path, ZipArchive& ar
     const auto size = fs::file_size(path, sizeError);
     const auto time = fs::last_write_time(path, timeError);
     const std::string key = pathBytes(fs::absolute(path, sizeError)) + '\0' + std::to_string(size) + '\0' +
-                            std::to_string(time.time_since_epoch().count());
+                            std::to_string(static_cast<long long>(time.time_since_epoch().count()));
     {
         std::lock_guard lock(mutex);
         for (const auto& index : kept)
