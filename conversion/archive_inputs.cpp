@@ -168,8 +168,9 @@ ArchiveListing listArchiveFile(const fs::path& path) {
 }
 
 fs::path archiveEntryPath(const fs::path& archive, std::string_view entryName) {
-    // With the system's separators, as a path in the editor's job shows.
-    return (archive / pathFromUtf8(entryName)).make_preferred();
+    // The entry's name with the system's separators, as the rest of a path in
+    // the editor's job has them.
+    return archive / pathFromUtf8(entryName).make_preferred();
 }
 
 std::optional<ArchiveEntryInput> archiveEntryOf(const fs::path& path) {

@@ -63,8 +63,9 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
     }
 
     if (banks.empty()) {
-        services.showMessage(("Nothing was chosen: no banks (*.fxb) were dropped.\n" + leftOutList(leftOut)).c_str(),
-                             kWarningBox);
+        services.showMessage(
+            ("Nothing was chosen: no banks (*.fxb) or zip archives were dropped.\n" + leftOutList(leftOut)).c_str(),
+            kWarningBox);
         return;
     }
 
@@ -81,8 +82,11 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
         choice.folder = utf8FromPath(pathFromUtf8(firstFile).parent_path());
     }
     if (takeBankChoice(job, services, std::move(choice)) && !leftOut.empty())
-        services.showMessage(("Only banks (*.fxb) are converted; left out:\n" + leftOutList(leftOut)).c_str(),
-                             kWarningBox);
+        services.showMessage(
+            ("Only banks (*.fxb) and the banks and programs in zip archives are converted; left out:\n" +
+             leftOutList(leftOut))
+                .c_str(),
+            kWarningBox);
 }
 
 }  // namespace qvx

@@ -21,11 +21,12 @@ fail() {
     [ -z "${2:-}" ] || sed 's/^/  /' "$2"
     failures=$((failures + 1))
 }
-# Windows programs end their lines with CR LF: the checks see LF.
+# Windows programs end their lines with CR LF, and name an entry inside an
+# archive with backslashes: the checks see LF and slashes.
 run() {
     $emulator "$convert" "$@" >stdout.raw 2>stderr.raw && status=0 || status=$?
     tr -d '\r' <stdout.raw >stdout.txt
-    tr -d '\r' <stderr.raw >stderr.txt
+    tr -d '\r' <stderr.raw | tr '\\' / >stderr.txt
 }
 expect_status() {
     [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1" stderr.txt

@@ -299,14 +299,15 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
     EXPECT_EQ(std::string(job.filesText.data()), "b.fxb, a.fxb");  // in the order they were dropped
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
-              "Only banks (*.fxb) are converted; left out:\n\nnotes.txt\nempty (no banks in this folder)\np.fxp");
+              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
+              "out:\n\nnotes.txt\nempty (no banks in this folder)\np.fxp");
     EXPECT_EQ(services.messageFlags[0], 0x30u);
 
     // Nothing but other files: the earlier choice stands.
     takeDroppedFiles(job, services, {utf8FromPath(folder / "notes.txt")}, false);
     EXPECT_EQ(job.sourceCount, 2);
     ASSERT_EQ(services.messages.size(), 2u);
-    EXPECT_EQ(services.messages[1], "Nothing was chosen: no banks (*.fxb) were dropped.\n\nnotes.txt");
+    EXPECT_EQ(services.messages[1], "Nothing was chosen: no banks (*.fxb) or zip archives were dropped.\n\nnotes.txt");
 }
 
 // A pack as a zip: its banks and program files at every depth, in the order
@@ -333,13 +334,14 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
     const std::vector<std::string> entries = {"a.fxp", "Leads/bank 2.fxb", "Leads/bank 10.fxb"};
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(std::string(job.sourcePaths[i].data()),
-                  utf8FromPath((pack / pathFromUtf8(entries[i])).make_preferred()));
+                  utf8FromPath(pack / pathFromUtf8(entries[i]).make_preferred()));
     EXPECT_EQ(std::string(job.sourcePaths[3].data()), utf8FromPath(loose));
     EXPECT_EQ(std::string(job.filesText.data()), "a.fxp, bank 2.fxb, bank 10.fxb, loose.fxb");
     EXPECT_EQ(std::string(job.bankFolder.data()), utf8FromPath(scratch.path()));
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
-              "Only banks (*.fxb) are converted; left out:\n\nPack.zip/inner.zip (an archive inside an archive, "
+              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
+              "out:\n\nPack.zip/inner.zip (an archive inside an archive, "
               "which is not opened)\nbroken.zip (not a zip archive, or a damaged one: its directory cannot be found)");
 
     // Chosen in the dialog, alone, an archive of one bank is that bank.
