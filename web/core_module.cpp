@@ -166,7 +166,8 @@ public:
         if (!reason.empty())
             result.set("refusal", reason);
         else
-            result.set("bytes", val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+            result.set("bytes",
+                       val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
         return result;
     }
 

@@ -512,6 +512,32 @@ worker.onmessage = (event) => {
     }
 };
 
+// ---- The installed app
+
+// Served (not opened from disk), the page keeps its files in a service
+// worker's cache, so that it works offline after one visit; a new page on
+// the server replaces them, and an open page says so.
+function registerServiceWorker() {
+    if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+    const hadController = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+        if (hadController && !busy) setStatus("A new version of the page is ready: reload it to use it.");
+    });
+    navigator.serviceWorker.register("sw.js").catch((error) => {
+        console.warn(`The page will not work offline: ${error.message}`);
+    });
+}
+
+// Installed, the page opens the banks, programs and zips that the system
+// hands it, as if they were chosen.
+function takeLaunchedFiles() {
+    if (!("launchQueue" in window)) return;
+    window.launchQueue.setConsumer(async (launch) => {
+        const files = await Promise.all(launch.files.map((handle) => handle.getFile()));
+        await addFiles(files.map((file) => ({ file, path: file.name })));
+    });
+}
+
 function setUp() {
     for (const id of [
         "drop-zone", "choose-files", "choose-folder", "file-input", "folder-input", "inputs", "input-rows",
@@ -558,6 +584,8 @@ function setUp() {
     elements.cancel.addEventListener("click", () => worker.postMessage({ type: "cancel" }));
     worker.postMessage({ type: "start" });
     refresh();
+    registerServiceWorker();
+    takeLaunchedFiles();
 }
 
 setUp();
