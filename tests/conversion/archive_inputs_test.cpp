@@ -14,10 +14,10 @@
 namespace qvx {
 namespace {
 
-using testing::folderContents;
-using testing::ScratchFolder;
-using testing::ZipBuilder;
-using testing::ZipBuilderEntry;
+using test_support::folderContents;
+using test_support::ScratchFolder;
+using test_support::ZipBuilder;
+using test_support::ZipBuilderEntry;
 
 constexpr std::uint32_t kId = 0x51565842;
 

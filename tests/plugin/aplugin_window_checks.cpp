@@ -12,7 +12,8 @@
 //   OPEN_PROBE  open_probe.exe, which the shell starts for an .html file
 //   PACK        make_test_pack's folder, with qvxconvert's files for the
 //               unpacked pack in its folder "expected"
-// Needs a display (tests/lib/with_x_display.sh gives one).
+// Needs a display: tests/plugin/window_checks.sh runs it on the virtual X
+// server that tests/lib/x_session.sh starts.
 
 #include <windows.h>
 // After windows.h:
@@ -31,7 +32,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vst_host.h"
+#include "tests/vst_host/vst_host.h"
 
 namespace {
 

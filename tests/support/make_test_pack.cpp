@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qvx::testing::ZipBuilder;
-using qvx::testing::ZipBuilderEntry;
+using qvx::test_support::ZipBuilder;
+using qvx::test_support::ZipBuilderEntry;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kSynthesizerId = 0x51565842;  // 'QVXB'

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qvx::testing {
+namespace qvx::test_support {
 
 struct ZipBuilderEntry {
     std::string name;  // the stored bytes of the name
@@ -114,4 +114,4 @@ private:
     std::vector<ZipBuilderEntry> entries_;
 };
 
-}  // namespace qvx::testing
+}  // namespace qvx::test_support

@@ -1,8 +1,8 @@
-#include "editor/source_selection.h"
+#include "model/source_selection.h"
 
 #include <cstring>
 
-#include "editor/archive_choice.h"
+#include "model/archive_choice.h"
 #include "support/bounded_copy.h"
 #include "support/name_helpers.h"
 #include "support/utf8_text.h"
@@ -70,14 +70,6 @@ std::string leftOutList(const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i) text += "\n" + names[i];
     if (names.size() > kNamesListed) text += "\nand " + std::to_string(names.size() - kNamesListed) + " more";
     return text;
-}
-
-std::string pathTooLongMessage(const std::string& path) {
-    return "This path is too long for the converter (at most 255 characters):\n\n" + path;
-}
-
-bool fitsJobText(const std::string& text) {
-    return utf8CharacterCount(text) <= kJobTextCharacters && text.size() < kJobTextSize;
 }
 
 bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice) {

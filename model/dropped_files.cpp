@@ -1,11 +1,11 @@
-#include "editor/dropped_files.h"
+#include "model/dropped_files.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "editor/archive_choice.h"
-#include "editor/folder_selection.h"
-#include "editor/source_selection.h"
+#include "model/archive_choice.h"
+#include "model/folder_selection.h"
+#include "model/source_selection.h"
 #include "support/name_helpers.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"

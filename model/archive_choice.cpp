@@ -1,4 +1,4 @@
-#include "editor/archive_choice.h"
+#include "model/archive_choice.h"
 
 #include <filesystem>
 #include <system_error>
