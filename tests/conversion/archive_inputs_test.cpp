@@ -1,6 +1,9 @@
 #include "conversion/archive_inputs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,8 +93,10 @@ TEST_P(PackArchive, GivesTheFilesOfItsUnpackedFolder) {
         {"Basses/Growl again.fxb", growl}, {"READ ME.txt", {'h', 'i'}},    {"Single.fxp", program},
         {"Café/Crème.fxb", bank(5)},       {"\xCE\xA9mega.fxb", bank(6)}};
     for (const auto& [name, bytes] : files) {
-        std::filesystem::create_directories((unpacked / pathFromUtf8(name)).parent_path());
-        scratch.write("pack/" + name, bytes);
+        const std::filesystem::path file = unpacked / pathFromUtf8(name);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::string error;
     const std::vector<std::filesystem::path> fromFolder = sourceFilesIn(unpacked, true, error);
@@ -101,7 +106,11 @@ TEST_P(PackArchive, GivesTheFilesOfItsUnpackedFolder) {
     std::vector<std::filesystem::path> fromArchive;
     std::vector<std::string> folderOrder;
     for (const ZipEntry& entry : listing.sources) fromArchive.push_back(archiveEntryPath(archive, entry.name));
-    for (const auto& path : fromFolder) folderOrder.push_back(utf8FromPath(path.lexically_relative(unpacked)));
+    for (const auto& path : fromFolder) {
+        std::string name = utf8FromPath(path.lexically_relative(unpacked));
+        std::replace(name.begin(), name.end(), '\\', '/');  // as an archive names it
+        folderOrder.push_back(name);
+    }
     EXPECT_EQ(namesOf(listing.sources), folderOrder);
     ASSERT_EQ(listing.leftOut.size(), 1u);
     EXPECT_EQ(listing.leftOut[0].name, "READ ME.txt");
