@@ -1,9 +1,10 @@
 // Writes the sound pack that the zip tests give every form of the converter:
 // the unpacked folder, the same pack as a zip (stored and deflated entries,
 // names in UTF-8 and in code page 437) and as a ZIP64 zip, and the hostile
-// archives.
+// archives; or small archives of every kind, the seeds of the zip fuzzer.
 //
 // make_test_pack FOLDER
+// make_test_pack --fuzz-seeds FOLDER
 
 #include <cstdint>
 #include <cstdio>
@@ -40,11 +41,35 @@ struct PackFile {
     bool utf8Name;
 };
 
+// Archives of a few small entries: stored, deflated, ZIP64, names in both
+// encodings, folders, an encrypted flag, lies about sizes and checksums, an
+// archive inside. Small, so that the fuzzer tries many variations a second.
+int writeFuzzSeeds(const fs::path& folder) {
+    const Bytes small(300, 0x41);
+    const Bytes program = qvx::encodeProgramFile(qvx::demo::demoPrograms(1)[0], kSynthesizerId);
+    const std::vector<std::pair<std::string, Bytes>> seeds = {
+        {"stored.zip", ZipBuilder().add("a.fxb", small, false).add("b.fxp", program, false).bytes()},
+        {"deflated.zip", ZipBuilder().add("dir/", {}, false).add("dir/a.fxb", small).add("read me.txt", small).bytes()},
+        {"zip64.zip", ZipBuilder(true).add("x/y/a.fxp", program).add("b.FXB", small, false).bytes()},
+        {"names.zip", ZipBuilder().add({"Caf\x82.fxb", small, true, false}).add("../up.fxb", small).bytes()},
+        {"lies.zip", ZipBuilder()
+                         .add({"big.fxb", small, true, true, false, 1u << 30, true})
+                         .add({"crc.fxb", small, false, true, false, 0, false, true})
+                         .add({"locked.fxb", small, true, true, true})
+                         .bytes()},
+        {"nested.zip", ZipBuilder().add("in.zip", ZipBuilder().add("a.fxb", small).bytes()).bytes()},
+    };
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : seeds) write(folder / name, bytes);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--fuzz-seeds") return writeFuzzSeeds(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_test_pack FOLDER\n");
+        std::fprintf(stderr, "usage: make_test_pack FOLDER | --fuzz-seeds FOLDER\n");
         return 2;
     }
     const fs::path folder = argv[1];
