@@ -163,22 +163,22 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     options["quiet"] = request.quiet;
     put("options", options);
 
-    Json folders = Json::array();
-    for (const FolderArgument& folder : request.folders) {
+    // A folder or archive argument: its path, how many inputs it gave, and
+    // why it gave none.
+    const auto argument = [](const auto& given) {
         Json object;
-        putPath(object, "path", folder.path);
-        object["files"] = folder.files;
-        object["reason"] = textOrNull(folder.problem);
-        folders.push_back(std::move(object));
-    }
+        putPath(object, "path", given.path);
+        object["files"] = given.files;
+        object["reason"] = textOrNull(given.problem);
+        return object;
+    };
+    Json folders = Json::array();
+    for (const FolderArgument& folder : request.folders) folders.push_back(argument(folder));
     put("folders", folders);
 
     Json archives = Json::array();
     for (const ArchiveArgument& archive : request.archives) {
-        Json object;
-        putPath(object, "path", archive.path);
-        object["files"] = archive.files;
-        object["reason"] = textOrNull(archive.problem);
+        Json object = argument(archive);
         Json leftOut = Json::array();
         for (const LeftOutEntry& entry : archive.leftOut)
             leftOut.push_back({{"name", entry.name}, {"reason", entry.reason}});
