@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::size_t kNamesListed = 5;
 
+// For a choice of more banks than the job holds.
+std::string leftOverMessage(std::size_t leftOut) {
+    const std::string most = std::to_string(kMaxSourceFiles);
+    return "The converter takes at most " + most + " banks at a time: the first " + most + " are chosen and " +
+           std::to_string(leftOut) + (leftOut == 1 ? " bank was" : " banks were") +
+           " left out.\n\nChoose the rest for another conversion.";
+}
+
 }  // namespace
 
 FileChoice parseFileDialogBuffer(const char* buffer, std::size_t size, std::size_t fileOffset) {
@@ -73,7 +81,8 @@ std::string leftOutList(const std::vector<std::string>& names) {
 }
 
 bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice) {
-    if (choice.paths.size() > kMaxSourceFiles) {
+    const std::size_t leftOut = choice.paths.size() > kMaxSourceFiles ? choice.paths.size() - kMaxSourceFiles : 0;
+    if (leftOut > 0) {
         choice.paths.resize(kMaxSourceFiles);
         choice.names.resize(kMaxSourceFiles);
         choice.listWasCut = true;
@@ -95,6 +104,7 @@ bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice c
     copyBounded(job.dialogResult, choice.folder.c_str());
     copyBounded(job.bankFolder, choice.folder.c_str());
     copyBounded(job.filesText, summariseChoice(choice.names, choice.listWasCut).c_str());
+    if (leftOut > 0) services.showMessage(leftOverMessage(leftOut).c_str(), kWarningBox);
     return true;
 }
 

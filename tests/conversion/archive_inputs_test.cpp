@@ -98,8 +98,7 @@ TEST_P(PackArchive, GivesTheFilesOfItsUnpackedFolder) {
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    std::string error;
-    const std::vector<std::filesystem::path> fromFolder = sourceFilesIn(unpacked, true, error);
+    const std::vector<std::filesystem::path> fromFolder = scanFolder(unpacked, true).files;
 
     const ArchiveListing listing = listArchiveFile(archive);
     ASSERT_EQ(listing.refusal, "");
