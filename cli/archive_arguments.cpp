@@ -3,7 +3,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "cli/cli_report.h"
+#include "cli/quoting.h"
 
 namespace qvx::cli {
 

@@ -6,7 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/cli_report.h"
+#include "cli/listing.h"
+#include "cli/quoting.h"
 #include "conversion/number_text.h"
 #include "support/utf8_text.h"
 
@@ -28,12 +29,8 @@ void putPath(Json& object, const std::string& key, const std::filesystem::path& 
         // Not UTF-8: the library's own replacement below.
     }
     object[key] = Json::parse(Json(bytes).dump(-1, ' ', false, Json::error_handler_t::replace));
-    static constexpr char kHexDigits[] = "0123456789abcdef";
     std::string hex;
-    for (const char c : bytes) {
-        hex += kHexDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kHexDigits[static_cast<unsigned char>(c) & 0xF];
-    }
+    for (const char c : bytes) appendHexByte(hex, static_cast<unsigned char>(c));
     object[key + "_hex"] = hex;
 }
 
