@@ -174,17 +174,34 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     options["quiet"] = request.quiet;
     put("options", options);
 
+    // A folder or archive argument: its path, how many inputs it gave, and
+    // why it gave none.
+    const auto argument = [](const auto& given) {
+        Json object;
+        putPath(object, "path", given.path);
+        object["files"] = given.files;
+        object["reason"] = textOrNull(given.problem);
+        return object;
+    };
     Json folders = Json::array();
     for (const FolderArgument& folder : request.folders) {
-        Json object;
-        putPath(object, "path", folder.path);
-        object["files"] = folder.files;
-        object["reason"] = textOrNull(folder.problem);
+        Json object = argument(folder);
         object["unreadable"] = skippedFolders(folder.unreadable);
         object["left_out"] = skippedFolders(folder.leftOut);
         folders.push_back(std::move(object));
     }
     put("folders", folders);
+
+    Json archives = Json::array();
+    for (const ArchiveArgument& archive : request.archives) {
+        Json object = argument(archive);
+        Json leftOut = Json::array();
+        for (const LeftOutEntry& entry : archive.leftOut)
+            leftOut.push_back({{"name", entry.name}, {"reason", entry.reason}});
+        object["left_out"] = std::move(leftOut);
+        archives.push_back(std::move(object));
+    }
+    put("archives", archives);
 
     std::string inputs = "[";
     std::size_t programs = 0, listed = 0;
