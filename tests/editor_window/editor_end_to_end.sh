@@ -133,10 +133,6 @@ note "the 128 patch files equal qvxconvert's"
 
 # Closing the window closes the editor and the effect; the host must end cleanly.
 press_keys "$editor" key alt+F4
-host_ended() { ! kill -0 "$host_pid" 2>/dev/null; }
-wait_until 20 "end of the host after its window was closed" host_ended
-status=0
-wait "$host_pid" || status=$?
+wait_for_end 20 "the host, its window closed," "$host_pid"
 host_pid=""
-[ "$status" -eq 0 ] || fail "the host ended with status $status"
 note "passed"

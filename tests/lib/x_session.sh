@@ -55,6 +55,16 @@ wait_until() {
     done
 }
 
+# wait_for_end SECONDS WHAT PID: until the background process PID (WHAT)
+# has ended; fails unless it ended with status 0.
+wait_for_end() {
+    process_ended() { ! kill -0 "$1" 2>/dev/null; }
+    wait_until "$1" "end of $2" process_ended "$3"
+    end_status=0
+    wait "$3" || end_status=$?
+    [ "$end_status" -eq 0 ] || fail "$2 ended with status $end_status"
+}
+
 # x_session_start WIDTHxHEIGHT: a display of our own; Xvfb picks a free
 # number and writes it to fd 3.
 x_session_start() {

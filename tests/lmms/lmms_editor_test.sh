@@ -231,10 +231,6 @@ unsaved_question() { find_window "Project not saved"; }
 wait_until 15 "LMMS's \"Project not saved\" question" unsaved_question
 # Save has the focus; the next button is Discard.
 press_keys "$found" key Tab space
-lmms_ended() { ! kill -0 "$lmms_pid" 2>/dev/null; }
-wait_until 20 "end of LMMS" lmms_ended
-status=0
-wait "$lmms_pid" || status=$?
+wait_for_end 20 LMMS "$lmms_pid"
 lmms_pid=""
-[ "$status" -eq 0 ] || fail "LMMS ended with status $status"
 note "passed"

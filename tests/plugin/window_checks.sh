@@ -36,9 +36,5 @@ timeout 120 "$wine_run" "$convert" -q -r -o "$workdir/pack/expected" "$workdir/p
 # screenshot of their windows while they are still on screen.
 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" "$workdir/pack" &
 checks_pid=$!
-checks_ended() { ! kill -0 "$checks_pid" 2>/dev/null; }
-wait_until 240 "end of the window checks" checks_ended
-status=0
-wait "$checks_pid" || status=$?
+wait_for_end 240 "the window checks" "$checks_pid"
 checks_pid=""
-[ "$status" -eq 0 ] || fail "the window checks failed with status $status"
