@@ -2,6 +2,7 @@
 # Installs what the web page's build and its browser tests need: Debian's
 # emscripten (the core as WebAssembly), the source of Debian's zlib (its
 # deflate and its minizip write the page's zip, compiled by emscripten),
+# utf8proc built for it (scripts/install-unicode-deps.sh; it compares names),
 # Chromium (the tests drive it headless), a font of Arial's measure, and the
 # npm packages pinned in web/package-lock.json (into web/node_modules, never
 # committed).
@@ -19,6 +20,7 @@ root="$(pwd)"
 
 install_packages emscripten dpkg-dev
 fetch_debian_source zlib "${QVX_THIRD_PARTY_DIR:-$root/build/third_party}/src"
+"$root/scripts/install-unicode-deps.sh" wasm32-emscripten  # utf8proc, which compares names
 [ "${1:-}" = "--build" ] && exit 0
 
 install_packages chromium fonts-liberation python3
