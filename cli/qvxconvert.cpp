@@ -147,7 +147,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
         std::vector<fs::path> found = sourceFilesIn(path, recursive, error);
         if (found.empty() && error.empty()) error = "no .fxb or .fxp files in this folder";
         if (!error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(argument) << ": " << error << '\n';
+            std::cerr << "qvxconvert: " << shownPath(path) << ": " << error << '\n';
             status = kExitIncomplete;
         }
         request.folders.push_back({path, found.size(), error});
@@ -194,7 +194,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
             std::cout << document;
         } else if (const FileWriteResult written = writeFileAtomically(pathFromUtf8(reportPath), document);
                    !written.error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(reportPath) << ": " << written.error << '\n';
+            std::cerr << "qvxconvert: " << shownPath(pathFromUtf8(reportPath)) << ": " << written.error << '\n';
             status = kExitIncomplete;
         }
     }

@@ -179,9 +179,11 @@ private:
     void nameFiles(NamedInput& named) {
         InputOutcome& outcome = report_.inputs[named.index];
         InputNames names = naming_.name(utf8FromPath(inputs_[named.index].stem()), named.source);
+        // Names are UTF-8; a std::string joined to a path as it is would be
+        // read in the ANSI code page on Windows.
         named.folder = options_.exportFolder;
         if (!names.folder.empty()) {
-            named.folder /= names.folder;
+            named.folder /= pathFromUtf8(names.folder);
             if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked()) {
                 outcome.folderError = createPatchFolder(named.folder);
                 if (!outcome.folderError.empty()) named.folderBlock.block(outcome.folderError);
@@ -194,7 +196,7 @@ private:
             program.number = static_cast<int>(g + 1);
             program.storedName = programs[g].record.name.data();
             program.savedVersion = programs[g].savedVersion;
-            program.file = named.folder / names.patchFiles[g];
+            program.file = named.folder / pathFromUtf8(names.patchFiles[g]);
             if (options_.skipIdentical)
                 if (const std::filesystem::path* first = firstOfText_.earlier(named.texts[g], program.file)) {
                     program.state = PatchState::Identical;
