@@ -25,7 +25,7 @@ constexpr NamePair kNamePairs[] = {
     {"CAFE\xCC\x81", "caf\xC3\xA9", true, "decomposed É and composed é"},
     {"a\xCC\x81\xCC\xA3", "a\xCC\xA3\xCC\x81", true, "combining marks in either order"},
     {"\xED\x95\x9C", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", true, "a Hangul syllable and its letters"},
-    {"Stra\xC3\x9F" "e", "STRASSE", true, "ß folds to ss (full folding)"},
+    {"Fu\xC3\x9F", "FUSS", true, "ß folds to ss (full folding)"},
     {"\xE1\xBA\x9E", "ss", true, "capital ẞ folds to ss"},
     {"\xEF\xAC\x81le", "FILE", true, "the ligature ﬁ folds to fi"},
     {"\xE2\x84\xAA", "k", true, "the Kelvin sign is K"},
@@ -57,7 +57,7 @@ TEST(NameFolding, NamesMeetAsCaseInsensitiveFileSystemsMergeThem) {
 }
 
 TEST(NameFolding, FoldedFormsAreNfcOfTheFolding) {
-    EXPECT_EQ(foldedName("Cafe\xCC\x81 Stra\xC3\x9F" "E"), "caf\xC3\xA9 strasse");
+    EXPECT_EQ(foldedName("Cafe\xCC\x81 FU\xC3\x9F"), "caf\xC3\xA9 fuss");
     EXPECT_EQ(foldedName("\xE2\x84\xAB"), "\xC3\xA5");
     EXPECT_EQ(foldedName(""), "");
     EXPECT_EQ(foldedName("\xEF\xAC\x83"), "ffi");
@@ -68,10 +68,10 @@ TEST(NameFolding, FoldedFormsAreNfcOfTheFolding) {
 
 TEST(NameFolding, EverySpellingOfANameCountsUp) {
     UniqueNames names;
-    EXPECT_EQ(names.claim("Stra\xC3\x9F" "e", ".repatch"), "Stra\xC3\x9F" "e");
-    EXPECT_EQ(names.claim("STRASSE", ".repatch"), "STRASSE 2");
-    EXPECT_EQ(names.claim("strasse", ".repatch"), "strasse 3");
-    EXPECT_EQ(names.claim("Strasse 2", ".repatch"), "Strasse 2 2");
+    EXPECT_EQ(names.claim("Fu\xC3\x9F", ".repatch"), "Fu\xC3\x9F");
+    EXPECT_EQ(names.claim("FUSS", ".repatch"), "FUSS 2");
+    EXPECT_EQ(names.claim("fuss", ".repatch"), "fuss 3");
+    EXPECT_EQ(names.claim("Fuss 2", ".repatch"), "Fuss 2 2");
     EXPECT_EQ(names.claim("Caf\xC3\xA9", ""), "Caf\xC3\xA9");
     EXPECT_EQ(names.claim("Cafe\xCC\x81", ""), "Cafe\xCC\x81 2");
     EXPECT_EQ(names.claim("CAF\xC3\x89 2", ""), "CAF\xC3\x89 2 2");

@@ -1,8 +1,8 @@
 // Banks whose names Windows and macOS take for one (É and é, é composed and
-// decomposed, ß and SS, Cyrillic case), chosen on the page with one folder
-// per bank: the zip holds a folder for each that no such file system
-// merges with another, named by the bytes of the bank's name, and is the
-// files qvxconvert writes for the same folder.
+// decomposed, ß and SS, Cyrillic case), and banks named in other scripts,
+// chosen on the page with one folder per bank: the zip holds a folder for
+// each that no such file system merges with another, named by the bytes of
+// the bank's name, and is the files qvxconvert writes for the same folder.
 //
 // node tests/web/folded_names_test.mjs WEB_FOLDER WORK_FOLDER
 
@@ -44,6 +44,11 @@ const names = {
     "\u0411\u0410\u0421": "\u0411\u0410\u0421",
     "\u0411\u0430\u0441": "\u0411\u0430\u0441 2",
     Ete: "Ete",
+    // Other scripts, and a character beyond the BMP, as they are.
+    "\u039c\u03c0\u03ac\u03c3\u03bf": "\u039c\u03c0\u03ac\u03c3\u03bf",
+    "\u4f4e\u97f3 \u30d9\u30fc\u30b9": "\u4f4e\u97f3 \u30d9\u30fc\u30b9",
+    "\u0628\u0627\u0633": "\u0628\u0627\u0633",
+    "\u{1f3b8} Bass": "\u{1f3b8} Bass",
 };
 run(nativeTool("make_demo_bank"), [join(work, "demo.fxb")]);
 for (const name of Object.keys(names)) copyFileSync(join(work, "demo.fxb"), join(banks, `${name}.fxb`));
