@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/dropped_files.h"
-#include "editor/folder_selection.h"
-#include "editor/help_command.h"
-#include "editor/source_selection.h"
 #include "editor/text_label.h"
+#include "model/dropped_files.h"
+#include "model/folder_selection.h"
+#include "model/help_command.h"
+#include "model/source_selection.h"
 #include "support/bounded_copy.h"
 #include "support/name_helpers.h"
 #include "support/source_files.h"
