@@ -41,23 +41,11 @@ source_dir="$third_party/src"
 fetch_debian_source utf8proc "$source_dir"
 utf8proc_source="$(ls -d "$source_dir"/utf8proc-*/ | head -n 1)"
 
-jobs="$(nproc 2>/dev/null || echo 2)"
 for target in "$@"; do
     prefix="$third_party/utf8proc/$target"
     [ -f "$prefix/.built" ] && continue
-    case "$target" in
-        i686-*) toolchain="$root/cmake/mingw-i686.cmake" ;;
-        x86_64-*) toolchain="$root/cmake/mingw-x86_64.cmake" ;;
-        *) toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake ;;
-    esac
-    work="$third_party/utf8proc-build/$target"
-    rm -rf "$work" "$prefix"
     # Static, without its tests: the core links it in.
-    cmake -S "$utf8proc_source" -B "$work" -G Ninja -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include \
-        -DBUILD_SHARED_LIBS=OFF -DUTF8PROC_ENABLE_TESTING=OFF >/dev/null
-    cmake --build "$work" -j "$jobs" >/dev/null
-    cmake --install "$work" >/dev/null
-    touch "$prefix/.built"
+    cross_install "$root" "$target" "$utf8proc_source" "$third_party/utf8proc-build/$target" "$prefix" \
+        -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include \
+        -DBUILD_SHARED_LIBS=OFF -DUTF8PROC_ENABLE_TESTING=OFF
 done

@@ -70,13 +70,6 @@ done <<EOF_CASES
 $cases
 EOF_CASES
 
-failures=0
-check() {
-    if [ "$1" != "$2" ]; then
-        printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$3" "$2" "$1"
-        failures=$((failures + 1))
-    fi
-}
 # Runs the converter under test on the banks in their order; Windows ends
 # its lines with CR LF, the checks see LF.
 run() {

@@ -13,8 +13,9 @@ convert=$1 make_demo_bank=$2 workdir=$3 emulator=${4:-}
 # The names are UTF-8 on this side; Wine reads them in the locale's charset.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
-rm -rf "$workdir" && mkdir -p "$workdir" && cd "$workdir"
-workdir=$(pwd)
+. "$(dirname "$0")/../lib/test_preamble.sh"
+fresh_workdir
+cd "$workdir"
 banks="Banks Jörg Дмитрий 音色 🎹"
 out="out Ünï Жук 出力 🎛"
 mkdir "$banks"
@@ -22,13 +23,6 @@ mkdir "$banks"
 $emulator "$make_demo_bank" demo.fxb >/dev/null
 mv demo.fxb "$banks/demo.fxb"
 
-failures=0
-check() {
-    if [ "$1" != "$2" ]; then
-        printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$3" "$2" "$1"
-        failures=$((failures + 1))
-    fi
-}
 # Windows programs end their lines with CR LF: the checks see LF.
 run() {
     $emulator "$convert" "$@" >stdout.raw 2>stderr.raw && status=0 || status=$?
