@@ -9,8 +9,9 @@ namespace qvx {
 // case (Windows, macOS) or Unicode form (macOS) could take them for one:
 // normalised to NFC and case-folded by Unicode's full folding ("Été" and
 // "été", "Café" composed and decomposed, "Straße" and "STRASSE" all meet).
-// It meets a little more often than any one of those file systems does,
-// never less. It is only compared, never written: a name keeps its bytes.
+// Unicode's rule, not any one file system's table: it also meets where
+// Windows keeps two apart ("Straße" and "STRASSE"). It is only compared,
+// never written: a name keeps its bytes.
 // Bytes that are not UTF-8 stay as they are, their neighbours folded.
 std::string foldedName(std::string_view name);
 
