@@ -8,15 +8,11 @@
 #include "model/folder_selection.h"
 #include "model/help_command.h"
 #include "model/source_selection.h"
+#include "report/run_summary.h"
 #include "support/bounded_copy.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
-namespace {
-
-constexpr std::size_t kReasonsShown = 3;
-
-}  // namespace
 
 ConverterModel::ConverterModel(PlatformServices& services) : platformServices(services) {
     copyBounded(conversionJob.exportFolder, "c:\\");
@@ -75,15 +71,14 @@ std::string ConverterModel::finishMessage(const RunReport& report, const std::st
     if (counts.refused > 0) message += "\n" + counted(counts.refused, "bank", "banks") + " refused";
     if (counts.failed > 0) message += "\n" + counted(counts.failed, "file", "files") + " not written";
 
-    std::vector<std::string> reasons;
-    for (const RunProblem& problem : report.problems()) {
-        const std::string reason =
-            problem.subject.empty() ? problem.reason : utf8FromPath(problem.subject.filename()) + ": " + problem.reason;
-        if (reasons.size() < kReasonsShown && std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
-            reasons.push_back(reason);
-    }
+    const ShownProblems problems = problemsToShow(report);
     message += "\n";
-    for (const std::string& reason : reasons) message += "\n" + reason;
+    for (const RunProblem& problem : problems.shown) {
+        message += "\n";
+        if (problem.hasSubject) message += utf8FromPath(problem.subject.filename()) + ": ";
+        message += problem.reason;
+    }
+    for (const auto& [reason, count] : problems.more) message += "\n" + moreText(reason, count);
     if (!warnings.empty()) message += "\n" + warnings;
     return message;
 }

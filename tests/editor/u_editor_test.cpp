@@ -23,7 +23,7 @@ using namespace vst;
 
 namespace {
 
-using qvx::testing::FakePlatformServices;
+using qvx::test_support::FakePlatformServices;
 
 // Plays the converter's model for the editor: the commands work on a job of its
 // own through the given services, and conversions are only counted.

@@ -21,7 +21,7 @@ using namespace vst;
 
 namespace {
 
-using qvx::testing::FakePlatformServices;
+using qvx::test_support::FakePlatformServices;
 using vsthost::EventList;
 using vsthost::midiEvent;
 
@@ -221,12 +221,12 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
     plugin->model().runConversion();
     EXPECT_TRUE(services.messages.empty());  // nothing chosen: nothing shown
 
-    qvx::testing::ScratchFolder folder;
+    qvx::test_support::ScratchFolder folder;
     std::vector<qvx::ProgramImage> programs;
     for (int g = 0; g < 128; ++g) {
         std::string name = "P";
         name += std::to_string(g);
-        programs.push_back(qvx::testing::currentImage(name));
+        programs.push_back(qvx::test_support::currentImage(name));
     }
     const auto bank = folder.write("bank.fxb", qvx::encodeBankFile(programs, 1));
     const auto text = folder.write("notes.fxb", {'h', 'i'});
@@ -242,7 +242,7 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
     EXPECT_EQ(services.messages[0], "Started Converting");
     EXPECT_EQ(services.messages[1], "Finished Converting\n\n128 patches written to " + out);
     EXPECT_EQ(services.messageFlags, (std::vector<unsigned>{0, 0}));
-    EXPECT_EQ(qvx::testing::filesIn(folder / "out").size(), 128u);
+    EXPECT_EQ(qvx::test_support::filesIn(folder / "out").size(), 128u);
 
     job.sourceCount = 2;
     plugin->model().runConversion();
@@ -289,7 +289,7 @@ TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
     click(editor->selectFolderControl());
     EXPECT_STREQ(plugin->model().job().exportFolder.data(), "D:\\Out");
 
-    qvx::testing::ScratchFolder folder;
+    qvx::test_support::ScratchFolder folder;
     const auto document = folder.write("help.pdf", {'%', 'P', 'D', 'F'});
     services.converterSettings["Help"] = document.string();
     click(editor->helpControl());
