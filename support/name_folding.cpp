@@ -34,10 +34,6 @@ void appendFolded(std::string_view text, std::string& folded) {
         folded.append(text);
         return;
     }
-    // Windows upper-cases a dotless "ı" to "I", as it does "i", so that a
-    // folder "ı" is a folder "i" there; Unicode's folding keeps the two
-    // apart (only its Turkic variant folds "I" to "ı"), so here "ı" is "i".
-    std::replace(codePoints.begin(), codePoints.begin() + count, utf8proc_int32_t{0x0131}, utf8proc_int32_t{'i'});
     // Composes and writes UTF-8 in place: no code point takes more than its
     // own four bytes.
     const utf8proc_ssize_t size = utf8proc_reencode(codePoints.data(), count, kFolding);

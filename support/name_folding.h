@@ -10,9 +10,8 @@ namespace qvx {
 // normalised to NFC and case-folded by Unicode's full folding ("Été" and
 // "été", "Café" composed and decomposed, "Straße" and "STRASSE" all meet).
 // Unicode's rule, not any one file system's table: it also meets where
-// Windows keeps two apart ("Straße" and "STRASSE"), and, as Windows does,
-// takes a dotless "ı" for "i". It is only compared, never written: a name
-// keeps its bytes.
+// Windows keeps two apart ("Straße" and "STRASSE"). It is only compared,
+// never written: a name keeps its bytes.
 // Bytes that are not UTF-8 stay as they are, their neighbours folded.
 std::string foldedName(std::string_view name);
 

@@ -3,10 +3,10 @@
 # is named by the bytes of its bank's name, in any script, beyond the BMP,
 # and whole at 250 characters; two names that a file system ignoring case
 # (Windows, macOS) or Unicode form (macOS) could take for one (É and é, é
-# composed and decomposed, ß and SS, Cyrillic case, ı and I) never both go
-# out: the later gets " 2". Names that only look alike (E and É) stay apart.
-# Each folder holds its own bank's patches, and a second run finds them all
-# in place.
+# composed and decomposed, ß and SS, Cyrillic case) never both go out: the
+# later gets " 2". Names that only look alike (E and É) stay apart. Each
+# folder holds its own bank's patches, and a second run finds them all in
+# place.
 #
 # Under Wine (EMULATOR given) the names reach the Windows build as UTF-16
 # and it creates the folders through Windows: with REFERENCE, a native
@@ -41,8 +41,6 @@ Straße|Straße
 STRASSE|STRASSE 2
 Бас|Бас
 БАС|БАС 2
-Kalın|Kalın
-KALIN|KALIN 2
 Ete|Ete
 Bass ä|Bass ä
 Глубокий бас|Глубокий бас

@@ -1,9 +1,8 @@
-// Banks whose names Windows or macOS take for one (É and é, é composed and
-// decomposed, ß and SS, Cyrillic case, I and ı), and banks named in other
-// scripts, chosen on the page with one folder per bank: the zip holds a
-// folder for each that no such file system merges with another, named by
-// the bytes of the bank's name, and is the files qvxconvert writes for the
-// same folder.
+// Banks whose names Windows and macOS take for one (É and é, é composed and
+// decomposed, ß and SS, Cyrillic case), and banks named in other scripts,
+// chosen on the page with one folder per bank: the zip holds a folder for
+// each that no such file system merges with another, named by the bytes of
+// the bank's name, and is the files qvxconvert writes for the same folder.
 //
 // node tests/web/folded_names_test.mjs WEB_FOLDER WORK_FOLDER
 
@@ -44,8 +43,6 @@ const names = {
     "Stra\u00dfe": "Stra\u00dfe 2",
     "\u0411\u0410\u0421": "\u0411\u0410\u0421",
     "\u0411\u0430\u0441": "\u0411\u0430\u0441 2",
-    KALIN: "KALIN",
-    "Kal\u0131n": "Kal\u0131n 2",
     Ete: "Ete",
     // Other scripts, and a character beyond the BMP, as they are.
     "\u039c\u03c0\u03ac\u03c3\u03bf": "\u039c\u03c0\u03ac\u03c3\u03bf",
