@@ -129,4 +129,6 @@ check "$(cat stdout.txt)" "$count banks, $((count * 128)) patches up to date in 
 check "$(folders_in out)" "$(sorted_folders)" "the bank folders after the second run"
 
 [ "$failures" -eq 0 ] || exit 1
+# Some 300 MB of patches: kept only when a check failed.
+cd / && rm -rf "$workdir"
 echo "Bank folders in any script, none that a case-insensitive file system would merge"
