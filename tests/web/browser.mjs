@@ -1,13 +1,17 @@
 // What the browser tests and the benchmark share: headless Chromium driven
 // by puppeteer-core (from web/node_modules), downloads into a folder, a
-// static server for the page, the native tools, and a small test tally.
+// static server for the page, the native tools, and a small test tally; and
+// the page in each browser engine behind one small interface (launchEngine):
+// Chromium and Firefox driven by puppeteer-core, WebKit's MiniBrowser under
+// WebKitWebDriver driven by selenium-webdriver on a virtual X display.
 
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
+import { createServer as createNetServer } from "node:net";
 import { createRequire } from "node:module";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, extname, join, resolve } from "node:path";
+import { basename, dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 export const sourceRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -103,6 +107,12 @@ export async function waitUntilReady(page) {
     await page.waitForSelector("body[data-ready]", { timeout: 30000 });
 }
 
+// The core's module under node, its wasm read from beside its script.
+export async function loadCore(coreScript) {
+    const createQvxCore = require(resolve(coreScript));
+    return createQvxCore({ wasmBinary: readFileSync(resolve(coreScript).replace(/\.js$/, ".wasm")) });
+}
+
 // The native tools of build/native (or QVX_NATIVE_BUILD).
 export function nativeTool(name) {
     const path = join(process.env.QVX_NATIVE_BUILD || join(sourceRoot, "build/native"), name);
@@ -188,4 +198,307 @@ export class Tally {
         console.log(`${this.passed} passed, ${this.failed} failed`);
         process.exitCode = this.failed ? 1 : 0;
     }
+}
+
+// ---- The page in each engine
+
+export const kEngines = ["chromium", "firefox", "webkit"];
+
+function commandPath(names) {
+    for (const name of names) {
+        const found = spawnSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" });
+        if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
+    }
+    return null;
+}
+
+const kWebKitBrowsers = [
+    "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+    "/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+    "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser",
+    "/usr/lib/aarch64-linux-gnu/webkitgtk-6.0/MiniBrowser",
+];
+
+async function freePort() {
+    return new Promise((done, fail) => {
+        const server = createNetServer();
+        server.on("error", fail);
+        server.listen(0, "127.0.0.1", () => {
+            const { port } = server.address();
+            server.close(() => done(port));
+        });
+    });
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Waits for the next file that appears finished in `folder` (no partial
+// file of the browser beside it) and keeps its size for a moment. The
+// caller removes it, since an engine may save the next under the same name.
+function folderDownloads(folder) {
+    mkdirSync(folder, { recursive: true });
+    const seen = new Set(readdirSync(folder));
+    const partial = /\.(part|crdownload)$/;
+    return async (timeoutMs = 120000) => {
+        const deadline = Date.now() + timeoutMs;
+        let candidate = null;
+        let size = -1;
+        while (Date.now() < deadline) {
+            const names = readdirSync(folder);
+            const done = names.filter((name) => !seen.has(name) && !partial.test(name) &&
+                !names.some((other) => other !== name && other.startsWith(name) && partial.test(other)));
+            if (done.length) {
+                const path = join(folder, done[0]);
+                const now = statSync(path).size;
+                if (candidate === path && now === size) return { name: done[0], path };
+                candidate = path;
+                size = now;
+            }
+            await sleep(100);
+        }
+        throw new Error(`no download finished within ${timeoutMs / 1000} s`);
+    };
+}
+
+// In the page, after it loaded: console errors, script errors, rejected
+// promises and policy violations, kept for errors(); every Blob the page
+// makes a URL for, kept for blobBytes(). (Before the page loaded, only
+// the engines' own channels see them: Chromium's and Firefox's console.)
+function watchPage() {
+    if (window.qvxWatch) return;
+    const watch = { errors: [], blobs: [] };
+    window.qvxWatch = watch;
+    const error = console.error.bind(console);
+    console.error = (...args) => {
+        watch.errors.push(args.map(String).join(" "));
+        error(...args);
+    };
+    window.addEventListener("error", (event) => watch.errors.push(`script error: ${event.message}`));
+    window.addEventListener("unhandledrejection", (event) => watch.errors.push(`unhandled: ${event.reason}`));
+    document.addEventListener("securitypolicyviolation", (event) =>
+        watch.errors.push(`policy violation: ${event.violatedDirective} ${event.blockedURI}`));
+    const createObjectURL = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+        watch.blobs.push(blob);
+        return createObjectURL.call(URL, blob);
+    };
+}
+
+// Chromium and Firefox through puppeteer-core.
+class PuppeteerEngine {
+    static async launch(name, downloadFolder) {
+        const engine = new PuppeteerEngine();
+        engine.name = name;
+        engine.logged = [];
+        engine.nextDownload = folderDownloads(downloadFolder);
+        engine.profile = null;
+        if (name === "chromium") {
+            engine.browser = await launchBrowser();
+            const session = await engine.browser.target().createCDPSession();
+            await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloadFolder });
+        } else {
+            const executablePath = process.env.QVX_FIREFOX || commandPath(["firefox-esr", "firefox"]);
+            if (!executablePath) throw new Error("no Firefox found: install it with ./scripts/install-web-deps.sh");
+            engine.browser = await puppeteer.launch({
+                browser: "firefox",
+                executablePath,
+                headless: true,
+                protocolTimeout: 600000,
+                extraPrefsFirefox: {
+                    "browser.download.dir": downloadFolder,
+                    "browser.download.folderList": 2,
+                    "browser.download.useDownloadDir": true,
+                    "browser.download.always_ask_before_handling_new_types": false,
+                    "browser.helperApps.neverAsk.saveToDisk": "application/zip,application/octet-stream",
+                },
+            });
+        }
+        engine.page = await engine.browser.newPage();
+        const note = (text) => engine.logged.push(text);
+        engine.page.on("console", (message) => {
+            if (message.type() === "error") note(`console: ${message.text()}`);
+        });
+        engine.page.on("pageerror", (error) => note(`page: ${error.message}`));
+        engine.page.on("workercreated", (worker) => worker.on("console", (message) => {
+            if (message.type() === "error") note(`worker console: ${message.text()}`);
+        }));
+        return engine;
+    }
+    async open(url) {
+        await this.page.goto(url);
+        await this.evaluate(watchPage);
+    }
+    evaluate(fn, ...args) {
+        return this.page.evaluate(fn, ...args);
+    }
+    async waitFor(fn, timeoutMs = 30000, ...args) {
+        await this.page.waitForFunction(fn, { timeout: timeoutMs, polling: 100 }, ...args);
+    }
+    async chooseFiles(selector, paths) {
+        await (await this.page.$(selector)).uploadFile(...paths);
+    }
+    async chooseFolder(selector, folder) {
+        if (this.name === "chromium") await this.chooseFiles(selector, [folder]);
+        else await chooseFolderNearest(this, selector, folder);
+    }
+    click(selector) {
+        return this.page.click(selector);
+    }
+    async errors() {
+        const inPage = await this.evaluate(() => window.qvxWatch.errors);
+        return [...this.logged, ...inPage];
+    }
+    async close() {
+        await this.browser.close();
+    }
+}
+
+// WebKit: MiniBrowser under WebKitWebDriver, on a virtual X server of our
+// own. Its automation shows no console to us, so only what watchPage sees
+// once the page loaded counts as an error.
+class WebKitEngine {
+    static async launch(downloadFolder) {
+        const { Builder, Capabilities } = require("selenium-webdriver");
+        const engine = new WebKitEngine();
+        engine.name = "webkit";
+        engine.nextDownload = folderDownloads(downloadFolder);
+        engine.children = [];
+        const binary = process.env.QVX_WEBKIT_BROWSER || kWebKitBrowsers.find((path) => existsSync(path));
+        if (!binary || !commandPath(["WebKitWebDriver"])) {
+            throw new Error("no WebKitWebDriver and MiniBrowser found: install them with ./scripts/install-web-deps.sh");
+        }
+        const env = { ...process.env, XDG_DOWNLOAD_DIR: downloadFolder };
+        if (!process.env.QVX_WEBKIT_DISPLAY) {
+            const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+            engine.children.push(xvfb);
+            const display = await new Promise((done, fail) => {
+                let text = "";
+                xvfb.stdio[3].on("data", (chunk) => {
+                    text += chunk;
+                    if (text.includes("\n")) done(text.trim());
+                });
+                xvfb.on("exit", () => fail(new Error("Xvfb did not start")));
+                setTimeout(() => fail(new Error("no virtual X server within 15 s")), 15000);
+            });
+            env.DISPLAY = `:${display}`;
+        } else {
+            env.DISPLAY = process.env.QVX_WEBKIT_DISPLAY;
+        }
+        const port = await freePort();
+        const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+        engine.children.push(driver);
+        engine.driverLog = "";
+        driver.stderr.on("data", (chunk) => (engine.driverLog += chunk));
+        const capabilities = new Capabilities();
+        capabilities.set("browserName", "MiniBrowser");
+        capabilities.set("webkitgtk:browserOptions", { binary, args: ["--automation"] });
+        const server = `http://127.0.0.1:${port}`;
+        for (let attempt = 0; ; ++attempt) {
+            try {
+                engine.driver = await new Builder().usingServer(server).withCapabilities(capabilities).build();
+                break;
+            } catch (error) {
+                // The driver may still be starting.
+                if (attempt >= 50) {
+                    engine.kill();
+                    throw new Error(`WebKitWebDriver: ${error.message}\n${engine.driverLog}`);
+                }
+                await sleep(200);
+            }
+        }
+        return engine;
+    }
+    async open(url) {
+        await this.driver.get(url);
+        await this.evaluate(watchPage);
+    }
+    // WebDriver runs a function body; its promise is awaited.
+    evaluate(fn, ...args) {
+        return this.driver.executeScript(`return (${fn}).apply(null, arguments);`, ...args);
+    }
+    async waitFor(fn, timeoutMs = 30000, ...args) {
+        const deadline = Date.now() + timeoutMs;
+        while (!(await this.evaluate(fn, ...args))) {
+            if (Date.now() > deadline) throw new Error(`webkit: waited ${timeoutMs / 1000} s for ${fn}`);
+            await sleep(100);
+        }
+    }
+    async chooseFiles(selector, paths) {
+        const { By } = require("selenium-webdriver");
+        await (await this.driver.findElement(By.css(selector))).sendKeys(paths.join("\n"));
+    }
+    chooseFolder(selector, folder) {
+        return chooseFolderNearest(this, selector, folder);
+    }
+    async click(selector) {
+        const { By } = require("selenium-webdriver");
+        await (await this.driver.findElement(By.css(selector))).click();
+    }
+    errors() {
+        return this.evaluate(() => window.qvxWatch.errors);
+    }
+    kill() {
+        for (const child of this.children.reverse()) child.kill();
+    }
+    async close() {
+        try {
+            await this.driver.quit();
+        } finally {
+            this.kill();
+        }
+    }
+}
+
+// Firefox's and WebKit's automation can set no folder on a folder input
+// (Firefox refuses a folder, WebKit gives the folder itself as one empty
+// file). The nearest way: the folder's files, read from disk by the browser
+// through a scratch input, get the paths a folder choice gives them, and the
+// page's input hands them over with the change event a choice fires.
+async function chooseFolderNearest(engine, selector, folder) {
+    const files = filesUnder(folder).map((path) => ({ file: join(folder, path), path: `${basename(folder)}/${path}` }));
+    await engine.evaluate(() => {
+        const scratch = document.createElement("input");
+        scratch.type = "file";
+        scratch.multiple = true;
+        scratch.id = "qvx-scratch-input";
+        scratch.hidden = true;
+        document.body.append(scratch);
+    });
+    await engine.chooseFiles("#qvx-scratch-input", files.map((entry) => entry.file));
+    await engine.evaluate((target, paths) => {
+        const scratch = document.getElementById("qvx-scratch-input");
+        const chosen = Array.from(scratch.files);
+        chosen.forEach((file, i) => Object.defineProperty(file, "webkitRelativePath", { value: paths[i] }));
+        scratch.remove();
+        const input = document.querySelector(target);
+        Object.defineProperty(input, "files", { value: chosen, configurable: true });
+        input.dispatchEvent(new Event("change", { bubbles: true }));
+        delete input.files;
+    }, selector, files.map((entry) => entry.path));
+}
+
+// One browser of the engine `name`, its downloads landing in downloadFolder.
+export function launchEngine(name, downloadFolder) {
+    mkdirSync(downloadFolder, { recursive: true });
+    if (name === "webkit") return WebKitEngine.launch(downloadFolder);
+    return PuppeteerEngine.launch(name, downloadFolder);
+}
+
+// The bytes of the index-th Blob the page made a URL for (from the end when
+// negative), read in the page and handed over in base64 pieces.
+export async function blobBytes(engine, index) {
+    const size = await engine.evaluate((i) => window.qvxWatch.blobs.at(i).size, index);
+    const pieces = [];
+    const kPiece = 4 * 1024 * 1024;
+    for (let at = 0; at < size; at += kPiece) {
+        const text = await engine.evaluate(async (i, from, to) => {
+            const bytes = new Uint8Array(await window.qvxWatch.blobs.at(i).slice(from, to).arrayBuffer());
+            let binary = "";
+            for (let k = 0; k < bytes.length; k += 32768) binary += String.fromCharCode(...bytes.subarray(k, k + 32768));
+            return btoa(binary);
+        }, index, at, Math.min(size, at + kPiece));
+        pieces.push(Buffer.from(text, "base64"));
+    }
+    return Buffer.concat(pieces);
 }

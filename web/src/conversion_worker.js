@@ -1,10 +1,12 @@
 // The page's worker: reads the chosen files, has the core name and convert
 // them, and writes the patches into a zip or into a folder, so that the page
 // stays responsive however large the library. Made from the page's own code
-// (a Blob URL), after the core's module, which defines createQvxCore.
+// (a Blob URL), after the core's module, which defines createQvxCore, and
+// the bytes of its wasm in base64 (kCoreWasm).
 "use strict";
 
-const corePromise = createQvxCore();
+// From the bytes: the module's own loader would fetch them first.
+const corePromise = createQvxCore({ wasmBinary: Uint8Array.from(atob(kCoreWasm), (c) => c.charCodeAt(0)) });
 let core = null;
 // The names of the inputs read so far, in both layouts, decided in input
 // order as a run decides them.
@@ -30,12 +32,25 @@ function forgetNamers() {
     namers = null;
 }
 
-async function readStart(file) {
-    try {
-        return { bytes: new Uint8Array(await file.slice(0, core.inputBytesRead()).arrayBuffer()) };
-    } catch (error) {
-        return { refusal: "cannot read: " + (error && error.message ? error.message : String(error)) };
-    }
+// The page reads the files and hands over their bytes: in a page opened from
+// disk, a worker started from a Blob URL has an opaque origin, and some
+// engines let such a worker read no Blob at all ("The I/O read operation
+// failed."), while the page itself still may.
+const pendingReads = new Map();
+let nextReadId = 1;
+
+function readStart(file) {
+    const readId = nextReadId++;
+    return new Promise((resolve) => {
+        pendingReads.set(readId, resolve);
+        postMessage({ type: "read", readId, file, length: core.inputBytesRead() });
+    });
+}
+
+function onRead({ readId, bytes, error }) {
+    const resolve = pendingReads.get(readId);
+    pendingReads.delete(readId);
+    resolve(error === undefined ? { bytes: new Uint8Array(bytes) } : { refusal: "cannot read: " + error });
 }
 
 async function nameInputs(items) {
@@ -201,6 +216,10 @@ onmessage = (event) => {
     const message = event.data;
     if (message.type === "cancel") {
         cancelled = true;
+        return;
+    }
+    if (message.type === "bytes") {
+        onRead(message);
         return;
     }
     queue = queue.then(async () => {

@@ -416,9 +416,23 @@ function onProductId(message) {
 
 // ---- Wiring
 
+// The worker's reads, done here and their bytes handed over (see readStart
+// in the worker).
+async function readForWorker({ readId, file, length }) {
+    try {
+        const bytes = await file.slice(0, length).arrayBuffer();
+        worker.postMessage({ type: "bytes", readId, bytes }, [bytes]);
+    } catch (error) {
+        worker.postMessage({ type: "bytes", readId, error: error && error.message ? error.message : String(error) });
+    }
+}
+
 worker.onmessage = (event) => {
     const message = event.data;
     switch (message.type) {
+        case "read":
+            readForWorker(message);
+            break;
         case "ready":
             productIdRule = message.productIdRule.replace(/ are allowed$/, "");
             elements.productId.value = message.defaultProductId;
@@ -454,6 +468,19 @@ worker.onmessage = (event) => {
             break;
     }
 };
+
+// What this browser lacks, and what the page does instead.
+function missingFeatures() {
+    const notes = [];
+    if (typeof window.showDirectoryPicker !== "function") {
+        notes.push("This browser cannot write into a folder (Save into a folder): the patches come as a zip download.");
+    }
+    const item = window.DataTransferItem && DataTransferItem.prototype;
+    if (!item || !("webkitGetAsEntry" in item || "getAsFileSystemHandle" in item)) {
+        notes.push("This browser cannot read dropped folders: choose them with “Choose a folder…”.");
+    }
+    return notes;
+}
 
 function setUp() {
     for (const id of [
@@ -499,6 +526,10 @@ function setUp() {
         elements.saveFolder.addEventListener("click", saveIntoFolder);
     }
     elements.cancel.addEventListener("click", () => worker.postMessage({ type: "cancel" }));
+    const notes = missingFeatures();
+    const engineNotes = document.getElementById("engine-notes");
+    engineNotes.textContent = notes.join(" ");
+    engineNotes.hidden = notes.length === 0;
     worker.postMessage({ type: "start" });
     refresh();
 }

@@ -1,0 +1,158 @@
+// The page in one browser engine (Chromium, Firefox or WebKit), opened from
+// disk and from a static server in the same browser: it loads without a
+// policy violation, says which of its features this engine lacks, converts
+// a few banks and a program byte for byte as qvxconvert does, flat and with
+// one folder per bank, refuses a chunk bank with qvxconvert's reason, takes
+// a chosen folder with its subfolders as `qvxconvert -r` does, and the zip
+// it downloads reads back; no console error on the way.
+//
+// What automation cannot do as a person does is done the nearest way: the
+// zip is read back from the Blob the page downloads (WebKit's automation
+// saves no downloads), and a drop is not tried here (only Chromium's
+// automation can drop files; page_test.mjs does that).
+//
+// node tests/web/engines_test.mjs chromium|firefox|webkit WEB_FOLDER WORK_FOLDER
+
+import { copyFileSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import {
+    Tally,
+    blobBytes,
+    checkZip,
+    freshFolder,
+    kEngines,
+    launchEngine,
+    nativeTool,
+    pageUrlOf,
+    run,
+    serveFolder,
+} from "./browser.mjs";
+
+const [engineName, webFolder, workFolder] = process.argv.slice(2);
+if (!kEngines.includes(engineName) || !webFolder || !workFolder) {
+    console.error(`usage: node tests/web/engines_test.mjs ${kEngines.join("|")} WEB_FOLDER WORK_FOLDER`);
+    process.exit(2);
+}
+const tally = new Tally();
+const work = freshFolder(workFolder);
+const inputs = freshFolder(join(work, "inputs"));
+
+run(nativeTool("make_demo_bank"), [join(inputs, "demo.fxb")]);
+const corpus = freshFolder(join(work, "corpus"));
+run(nativeTool("make_fuzz_corpus"), [corpus]);
+for (const name of ["variant-1.fxp", "tag-FBCh.fxb", "wild.fxb"]) copyFileSync(join(corpus, name), join(inputs, name));
+copyFileSync(join(corpus, "names.fxb"), join(inputs, "Bässe.fxb"));
+writeFileSync(join(inputs, "notes.txt"), "not a bank\n");
+const chosen = ["demo.fxb", "notes.txt", "Bässe.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb"];
+const runOrder = ["Bässe.fxb", "demo.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb"];
+const nativeRun = (folder, options) => run("sh", ["-c", `"$0" "$@" 2>&1 || true`, nativeTool("qvxconvert"),
+    ...options, "-o", folder, ...runOrder], { cwd: inputs });
+const refusal = /tag-FBCh\.fxb: (.*)/.exec(nativeRun(join(work, "native-flat"), []))[1];
+nativeRun(join(work, "native-per-bank"), ["--per-bank"]);
+// A folder to choose, with a subfolder and a file that is no bank.
+const library = freshFolder(join(work, "library"));
+mkdirSync(join(library, "Banks/Sub"), { recursive: true });
+copyFileSync(join(inputs, "demo.fxb"), join(library, "Banks/demo.fxb"));
+copyFileSync(join(inputs, "variant-1.fxp"), join(library, "Banks/Sub/variant-1.fxp"));
+writeFileSync(join(library, "Banks/readme.txt"), "not a bank\n");
+run(nativeTool("qvxconvert"), ["-q", "-r", "-o", join(work, "native-folder"), "Banks"], { cwd: library });
+
+const engine = await launchEngine(engineName, join(work, "downloads"));
+const server = await serveFolder(webFolder);
+const started = performance.now();
+try {
+    for (const via of ["file", "server"]) await testPage(via, via === "server" ? server.url : pageUrlOf(webFolder));
+} finally {
+    server.close();
+    await engine.close();
+}
+console.log(`# ${engineName}: both origins in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+tally.finish();
+
+async function testPage(via, url) {
+    const what = (text) => `${engineName}, from ${via === "file" ? "disk" : "a server"}: ${text}`;
+    await engine.open(url);
+    await engine.waitFor(() => document.body.dataset.ready === "true");
+
+    // The worker started again with a listener of its own: the module loads
+    // without a violation of the page's policy there either.
+    const violations = await engine.evaluate(() => new Promise((resolve) => {
+        const found = [];
+        const listen = "self.addEventListener('securitypolicyviolation', (event) => " +
+            "postMessage({ type: 'violation', text: event.violatedDirective + ' ' + event.blockedURI }));\n";
+        const worker = new Worker(URL.createObjectURL(new Blob([listen + kWorkerSource], { type: "text/javascript" })));
+        worker.onerror = (event) => found.push(`worker error: ${event.message}`);
+        worker.onmessage = (event) => {
+            if (event.data.type === "violation") found.push(event.data.text);
+            if (event.data.type !== "ready") return;
+            worker.terminate();
+            resolve(found);
+        };
+        worker.postMessage({ type: "start" });
+    }));
+    tally.equal(violations, [], what("the worker's module loads from its bytes, breaking no rule of the page's policy"));
+
+    // What the engine lacks, the page names.
+    const lacks = await engine.evaluate(() => ({
+        folder: typeof window.showDirectoryPicker !== "function",
+        notes: document.getElementById("engine-notes").hidden ? "" : document.getElementById("engine-notes").textContent,
+    }));
+    tally.check(lacks.folder === /Save into a folder/.test(lacks.notes), what("the page names the features it lacks"),
+        lacks.notes || "(none lacking)");
+
+    await engine.chooseFiles("#file-input", chosen.map((name) => join(inputs, name)));
+    await engine.waitFor(() => document.querySelectorAll("#input-rows tr.input").length === 6 &&
+        !document.querySelector("tr.reading"));
+    const statuses = () => engine.evaluate(() => Array.from(document.querySelectorAll("#input-rows tr.input"),
+        (tr) => [tr.querySelector(".file").textContent, tr.querySelector(".status").textContent]));
+    tally.equal(await statuses(), [
+        ["Bässe.fxb", "ready"],
+        ["demo.fxb", "ready"],
+        ["tag-FBCh.fxb", `refused: ${refusal}`],
+        ["variant-1.fxp", "ready"],
+        ["wild.fxb", "ready"],
+        ["notes.txt", "skipped: not a .fxb or .fxp file"],
+    ], what("the chosen files are read, the chunk bank refused with qvxconvert's reason"));
+
+    await convertAndCompare(what, "flat", join(work, "native-flat"));
+    await engine.click("#per-bank");
+    await convertAndCompare(what, "one folder per bank", join(work, "native-per-bank"));
+    await engine.click("#per-bank");
+
+    await engine.click("#clear");
+    await engine.chooseFolder("#folder-input", join(library, "Banks"));
+    await engine.waitFor(() => document.querySelectorAll("#input-rows tr.input").length === 3 &&
+        !document.querySelector("tr.reading"));
+    tally.equal(await statuses(), [
+        ["Banks/demo.fxb", "ready"],
+        ["Banks/Sub/variant-1.fxp", "ready"],
+        ["Banks/readme.txt", "skipped: not a .fxb or .fxp file"],
+    ], what("a chosen folder is read with its subfolders"));
+    await convertAndCompare(what, "a chosen folder", join(work, "native-folder"));
+
+    tally.equal(await engine.errors(), [], what("no console error, script error or policy violation"));
+}
+
+// Converts, and checks the zip the page hands to the browser's download
+// (read back from its Blob), and the downloaded file where the engine saves
+// downloads.
+async function convertAndCompare(what, layout, nativeFolder) {
+    await engine.evaluate(() => {
+        window.qvxWatch.blobs.length = 0;
+    });
+    await engine.click("#convert");
+    await engine.waitFor(() => !document.querySelector("#convert").disabled &&
+        /patches converted into/.test(document.querySelector("#status").textContent), 120000);
+    const zip = join(work, `${engine.name}-${Date.now()}.zip`);
+    writeFileSync(zip, await blobBytes(engine, -1));
+    const check = checkZip(zip, "--same-as", nativeFolder);
+    tally.check(check.ok, what(`${layout}: the zip holds qvxconvert's files, byte for byte, and no other`),
+        check.output);
+    rmSync(zip);
+    if (engine.name === "webkit") return;
+    const download = await engine.nextDownload();
+    const saved = checkZip(download.path, "--same-as", nativeFolder);
+    tally.check(saved.ok, what(`${layout}: and so does the downloaded ${download.name}`), saved.output);
+    rmSync(download.path);
+}
