@@ -9,7 +9,7 @@ import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
 import { createServer as createNetServer } from "node:net";
 import { createRequire } from "node:module";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -367,7 +367,12 @@ class WebKitEngine {
         if (!binary || !commandPath(["WebKitWebDriver"])) {
             throw new Error("no WebKitWebDriver and MiniBrowser found: install them with ./scripts/install-web-deps.sh");
         }
-        const env = { ...process.env, XDG_DOWNLOAD_DIR: downloadFolder };
+        // A home of its own, whose download folder is ours: MiniBrowser saves
+        // downloads there without asking.
+        engine.profile = mkdtempSync(join(tmpdir(), "qvx-webkit-"));
+        mkdirSync(join(engine.profile, ".config"));
+        writeFileSync(join(engine.profile, ".config/user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloadFolder}"\n`);
+        const env = { ...process.env, HOME: engine.profile, XDG_CONFIG_HOME: join(engine.profile, ".config") };
         if (!process.env.QVX_WEBKIT_DISPLAY) {
             const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                 { stdio: ["ignore", "ignore", "ignore", "pipe"] });
@@ -440,6 +445,7 @@ class WebKitEngine {
     }
     kill() {
         for (const child of this.children.reverse()) child.kill();
+        rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
     async close() {
         try {

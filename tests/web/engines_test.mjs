@@ -7,9 +7,9 @@
 // it downloads reads back; no console error on the way.
 //
 // What automation cannot do as a person does is done the nearest way: the
-// zip is read back from the Blob the page downloads (WebKit's automation
-// saves no downloads), and a drop is not tried here (only Chromium's
-// automation can drop files; page_test.mjs does that).
+// folder choice is made as browser.mjs says (chooseFolder), and a drop is
+// not tried here (only Chromium's automation can drop files; page_test.mjs
+// does that).
 //
 // node tests/web/engines_test.mjs chromium|firefox|webkit WEB_FOLDER WORK_FOLDER
 
@@ -150,7 +150,6 @@ async function convertAndCompare(what, layout, nativeFolder) {
     tally.check(check.ok, what(`${layout}: the zip holds qvxconvert's files, byte for byte, and no other`),
         check.output);
     rmSync(zip);
-    if (engine.name === "webkit") return;
     const download = await engine.nextDownload();
     const saved = checkZip(download.path, "--same-as", nativeFolder);
     tally.check(saved.ok, what(`${layout}: and so does the downloaded ${download.name}`), saved.output);
