@@ -32,25 +32,34 @@ function forgetNamers() {
     namers = null;
 }
 
-// The page reads the files and hands over their bytes: in a page opened from
-// disk, a worker started from a Blob URL has an opaque origin, and some
-// engines let such a worker read no Blob at all ("The I/O read operation
-// failed."), while the page itself still may.
+// Bytes from..to of a Blob or File, read by the page and handed over: in a
+// page opened from disk, a worker started from a Blob URL has an opaque
+// origin, and WebKit lets such a worker read no Blob at all, not even its
+// own ("The I/O read operation failed."), while the page itself still may.
 const pendingReads = new Map();
 let nextReadId = 1;
 
-function readStart(file) {
+function readInPage(blob, from, to) {
     const readId = nextReadId++;
-    return new Promise((resolve) => {
-        pendingReads.set(readId, resolve);
-        postMessage({ type: "read", readId, file, length: core.inputBytesRead() });
+    return new Promise((resolve, reject) => {
+        pendingReads.set(readId, { resolve, reject });
+        postMessage({ type: "read", readId, blob, from, to });
     });
 }
 
 function onRead({ readId, bytes, error }) {
-    const resolve = pendingReads.get(readId);
+    const { resolve, reject } = pendingReads.get(readId);
     pendingReads.delete(readId);
-    resolve(error === undefined ? { bytes: new Uint8Array(bytes) } : { refusal: "cannot read: " + error });
+    if (error === undefined) resolve(bytes);
+    else reject(new Error(error));
+}
+
+async function readStart(file) {
+    try {
+        return { bytes: new Uint8Array(await readInPage(file, 0, core.inputBytesRead())) };
+    } catch (error) {
+        return { refusal: "cannot read: " + error.message };
+    }
 }
 
 async function nameInputs(items) {

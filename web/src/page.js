@@ -416,11 +416,11 @@ function onProductId(message) {
 
 // ---- Wiring
 
-// The worker's reads, done here and their bytes handed over (see readStart
+// The worker's reads, done here and their bytes handed over (see readInPage
 // in the worker).
-async function readForWorker({ readId, file, length }) {
+async function readForWorker({ readId, blob, from, to }) {
     try {
-        const bytes = await file.slice(0, length).arrayBuffer();
+        const bytes = await blob.slice(from, to).arrayBuffer();
         worker.postMessage({ type: "bytes", readId, bytes }, [bytes]);
     } catch (error) {
         worker.postMessage({ type: "bytes", readId, error: error && error.message ? error.message : String(error) });
