@@ -456,13 +456,9 @@ class WebKitEngine {
     }
 }
 
-// Firefox's and WebKit's automation can set no folder on a folder input
-// (Firefox refuses a folder, WebKit gives the folder itself as one empty
-// file). The nearest way: the folder's files, read from disk by the browser
-// through a scratch input, get the paths a folder choice gives them, and the
-// page's input hands them over with the change event a choice fires.
-async function chooseFolderNearest(engine, selector, folder) {
-    const files = filesUnder(folder).map((path) => ({ file: join(folder, path), path: `${basename(folder)}/${path}` }));
+// Files from disk as the page's File objects, in window.qvxFiles: read by
+// the browser through a scratch input of our own.
+async function filesIntoPage(engine, paths) {
     await engine.evaluate(() => {
         const scratch = document.createElement("input");
         scratch.type = "file";
@@ -471,17 +467,46 @@ async function chooseFolderNearest(engine, selector, folder) {
         scratch.hidden = true;
         document.body.append(scratch);
     });
-    await engine.chooseFiles("#qvx-scratch-input", files.map((entry) => entry.file));
-    await engine.evaluate((target, paths) => {
+    await engine.chooseFiles("#qvx-scratch-input", paths);
+    await engine.evaluate(() => {
         const scratch = document.getElementById("qvx-scratch-input");
-        const chosen = Array.from(scratch.files);
-        chosen.forEach((file, i) => Object.defineProperty(file, "webkitRelativePath", { value: paths[i] }));
+        window.qvxFiles = Array.from(scratch.files);
         scratch.remove();
+    });
+}
+
+// Firefox's and WebKit's automation can set no folder on a folder input
+// (Firefox refuses a folder, WebKit gives the folder itself as one empty
+// file). The nearest way: the folder's files, read from disk by the browser,
+// get the paths a folder choice gives them, and the page's input hands them
+// over with the change event a choice fires.
+async function chooseFolderNearest(engine, selector, folder) {
+    const files = filesUnder(folder);
+    await filesIntoPage(engine, files.map((path) => join(folder, path)));
+    await engine.evaluate((target, paths) => {
+        const chosen = window.qvxFiles;
+        chosen.forEach((file, i) => Object.defineProperty(file, "webkitRelativePath", { value: paths[i] }));
         const input = document.querySelector(target);
         Object.defineProperty(input, "files", { value: chosen, configurable: true });
         input.dispatchEvent(new Event("change", { bubbles: true }));
         delete input.files;
-    }, selector, files.map((entry) => entry.path));
+    }, selector, files.map((path) => `${basename(folder)}/${path}`));
+}
+
+// No engine's automation here drops files from disk but Chromium's, and
+// that one only through its own protocol. The nearest way in every engine:
+// the files, read from disk by the browser, dropped on the element in a
+// drop event of the page's own making.
+export async function dropFiles(engine, selector, paths) {
+    await filesIntoPage(engine, paths);
+    await engine.evaluate((target) => {
+        const transfer = new DataTransfer();
+        for (const file of window.qvxFiles) transfer.items.add(file);
+        const zone = document.querySelector(target);
+        for (const type of ["dragenter", "dragover", "drop"]) {
+            zone.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }
+    }, selector);
 }
 
 // One browser of the engine `name`, its downloads landing in downloadFolder.

@@ -3,13 +3,12 @@
 // policy violation, says which of its features this engine lacks, converts
 // a few banks and a program byte for byte as qvxconvert does, flat and with
 // one folder per bank, refuses a chunk bank with qvxconvert's reason, takes
-// a chosen folder with its subfolders as `qvxconvert -r` does, and the zip
-// it downloads reads back; no console error on the way.
+// a chosen folder with its subfolders as `qvxconvert -r` does and dropped
+// files, and the zip it downloads reads back; no console error on the way.
 //
 // What automation cannot do as a person does is done the nearest way: the
-// folder choice is made as browser.mjs says (chooseFolder), and a drop is
-// not tried here (only Chromium's automation can drop files; page_test.mjs
-// does that).
+// folder choice and the drop are made as browser.mjs says (chooseFolder,
+// dropFiles); page_test.mjs drops a folder through Chromium's automation.
 //
 // node tests/web/engines_test.mjs chromium|firefox|webkit WEB_FOLDER WORK_FOLDER
 
@@ -20,6 +19,7 @@ import {
     Tally,
     blobBytes,
     checkZip,
+    dropFiles,
     freshFolder,
     kEngines,
     launchEngine,
@@ -130,6 +130,16 @@ async function testPage(via, url) {
         ["Banks/readme.txt", "skipped: not a .fxb or .fxp file"],
     ], what("a chosen folder is read with its subfolders"));
     await convertAndCompare(what, "a chosen folder", join(work, "native-folder"));
+
+    await engine.click("#clear");
+    await dropFiles(engine, "#drop-zone", ["wild.fxb", "tag-FBCh.fxb", "demo.fxb"].map((name) => join(inputs, name)));
+    await engine.waitFor(() => document.querySelectorAll("#input-rows tr.input").length === 3 &&
+        !document.querySelector("tr.reading"));
+    tally.equal(await statuses(), [
+        ["demo.fxb", "ready"],
+        ["tag-FBCh.fxb", `refused: ${refusal}`],
+        ["wild.fxb", "ready"],
+    ], what("dropped files are read in qvxconvert's order"));
 
     tally.equal(await engine.errors(), [], what("no console error, script error or policy violation"));
 }
