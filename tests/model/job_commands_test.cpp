@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/dropped_files.h"
-#include "editor/folder_selection.h"
-#include "editor/help_command.h"
-#include "editor/source_selection.h"
+#include "conversion/run_report.h"
 #include "editor/text_label.h"
+#include "model/converter_model.h"
+#include "model/dropped_files.h"
+#include "model/folder_selection.h"
+#include "model/help_command.h"
+#include "model/source_selection.h"
 #include "support/bounded_copy.h"
 #include "support/name_helpers.h"
 #include "support/source_files.h"
@@ -239,6 +241,36 @@ std::filesystem::path folderWith(const testing::ScratchFolder& scratch, const st
 }
 
 const std::string kUnicodeFolder = "Banks J\xC3\xB6rg \xD0\x94\xD0\xBC \xE9\x9F\xB3 \xF0\x9F\x8E\xB9";
+
+// The finish message shows three problems of each reason and counts the
+// rest, as the command line's diagnostics do, so that a folder that refuses
+// every file does not hide a bank refused for another reason.
+TEST(FinishMessage, ShowsThreeProblemsOfEachReasonAndCountsTheRest) {
+    RunReport report;
+    InputOutcome bank;
+    bank.path = "banks/lead.fxb";
+    bank.status = InputStatus::Converted;
+    for (int p = 1; p <= 5; ++p) {
+        ProgramOutcome program;
+        program.number = p;
+        program.file = "out/P" + std::to_string(p) + ".repatch";
+        program.state = PatchState::Failed;
+        program.error = "cannot create file: Permission denied";
+        bank.programs.push_back(program);
+    }
+    InputOutcome notes;
+    notes.path = "banks/notes.fxb";
+    notes.reason = "not a VST bank or program file";
+    report.inputs = {bank, notes};
+
+    EXPECT_EQ(ConverterModel::finishMessage(report, "out"),
+              "Finished Converting\n\n0 patches written to out\n\n1 bank refused\n5 files not written\n\n"
+              "P1.repatch: cannot create file: Permission denied\n"
+              "P2.repatch: cannot create file: Permission denied\n"
+              "P3.repatch: cannot create file: Permission denied\n"
+              "notes.fxb: not a VST bank or program file\n"
+              "2 more: cannot create file: Permission denied");
+}
 
 TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
     testing::ScratchFolder scratch;
