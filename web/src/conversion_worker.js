@@ -32,14 +32,23 @@ function forgetNamers() {
     namers = null;
 }
 
-// Bytes from..to of a Blob or File, read by the page and handed over: in a
-// page opened from disk, a worker started from a Blob URL has an opaque
-// origin, and WebKit lets such a worker read no Blob at all, not even its
-// own ("The I/O read operation failed."), while the page itself still may.
+// Bytes from..to of a Blob or File. In a page opened from disk, a worker
+// started from a Blob URL has an opaque origin, and WebKit lets such a
+// worker read no Blob at all, not even its own ("The I/O read operation
+// failed."), while the page itself still may: after the first such failure
+// the page reads them and hands the bytes over.
 const pendingReads = new Map();
 let nextReadId = 1;
+let readsThroughPage = false;
 
-function readInPage(blob, from, to) {
+async function readBytes(blob, from, to) {
+    if (!readsThroughPage) {
+        try {
+            return await blob.slice(from, to).arrayBuffer();
+        } catch {
+            readsThroughPage = true;
+        }
+    }
     const readId = nextReadId++;
     return new Promise((resolve, reject) => {
         pendingReads.set(readId, { resolve, reject });
@@ -56,7 +65,7 @@ function onRead({ readId, bytes, error }) {
 
 async function readStart(file) {
     try {
-        return { bytes: new Uint8Array(await readInPage(file, 0, core.inputBytesRead())) };
+        return { bytes: new Uint8Array(await readBytes(file, 0, core.inputBytesRead())) };
     } catch (error) {
         return { refusal: "cannot read: " + error.message };
     }

@@ -416,7 +416,7 @@ function onProductId(message) {
 
 // ---- Wiring
 
-// The worker's reads, done here and their bytes handed over (see readInPage
+// The worker's reads, done here and their bytes handed over (see readBytes
 // in the worker).
 async function readForWorker({ readId, blob, from, to }) {
     try {
