@@ -533,3 +533,102 @@ export async function blobBytes(engine, index) {
     }
     return Buffer.concat(pieces);
 }
+
+// ---- The largest zip an engine hands over
+
+// In the page: a worker makes the Blob and hands it over; the page keeps it.
+function makeBlob(size) {
+    return new Promise((resolve) => {
+        const source = `onmessage = (event) => {
+            const size = event.data;
+            // Pieces of 8 MiB, each of the 512 KiB a bank's patches about
+            // take in the zip, as the page's worker collects them.
+            const item = 512 * 1024;
+            const pieces = [];
+            for (let at = 0; at < size; at += 8 * 1024 * 1024) {
+                const items = [];
+                for (let from = at; from < Math.min(size, at + 8 * 1024 * 1024); from += item) {
+                    const bytes = new Uint8Array(Math.min(item, size - from));
+                    for (let i = 0; i < bytes.length; i += 4096) bytes[i] = (from + i) % 251;
+                    items.push(bytes);
+                }
+                pieces.push(new Blob(items));
+            }
+            postMessage(new Blob(pieces, { type: "application/zip" }));
+        };`;
+        const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+        worker.onmessage = (event) => {
+            window.qvxLimitBlob = event.data;
+            worker.terminate();
+            resolve({ size: event.data.size });
+        };
+        worker.onerror = (event) => resolve({ error: event.message || "the worker stopped" });
+        worker.postMessage(size);
+    });
+}
+
+async function readBlob() {
+    const blob = window.qvxLimitBlob;
+    try {
+        const tail = new Uint8Array(await blob.slice(blob.size - 16).arrayBuffer());
+        if (tail.length !== 16) return { error: `its last 16 bytes read as ${tail.length}` };
+        const reader = blob.stream().getReader();
+        let total = 0;
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            total += value.length;
+        }
+        return { read: total };
+    } catch (error) {
+        return { error: error && error.message ? error.message : String(error) };
+    }
+}
+
+function download(name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(window.qvxLimitBlob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+}
+
+// Waits for the file `name` to reach `size` bytes in `folder`, with no
+// partial file of the browser's beside it.
+async function waitForSavedFile(folder, name, size) {
+    const deadline = Date.now() + 60000 + (size / (1024 * 1024)) * 200;
+    let last = -1;
+    let still = 0;
+    while (Date.now() < deadline) {
+        const names = readdirSync(folder);
+        const partial = names.some((other) => other !== name && other.startsWith(name));
+        const now = names.includes(name) ? statSync(join(folder, name)).size : -1;
+        if (now === size && !partial) return { saved: now };
+        // A download that stops growing for half a minute has ended short.
+        still = now === last ? still + 1 : 0;
+        if (now >= 0 && still > 300 && !partial) return { error: `saved ${now} bytes of ${size}` };
+        last = now;
+        await sleep(100);
+    }
+    return { error: `not saved within the time allowed (${Math.max(last, 0)} bytes so far)` };
+}
+
+// A Blob of `size` bytes made in a worker of 8 MiB pieces as the page's
+// worker makes its zips, handed to the page, read back there (its last
+// bytes, then all of it as a stream) and downloaded into `downloads`, the
+// saved file's size checked and the file removed. Returns what failed, or "".
+export async function handOverBlob(engine, size, downloads) {
+    const made = await engine.evaluate(makeBlob, size);
+    if (made.error || made.size !== size) return `made ${made.error || `${made.size} bytes`}`;
+    const read = await engine.evaluate(readBlob);
+    if (read.error || read.read !== size) return `read ${read.error || `${read.read} bytes`}`;
+    const name = `handed-over-${size}.zip`;
+    await engine.evaluate(download, name);
+    const saved = await waitForSavedFile(downloads, name, size);
+    rmSync(join(downloads, name), { force: true });
+    await engine.evaluate(() => {
+        window.qvxLimitBlob = null;
+    });
+    return saved.error ? `download ${saved.error}` : "";
+}

@@ -21,6 +21,7 @@ import {
     checkZip,
     dropFiles,
     freshFolder,
+    handOverBlob,
     kEngines,
     launchEngine,
     nativeTool,
@@ -58,7 +59,8 @@ copyFileSync(join(inputs, "variant-1.fxp"), join(library, "Banks/Sub/variant-1.f
 writeFileSync(join(library, "Banks/readme.txt"), "not a bank\n");
 run(nativeTool("qvxconvert"), ["-q", "-r", "-o", join(work, "native-folder"), "Banks"], { cwd: library });
 
-const engine = await launchEngine(engineName, join(work, "downloads"));
+const downloads = join(work, "downloads");
+const engine = await launchEngine(engineName, downloads);
 const server = await serveFolder(webFolder);
 const started = performance.now();
 try {
@@ -140,6 +142,18 @@ async function testPage(via, url) {
         ["tag-FBCh.fxb", `refused: ${refusal}`],
         ["wild.fxb", "ready"],
     ], what("dropped files are read in qvxconvert's order"));
+
+    if (via === "server") {
+        // The largest zip the page offers as one download, handed over as
+        // the page hands over its zips: within what this engine can.
+        const partLimit = await engine.evaluate(() => (typeof kPartLimit === "number" ? kPartLimit : null));
+        if (partLimit === null) {
+            console.log("# the page offers one zip of any size: no part size to check");
+        } else {
+            tally.equal(await handOverBlob(engine, partLimit, downloads), "",
+                what(`a zip of the page's part size (${partLimit / (1024 * 1024)} MiB) is made, read back and downloaded`));
+        }
+    }
 
     tally.equal(await engine.errors(), [], what("no console error, script error or policy violation"));
 }
