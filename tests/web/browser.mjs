@@ -9,7 +9,7 @@ import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
 import { createServer as createNetServer } from "node:net";
 import { createRequire } from "node:module";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -138,6 +138,18 @@ export function filesUnder(folder, prefix = "") {
         else found.push(path);
     }
     return found;
+}
+
+// The page tests' sample inputs, written into `inputs`: the demo bank, a
+// program, a chunk bank (refused), a bank of wild values, a bank under a
+// name beyond ASCII and a text file (skipped); the fuzz corpus they come
+// from is made in `corpus`.
+export function writeSampleInputs(inputs, corpus) {
+    run(nativeTool("make_demo_bank"), [join(inputs, "demo.fxb")]);
+    run(nativeTool("make_fuzz_corpus"), [freshFolder(corpus)]);
+    for (const name of ["variant-1.fxp", "tag-FBCh.fxb", "wild.fxb"]) copyFileSync(join(corpus, name), join(inputs, name));
+    copyFileSync(join(corpus, "names.fxb"), join(inputs, "Bässe.fxb"));
+    writeFileSync(join(inputs, "notes.txt"), "not a bank\n");
 }
 
 // The zip checked by an independent reader, Python's zipfile.

@@ -28,6 +28,7 @@ import {
     pageUrlOf,
     run,
     serveFolder,
+    writeSampleInputs,
 } from "./browser.mjs";
 
 const [engineName, webFolder, workFolder] = process.argv.slice(2);
@@ -39,12 +40,7 @@ const tally = new Tally();
 const work = freshFolder(workFolder);
 const inputs = freshFolder(join(work, "inputs"));
 
-run(nativeTool("make_demo_bank"), [join(inputs, "demo.fxb")]);
-const corpus = freshFolder(join(work, "corpus"));
-run(nativeTool("make_fuzz_corpus"), [corpus]);
-for (const name of ["variant-1.fxp", "tag-FBCh.fxb", "wild.fxb"]) copyFileSync(join(corpus, name), join(inputs, name));
-copyFileSync(join(corpus, "names.fxb"), join(inputs, "Bässe.fxb"));
-writeFileSync(join(inputs, "notes.txt"), "not a bank\n");
+writeSampleInputs(inputs, join(work, "corpus"));
 const chosen = ["demo.fxb", "notes.txt", "Bässe.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb"];
 const runOrder = ["Bässe.fxb", "demo.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb"];
 const nativeRun = (folder, options) => run("sh", ["-c", `"$0" "$@" 2>&1 || true`, nativeTool("qvxconvert"),
@@ -104,11 +100,7 @@ async function testPage(via, url) {
         lacks.notes || "(none lacking)");
 
     await engine.chooseFiles("#file-input", chosen.map((name) => join(inputs, name)));
-    await engine.waitFor(() => document.querySelectorAll("#input-rows tr.input").length === 6 &&
-        !document.querySelector("tr.reading"));
-    const statuses = () => engine.evaluate(() => Array.from(document.querySelectorAll("#input-rows tr.input"),
-        (tr) => [tr.querySelector(".file").textContent, tr.querySelector(".status").textContent]));
-    tally.equal(await statuses(), [
+    tally.equal(await rowsOnceRead(6), [
         ["Bässe.fxb", "ready"],
         ["demo.fxb", "ready"],
         ["tag-FBCh.fxb", `refused: ${refusal}`],
@@ -124,9 +116,7 @@ async function testPage(via, url) {
 
     await engine.click("#clear");
     await engine.chooseFolder("#folder-input", join(library, "Banks"));
-    await engine.waitFor(() => document.querySelectorAll("#input-rows tr.input").length === 3 &&
-        !document.querySelector("tr.reading"));
-    tally.equal(await statuses(), [
+    tally.equal(await rowsOnceRead(3), [
         ["Banks/demo.fxb", "ready"],
         ["Banks/Sub/variant-1.fxp", "ready"],
         ["Banks/readme.txt", "skipped: not a .fxb or .fxp file"],
@@ -135,9 +125,7 @@ async function testPage(via, url) {
 
     await engine.click("#clear");
     await dropFiles(engine, "#drop-zone", ["wild.fxb", "tag-FBCh.fxb", "demo.fxb"].map((name) => join(inputs, name)));
-    await engine.waitFor(() => document.querySelectorAll("#input-rows tr.input").length === 3 &&
-        !document.querySelector("tr.reading"));
-    tally.equal(await statuses(), [
+    tally.equal(await rowsOnceRead(3), [
         ["demo.fxb", "ready"],
         ["tag-FBCh.fxb", `refused: ${refusal}`],
         ["wild.fxb", "ready"],
@@ -156,6 +144,14 @@ async function testPage(via, url) {
     }
 
     tally.equal(await engine.errors(), [], what("no console error, script error or policy violation"));
+}
+
+// The file and status of each row, once `count` rows are there and read.
+async function rowsOnceRead(count) {
+    await engine.waitFor((n) => document.querySelectorAll("#input-rows tr.input").length === n &&
+        !document.querySelector("tr.reading"), 30000, count);
+    return engine.evaluate(() => Array.from(document.querySelectorAll("#input-rows tr.input"),
+        (tr) => [tr.querySelector(".file").textContent, tr.querySelector(".status").textContent]));
 }
 
 // Converts, and checks the zip the page hands to the browser's download
