@@ -23,7 +23,7 @@ using namespace vst;
 
 namespace {
 
-using qvx::testing::FakePlatformServices;
+using qvx::test_support::FakePlatformServices;
 
 // Plays the converter's model for the editor: the commands work on a job of its
 // own through the given services, and conversions are only counted.
@@ -39,6 +39,7 @@ public:
     void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) override {
         drops.push_back({paths, ontoExportRow});
     }
+    void setEditorWindow(void* window) override { services.setMessageOwner(window); }
 
     qvx::ConversionJob conversionJob;
     int conversions = 0;

@@ -21,7 +21,7 @@ using namespace vst;
 
 namespace {
 
-using qvx::testing::FakePlatformServices;
+using qvx::test_support::FakePlatformServices;
 using vsthost::EventList;
 using vsthost::midiEvent;
 
@@ -221,12 +221,12 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
     plugin->model().runConversion();
     EXPECT_TRUE(services.messages.empty());  // nothing chosen: nothing shown
 
-    qvx::testing::ScratchFolder folder;
+    qvx::test_support::ScratchFolder folder;
     std::vector<qvx::ProgramImage> programs;
     for (int g = 0; g < 128; ++g) {
         std::string name = "P";
         name += std::to_string(g);
-        programs.push_back(qvx::testing::currentImage(name));
+        programs.push_back(qvx::test_support::currentImage(name));
     }
     const auto bank = folder.write("bank.fxb", qvx::encodeBankFile(programs, 1));
     const auto text = folder.write("notes.fxb", {'h', 'i'});
@@ -242,7 +242,7 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
     EXPECT_EQ(services.messages[0], "Started Converting");
     EXPECT_EQ(services.messages[1], "Finished Converting\n\n128 patches written to " + out);
     EXPECT_EQ(services.messageFlags, (std::vector<unsigned>{0, 0}));
-    EXPECT_EQ(qvx::testing::filesIn(folder / "out").size(), 128u);
+    EXPECT_EQ(qvx::test_support::filesIn(folder / "out").size(), 128u);
 
     job.sourceCount = 2;
     plugin->model().runConversion();
@@ -267,6 +267,27 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
                                         "parameters; read as 128 of 800");
 }
 
+// A folder of more banks than the job holds, dropped onto the editor: the
+// first 256 are chosen, and a message says so before anything is converted.
+TEST_F(APluginTest, BanksBeyondTheJobAreNamedBeforeConverting) {
+    qvx::test_support::ScratchFolder folder;
+    std::filesystem::create_directories(folder / "banks");
+    for (int i = 1; i <= 257; ++i) folder.write("banks/bank " + std::to_string(i) + ".fxb", {'h', 'i'});
+    const std::string out = (folder / "out").string();
+    qvx::copyBounded(plugin->model().job().exportFolder, out.c_str());
+
+    plugin->model().takeDroppedFiles({(folder / "banks").string()}, false);
+    EXPECT_EQ(plugin->model().job().sourceCount, 256);
+    EXPECT_STREQ(plugin->model().job().sourceNames[255].data(), "bank 256.fxb");
+    plugin->model().runConversion();
+    ASSERT_EQ(services.messages.size(), 3u);
+    EXPECT_EQ(services.messages[0],
+              "The converter takes at most 256 banks at a time: the first 256 are chosen and 1 bank was left "
+              "out.\n\nChoose the rest for another conversion.");
+    EXPECT_EQ(services.messages[1], "Started Converting");
+    EXPECT_NE(services.messages[2].find("256 banks refused"), std::string::npos) << services.messages[2];
+}
+
 // The editor that the plug-in makes edits the plug-in: its buttons run the
 // plug-in's commands on its job and services.
 TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
@@ -289,12 +310,23 @@ TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
     click(editor->selectFolderControl());
     EXPECT_STREQ(plugin->model().job().exportFolder.data(), "D:\\Out");
 
-    qvx::testing::ScratchFolder folder;
+    qvx::test_support::ScratchFolder folder;
     const auto document = folder.write("help.pdf", {'%', 'P', 'D', 'F'});
     services.converterSettings["Help"] = document.string();
     click(editor->helpControl());
     EXPECT_EQ(services.openedDocuments, std::vector<std::string>{document.string()});
     editor->close();
+}
+
+// A host may delete the effect with its editor still open: the editor lets
+// go of its window while the model and the system's services it was given
+// are still there (the sanitizer build sees any use of them after they went).
+TEST_F(APluginTest, DeletedWithItsEditorOpenItsEditorClosesFirst) {
+    auto withSystemServices = std::make_unique<APlugin>(recordingHost);
+    AEffEditor* editor = withSystemServices->getEditor();
+    ASSERT_TRUE(editor->open(nullptr));
+    ASSERT_TRUE(editor->isOpen());
+    withSystemServices.reset();
 }
 
 TEST_F(APluginTest, DisplayTexts) {
