@@ -161,20 +161,29 @@ export function checkZip(zip, ...options) {
     return { ok: result.status === 0, output: (result.stdout + result.stderr).trim() };
 }
 
-// qvxconvert --list, as {file: [{program, name, version, patch}]}.
+// qvxconvert --list, as {file: [{program, name, version, patch}]}: the
+// numbers and versions as its rows write them, the names and patch files
+// from its JSON lines, which hold them unquoted.
 export function listing(inputs, options, cwd) {
-    // Status 1 says some input was refused; its programs are not listed.
-    const result = spawnSync(nativeTool("qvxconvert"), ["-l", ...options, ...inputs], {
-        cwd,
-        encoding: "utf8",
-        maxBuffer: 512 * 1024 * 1024,
-    });
-    if (result.status !== 0 && result.status !== 1) throw new Error(`qvxconvert -l failed: ${result.stderr}`);
-    const text = result.stdout;
+    const list = (extra) => {
+        const result = spawnSync(nativeTool("qvxconvert"), ["-l", ...extra, ...options, ...inputs], {
+            cwd,
+            encoding: "utf8",
+            maxBuffer: 512 * 1024 * 1024,
+        });
+        // Status 1 says some input was refused; its programs are not listed.
+        if (result.status !== 0 && result.status !== 1) throw new Error(`qvxconvert -l failed: ${result.stderr}`);
+        return result.stdout.split("\n").filter(Boolean);
+    };
+    const names = new Map();
+    for (const line of list(["--json"])) {
+        const program = JSON.parse(line);
+        if (program.status === "listed") names.set(`${program.input}\t${program.number}`, program);
+    }
     const byFile = new Map();
-    for (const line of text.split("\n").slice(1)) {
-        if (!line) continue;
-        const [file, program, name, version, patch] = line.split("\t");
+    for (const line of list([]).slice(1)) {
+        const [file, program, , version] = line.split("\t");
+        const { name, patch } = names.get(`${file}\t${program}`);
         if (!byFile.has(file)) byFile.set(file, []);
         byFile.get(file).push({ program, name, version, patch });
     }
