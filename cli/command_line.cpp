@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/archive_arguments.h"
 #include "cli/command_line.h"
 #include "cli/json_report.h"
 #include "cli/listing.h"
@@ -180,12 +181,14 @@ std::optional<int> parseOptions(const std::vector<std::string>& commandLine, Com
 }
 
 // The inputs that the arguments stand for: a file for itself, a folder for
-// its banks and programs (its problems said on stderr and kept for the
-// report). complete turns false when a folder could not be read whole.
+// its banks and programs, a zip archive for those inside it (their problems
+// said on stderr and kept for the report). complete turns false when a
+// folder could not be read whole or an archive gave nothing.
 std::vector<fs::path> expandArguments(const CommandOptions& options, ReportRequest& request, bool& complete) {
     std::vector<fs::path> inputs;
     for (const std::string& argument : options.arguments) {
         const fs::path path = pathFromUtf8(argument);
+        if (takeArchiveArgument(path, inputs, request, std::cerr, complete)) continue;
         std::error_code code;
         if (!fs::is_directory(path, code)) {
             inputs.push_back(path);

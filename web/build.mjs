@@ -1,7 +1,8 @@
 // Bundles the page into one static folder: index.html, style.css and
-// page.js, which carries the worker's code (the core's module, the bytes of
-// its wasm in base64, and the worker script) as text, to start it from a
-// Blob URL. A page opened from disk may load neither a worker script nor a
+// page.js (and, for a served page, the app's manifest, icons and sw.js).
+// page.js carries the worker's code (the core's module, the bytes of its
+// wasm in base64, and the worker script) as text, to start it from a Blob
+// URL. A page opened from disk may load neither a worker script nor a
 // module by URL, and the page's policy forbids every fetch, so the worker
 // instantiates the wasm from the bytes it carries.
 //
@@ -10,6 +11,8 @@
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+
+import { writeAppFiles } from "./app/installed_app.mjs";
 
 const [coreScript, output, version] = process.argv.slice(2);
 if (!coreScript || !output || !version) {
@@ -29,3 +32,5 @@ mkdirSync(output, { recursive: true });
 writeFileSync(join(output, "page.js"), page);
 writeFileSync(join(output, "index.html"), read(join(source, "index.html")).replaceAll("@VERSION@", version));
 copyFileSync(join(source, "style.css"), join(output, "style.css"));
+// Served, the page also installs as an app and works offline.
+writeAppFiles(output, version);
