@@ -545,7 +545,14 @@ function missingFeatures() {
 // worker's cache, so that it works offline after one visit; a new page on
 // the server replaces them, and an open page says so.
 function registerServiceWorker() {
-    if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+    if (!/^https?:$/.test(location.protocol)) return;
+    // Linked here, not in the page: opened from disk, a browser may not
+    // fetch the manifest, and says so as a console error.
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.append(manifest);
+    if (!("serviceWorker" in navigator)) return;
     const hadController = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
         if (hadController && !busy) setStatus("A new version of the page is ready: reload it to use it.");
