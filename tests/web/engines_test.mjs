@@ -3,8 +3,9 @@
 // policy violation, says which of its features this engine lacks, converts
 // a few banks and a program byte for byte as qvxconvert does, flat and with
 // one folder per bank, refuses a chunk bank with qvxconvert's reason, takes
-// a chosen folder with its subfolders as `qvxconvert -r` does and dropped
-// files, and the zip it downloads reads back; no console error on the way.
+// a chosen folder with its subfolders as `qvxconvert -r` does, dropped
+// files and a zip of banks, and the zip it downloads reads back; no console
+// error on the way.
 //
 // What automation cannot do as a person does is done the nearest way: the
 // folder choice and the drop are made as browser.mjs says (chooseFolder,
@@ -54,6 +55,9 @@ copyFileSync(join(inputs, "demo.fxb"), join(library, "Banks/demo.fxb"));
 copyFileSync(join(inputs, "variant-1.fxp"), join(library, "Banks/Sub/variant-1.fxp"));
 writeFileSync(join(library, "Banks/readme.txt"), "not a bank\n");
 run(nativeTool("qvxconvert"), ["-q", "-r", "-o", join(work, "native-folder"), "Banks"], { cwd: library });
+// A zip of banks (pack.zip), and the folder it unpacks to (pack).
+run(nativeTool("make_test_pack"), [work]);
+run(nativeTool("qvxconvert"), ["-q", "-r", "-o", "native-pack", "pack"], { cwd: work });
 
 const downloads = join(work, "downloads");
 const engine = await launchEngine(engineName, downloads);
@@ -130,6 +134,14 @@ async function testPage(via, url) {
         ["tag-FBCh.fxb", `refused: ${refusal}`],
         ["wild.fxb", "ready"],
     ], what("dropped files are read in qvxconvert's order"));
+
+    // Where the worker may read no file, the zip comes whole from the page.
+    await engine.click("#clear");
+    await engine.chooseFiles("#file-input", [join(work, "pack.zip")]);
+    const packRows = await rowsOnceRead(9);
+    tally.equal(packRows.filter(([, status]) => status === "ready").length, 7, what("a zip's banks are read"),
+        JSON.stringify(packRows));
+    await convertAndCompare(what, "a zip of banks", join(work, "native-pack"));
 
     if (via === "server") {
         // The largest zip the page offers as one download, handed over as
