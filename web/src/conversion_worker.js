@@ -83,7 +83,9 @@ async function sliceReader(file) {
     if (readsThroughPage) {
         // A file the page cannot read either reads as nothing, as a slice
         // that fails below does.
-        const bytes = await readBytes(file, 0, file.size).then((buffer) => new Uint8Array(buffer), () => new Uint8Array(0));
+        const bytes = await readBytes(file, 0, file.size).then(
+            (buffer) => new Uint8Array(buffer),
+            () => new Uint8Array(0));
         return { size: file.size, read: (offset, count) => bytes.slice(offset, offset + count) };
     }
     return {
