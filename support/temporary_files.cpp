@@ -3,8 +3,8 @@
 #include <atomic>
 #include <mutex>
 #include <random>
-#include <system_error>
 
+#include "support/file_output.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
@@ -45,13 +45,9 @@ bool isTemporaryName(std::string_view fileName, std::string_view extension) {
     return cutNumber(name, '-') && cutNumber(name, '.') && name.ends_with(extension);
 }
 
-std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (!renamed) return {};
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return "cannot replace file: " + renamed.message();
+std::filesystem::path unsweptName(const std::filesystem::path& temporary) {
+    std::filesystem::path name = temporary;
+    return name.replace_extension(".new");
 }
 
 namespace {
@@ -92,7 +88,10 @@ TemporaryFileScope::~TemporaryFileScope() {
     if (next_) next_->previous_ = previous_;
 }
 
-void TemporaryFileScope::named(const std::filesystem::path& temporary) { temporary_ = temporary; }
+void TemporaryFileScope::named(const OutputFolder& folder, const std::filesystem::path& temporary) {
+    folder_ = &folder;
+    temporary_ = temporary;
+}
 
 void TemporaryFileScope::unnamed() { temporary_.clear(); }
 
@@ -100,8 +99,7 @@ void removeOwnTemporaryFiles() {
     scopes().lock.lock();
     for (TemporaryFileScope* scope = scopes().first; scope; scope = scope->next_) {
         scope->lock_.lock();
-        std::error_code ignored;
-        if (!scope->temporary_.empty()) std::filesystem::remove(scope->temporary_, ignored);
+        if (!scope->temporary_.empty()) removeTemporaryFile(*scope->folder_, scope->temporary_);
     }
 }
 
