@@ -195,47 +195,53 @@ std::string renameIntoPlace(int folder, const char* temporary, const char* name)
     return errnoReason("cannot replace file", error);
 }
 
-// Creates the temporary file locked, before the sweep of another run can
-// take it for an abandoned one: in one step where the system can, otherwise
-// under a name the sweep passes by, renamed once it is locked.
-int createLockedTemporary(const OutputFolder& folder, const std::filesystem::path& temporary,
-                          TemporaryFileScope& scope, int& error) {
+// Creates the temporary file locked, so that the sweep of another run never
+// takes it from a live writer: in one step where the system can. Elsewhere
+// the file is there, unlocked, for a moment after it is made; a sweep that
+// takes it then removes its name before the writer has its lock, so the
+// writer, once locked, checks that its file still holds the name and starts
+// again under a new one if not. A writer killed in that moment leaves an
+// unlocked file that the next sweep removes.
+int createLockedTemporary(const OutputFolder& folder, const std::filesystem::path& name,
+                          std::filesystem::path& temporary, TemporaryFileScope& scope, int& error) {
     const int at = folder.descriptor();
+    constexpr int kTries = 16;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        temporary = temporaryName(name);
+        scope.named(folder, temporary);
 #ifdef O_EXLOCK
-    scope.named(folder, temporary);
-    const int fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_EXLOCK, 0666);
-    error = fd < 0 ? errno : 0;
-    if (fd < 0) scope.unnamed();
-    return fd;
+        const int fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_EXLOCK, 0666);
+        error = fd < 0 ? errno : 0;
+        if (fd < 0) scope.unnamed();
+        return fd;
 #else
-    const std::filesystem::path unswept = unsweptName(temporary);
-    scope.named(folder, unswept);
-    const int fd = ::openat(at, unswept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
-        scope.unnamed();
-        return -1;
-    }
-    ::flock(fd, LOCK_EX);
-    if (::renameat(at, unswept.c_str(), at, temporary.c_str()) != 0) {
-        error = errno;
-        ::unlinkat(at, unswept.c_str(), 0);
-        ::close(fd);
-        scope.unnamed();
-        return -1;
-    }
-    scope.named(folder, temporary);
-    error = 0;
-    return fd;
+        const int fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = errno;
+            scope.unnamed();
+            return -1;
+        }
+        ::flock(fd, LOCK_EX);
+        struct stat opened {}, named {};
+        if (::fstat(fd, &opened) == 0 &&
+            ::fstatat(at, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named)) {
+            error = 0;
+            return fd;
+        }
+        ::close(fd);  // swept before it was locked
 #endif
+    }
+    error = EAGAIN;
+    scope.unnamed();
+    return -1;
 }
 
 std::string writeThroughTemporary(const OutputFolder& folder, const std::filesystem::path& name,
                                   std::string_view contents) {
     TemporaryFileScope scope;
-    const std::filesystem::path temporary = temporaryName(name);
+    std::filesystem::path temporary;
     int error = 0;
-    const int fd = createLockedTemporary(folder, temporary, scope, error);
+    const int fd = createLockedTemporary(folder, name, temporary, scope, error);
     if (fd < 0) return errnoReason("cannot create file", error);
     error = writeAll(fd, contents);
     int lockHolder = -1;

@@ -45,11 +45,6 @@ bool isTemporaryName(std::string_view fileName, std::string_view extension) {
     return cutNumber(name, '-') && cutNumber(name, '.') && name.ends_with(extension);
 }
 
-std::filesystem::path unsweptName(const std::filesystem::path& temporary) {
-    std::filesystem::path name = temporary;
-    return name.replace_extension(".new");
-}
-
 namespace {
 
 // Every scope that exists, linked through the scopes themselves. The remover

@@ -21,11 +21,6 @@ std::filesystem::path temporaryName(const std::filesystem::path& path);
 // name ends in extension (".repatch"): ".Init.repatch.2365248483-7931.tmp".
 bool isTemporaryName(std::string_view fileName, std::string_view extension);
 
-// The name a temporary file is created under where it cannot be created and
-// locked in one step: one the sweep does not take (".tmp" becomes ".new"),
-// until it is locked and renamed to its temporary name.
-std::filesystem::path unsweptName(const std::filesystem::path& temporary);
-
 class OutputFolder;
 
 // Marks the time during which the calling thread has a temporary file under
