@@ -58,7 +58,7 @@ public:
 private:
     void close();
     std::filesystem::path path_;
-    std::filesystem::path name_;             // set for a subfolder
+    std::filesystem::path name_;            // set for a subfolder
     const OutputFolder* parent_ = nullptr;  // likewise
     bool made_ = false;
 #ifdef _WIN32

@@ -105,7 +105,8 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
 }
 
 bool OutputFolder::stillInPlace() const {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     if (fd_ < 0 || ::fstat(fd_, &opened) != 0 || opened.st_nlink == 0) return false;
     const int found = parent_ ? ::fstatat(parent_->fd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW)
                               : ::stat(path_.empty() ? "." : path_.c_str(), &named);
@@ -222,9 +223,10 @@ int createLockedTemporary(const OutputFolder& folder, const std::filesystem::pat
             return -1;
         }
         ::flock(fd, LOCK_EX);
-        struct stat opened {}, named {};
-        if (::fstat(fd, &opened) == 0 &&
-            ::fstatat(at, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named)) {
+        struct stat opened {
+        }, named{};
+        if (::fstat(fd, &opened) == 0 && ::fstatat(at, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(opened, named)) {
             error = 0;
             return fd;
         }
@@ -286,7 +288,8 @@ Linked writeUnnamedThenLink(const OutputFolder& folder, const std::filesystem::p
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
     int linkError = EEXIST;
-    if (existing == Existing::None) linkError = ::linkat(AT_FDCWD, self, at, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    if (existing == Existing::None)
+        linkError = ::linkat(AT_FDCWD, self, at, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     if (linkError == 0) {
         if (::close(fd) == 0) return Linked::Done;
         reason = errnoReason("cannot write file", errno);

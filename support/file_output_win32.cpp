@@ -203,8 +203,8 @@ FileWriteResult writeFileAtomically(const OutputFolder& folder, const FolderList
     const std::filesystem::path temporary = temporaryName(name);
     // Created without sharing: the sweep of another run cannot open it.
     scope.named(folder, temporary);
-    const HANDLE file = CreateFileW((folder.path() / temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW((folder.path() / temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         scope.unnamed();
         return {false, systemReason("cannot create file", GetLastError())};
