@@ -77,8 +77,17 @@ DWORD renameByHandle(HANDLE file, const std::filesystem::path& path, bool replac
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::memcpy(rename->FileName, target.data(), nameBytes);
-    if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) return 0;
-    return GetLastError();
+    // A file being replaced may be open in another run for the moment it
+    // takes to compare it, or to close it after its own rename: that passes.
+    constexpr int kTries = 100;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) return 0;
+        error = GetLastError();
+        if (!replacing || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) break;
+        Sleep(2);
+    }
+    return error;
 }
 
 void removeByHandle(HANDLE file) {
@@ -132,6 +141,33 @@ HANDLE openFolderHandle(const std::filesystem::path& path, bool asItself) {
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
+std::wstring finalPathOf(HANDLE handle) {
+    std::wstring path(512, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+}
+
+// Whether the folder open as child is reached from the one open as parent by
+// name alone, with no link of any kind between them: a reparse point the
+// attributes do not show (Wine shows the host's links as plain folders) is
+// told by the path the system resolved.
+bool directlyInside(HANDLE parent, HANDLE child, const std::filesystem::path& name) {
+    std::wstring expected = finalPathOf(parent);
+    const std::wstring found = finalPathOf(child);
+    if (expected.empty() || found.empty()) return true;  // nothing to tell by
+    if (expected.back() != L'\\') expected += L'\\';
+    expected += name.native();
+    return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), found.c_str(),
+                                static_cast<int>(found.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool sameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION x{}, y{};
     return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
@@ -165,19 +201,23 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
     const DWORD madeError = made_ ? 0 : GetLastError();
     handle_ = openFolderHandle(full, true);
     if (!handle_) {
+        const DWORD openError = GetLastError();
         if (madeError != 0 && madeError != ERROR_ALREADY_EXISTS) return systemReason("cannot create folder", madeError);
         const DWORD attributes = GetFileAttributesW(full.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        // A name that is there to be made but not to be opened leads nowhere.
+        const bool leadsNowhere = madeError == ERROR_ALREADY_EXISTS &&
+                                  (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND);
+        if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) || leadsNowhere)
             return utf8FromPath(path) + " is a link; not followed";
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return utf8FromPath(path) + " is not a folder";
-        return systemReason("cannot create folder", GetLastError());
+        return systemReason("cannot create folder", openError);
     }
     BY_HANDLE_FILE_INFORMATION info{};
     std::string problem;
     if (!GetFileInformationByHandle(handle_, &info))
         problem = systemReason("cannot create folder", GetLastError());
-    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !directlyInside(parent.handle_, handle_, name))
         problem = utf8FromPath(path) + " is a link; not followed";
     else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         problem = utf8FromPath(path) + " is not a folder";

@@ -62,8 +62,10 @@ ln -s ../no-such-folder "out-link/bank 2"
 outside_state out-link >outside.before
 run --per-bank -o out-link demo.fxb library/"bank 1.fxb" library/"bank 2.fxb"
 [ "$status" -eq 1 ] || fail "exit status $status"
-grep -qxF "qvxconvert: out-link/demo is a link; not followed" stderr.txt || fail "stderr: $(head -3 stderr.txt)"
-grep -qxF "qvxconvert: out-link/bank 2 is a link; not followed" stderr.txt || fail "stderr: $(head -3 stderr.txt)"
+# A Windows run joins the bank's folder to the export folder with its own
+# separator.
+grep -qx "qvxconvert: out-link[/\\]demo is a link; not followed" stderr.txt || fail "stderr: $(head -3 stderr.txt)"
+grep -qx "qvxconvert: out-link[/\\]bank 2 is a link; not followed" stderr.txt || fail "stderr: $(head -3 stderr.txt)"
 [ "$(find "out-link/bank 1" -name '*.repatch' | wc -l)" -eq 128 ] || fail "the other bank was not written"
 [ -L out-link/demo ] && [ -L "out-link/bank 2" ] || fail "a link was replaced"
 [ ! -e no-such-folder ] || fail "the dangling link's target was made"
