@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "support/errno_reason.h"
@@ -197,45 +198,55 @@ std::string renameIntoPlace(int folder, const char* temporary, const char* name)
 }
 
 // Creates the temporary file locked, so that the sweep of another run never
-// takes it from a live writer: in one step where the system can. Elsewhere
-// the file is there, unlocked, for a moment after it is made; a sweep that
-// takes it then removes its name before the writer has its lock, so the
-// writer, once locked, checks that its file still holds the name and starts
-// again under a new one if not. A writer killed in that moment leaves an
-// unlocked file that the next sweep removes.
+// takes it from a live writer: in one step where the system can, otherwise
+// under a name the sweep passes by, renamed once it is locked. Should a
+// sweep take it all the same (one made long ago and held back since), the
+// writer sees that its file lost its name and starts again under a new one.
 int createLockedTemporary(const OutputFolder& folder, const std::filesystem::path& name,
                           std::filesystem::path& temporary, TemporaryFileScope& scope, int& error) {
     const int at = folder.descriptor();
-    constexpr int kTries = 16;
+#ifdef O_EXLOCK
+    temporary = temporaryName(name);
+    scope.named(folder, temporary);
+    const int fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_EXLOCK, 0666);
+    error = fd < 0 ? errno : 0;
+    if (fd < 0) scope.unnamed();
+    return fd;
+#else
+    constexpr int kTries = 4;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         temporary = temporaryName(name);
-        scope.named(folder, temporary);
-#ifdef O_EXLOCK
-        const int fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_EXLOCK, 0666);
-        error = fd < 0 ? errno : 0;
-        if (fd < 0) scope.unnamed();
-        return fd;
-#else
-        const int fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::filesystem::path unlocked = notYetLockedName(temporary);
+        scope.named(folder, unlocked);
+        const int fd = ::openat(at, unlocked.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             error = errno;
             scope.unnamed();
             return -1;
         }
         ::flock(fd, LOCK_EX);
-        struct stat opened {
-        }, named{};
-        if (::fstat(fd, &opened) == 0 && ::fstatat(at, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(opened, named)) {
-            error = 0;
-            return fd;
+        if (::renameat(at, unlocked.c_str(), at, temporary.c_str()) == 0) {
+            scope.named(folder, temporary);
+            struct stat opened {
+            }, named{};
+            if (::fstat(fd, &opened) == 0 && ::fstatat(at, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sameFile(opened, named)) {
+                error = 0;
+                return fd;
+            }
+        } else if (errno != ENOENT) {
+            error = errno;
+            ::unlinkat(at, unlocked.c_str(), 0);
+            ::close(fd);
+            scope.unnamed();
+            return -1;
         }
-        ::close(fd);  // swept before it was locked
-#endif
+        ::close(fd);  // swept meanwhile: its name is gone
     }
     error = EAGAIN;
     scope.unnamed();
     return -1;
+#endif
 }
 
 std::string writeThroughTemporary(const OutputFolder& folder, const std::filesystem::path& name,
@@ -386,15 +397,19 @@ std::size_t removeAbandonedTemporaryFiles(const OutputFolder& folder, std::strin
     }
     const int folderFd = folder.descriptor();
     std::size_t removed = 0;
+    const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(entries)) {
-        if (!isTemporaryName(entry->d_name, extension)) {
+        const bool notYetLocked = isNotYetLockedName(entry->d_name, extension);
+        if (!notYetLocked && !isTemporaryName(entry->d_name, extension)) {
             if (listing) listing->names.emplace(entry->d_name);
             continue;
         }
         // Only a regular file, looked at without following links, and only
-        // while nobody holds its lock.
+        // while nobody holds its lock; one not yet locked only when it is
+        // old, as its writer is gone.
         struct stat named {};
         if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
+        if (notYetLocked && now - named.st_mtime < kNotYetLockedAgeSeconds) continue;
         const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
         struct stat opened {};

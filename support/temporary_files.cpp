@@ -9,6 +9,10 @@
 
 namespace qvx {
 
+namespace {
+constexpr std::string_view kTemporaryEnd = ".tmp";
+}  // namespace
+
 std::filesystem::path temporaryName(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     static const unsigned processToken = std::random_device{}();
@@ -18,7 +22,7 @@ std::filesystem::path temporaryName(const std::filesystem::path& path) {
     name += std::to_string(processToken);
     name += '-';
     name += std::to_string(counter.fetch_add(1));
-    name += ".tmp";
+    name += kTemporaryEnd;
     return pathFromUtf8(name);
 }
 
@@ -36,13 +40,28 @@ bool cutNumber(std::string_view& text, char separator) {
     return true;
 }
 
+constexpr std::string_view kNotYetLockedEnd = ".new";
+
+bool hasTemporaryForm(std::string_view fileName, std::string_view extension, std::string_view end) {
+    if (fileName.size() <= end.size() || fileName.front() != '.' || !fileName.ends_with(end)) return false;
+    std::string_view name = fileName.substr(1, fileName.size() - 1 - end.size());
+    return cutNumber(name, '-') && cutNumber(name, '.') && name.ends_with(extension);
+}
+
 }  // namespace
 
 bool isTemporaryName(std::string_view fileName, std::string_view extension) {
-    constexpr std::string_view kEnd = ".tmp";
-    if (fileName.size() <= kEnd.size() || fileName.front() != '.' || !fileName.ends_with(kEnd)) return false;
-    std::string_view name = fileName.substr(1, fileName.size() - 1 - kEnd.size());
-    return cutNumber(name, '-') && cutNumber(name, '.') && name.ends_with(extension);
+    return hasTemporaryForm(fileName, extension, kTemporaryEnd);
+}
+
+std::filesystem::path notYetLockedName(const std::filesystem::path& temporary) {
+    std::string name = utf8FromPath(temporary);
+    name.replace(name.size() - kTemporaryEnd.size(), kTemporaryEnd.size(), kNotYetLockedEnd);
+    return pathFromUtf8(name);
+}
+
+bool isNotYetLockedName(std::string_view fileName, std::string_view extension) {
+    return hasTemporaryForm(fileName, extension, kNotYetLockedEnd);
 }
 
 namespace {

@@ -21,6 +21,15 @@ std::filesystem::path temporaryName(const std::filesystem::path& path);
 // name ends in extension (".repatch"): ".Init.repatch.2365248483-7931.tmp".
 bool isTemporaryName(std::string_view fileName, std::string_view extension);
 
+// Where a file cannot be created and locked in one step, it is created under
+// this name (".tmp" becomes ".new"), which the sweep passes by while the
+// file is young, then locked and renamed to its temporary name: a sweeper
+// never finds the temporary file of a live writer unlocked. One left by a
+// writer killed in that moment is swept once it is old (kNotYetLockedAgeSeconds).
+std::filesystem::path notYetLockedName(const std::filesystem::path& temporary);
+bool isNotYetLockedName(std::string_view fileName, std::string_view extension);
+inline constexpr int kNotYetLockedAgeSeconds = 600;
+
 class OutputFolder;
 
 // Marks the time during which the calling thread has a temporary file under

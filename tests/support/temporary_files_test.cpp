@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,30 @@ TEST(TemporaryFiles, OnlyAbandonedOnesOfTheFormAreRemoved) {
     EXPECT_EQ(testing::filesIn(folder.path()), expected);
     EXPECT_EQ(removeAbandonedTemporaryFiles(folder / "missing", ".repatch"), 0u);
 }
+
+#ifndef _WIN32
+// A file made under its not-yet-locked name is locked and renamed within
+// moments by a live writer: it is left alone while young, and taken as
+// abandoned once it is old.
+TEST(TemporaryFiles, NotYetLockedOnesAreRemovedOnlyWhenOld) {
+    const std::string young = utf8FromPath(notYetLockedName(temporaryName("Init.repatch")));
+    const std::string old = utf8FromPath(notYetLockedName(temporaryName("Acid Bass.repatch")));
+    EXPECT_TRUE(young.ends_with(".new")) << young;
+    EXPECT_TRUE(isNotYetLockedName(young, ".repatch")) << young;
+    EXPECT_FALSE(isTemporaryName(young, ".repatch")) << young;
+    EXPECT_FALSE(isNotYetLockedName(utf8FromPath(temporaryName("Init.repatch")), ".repatch"));
+
+    testing::ScratchFolder folder;
+    std::ofstream(folder / young) << "x";
+    std::ofstream(folder / old) << "x";
+    const auto longAgo =
+        std::filesystem::last_write_time(folder / old) - std::chrono::seconds(kNotYetLockedAgeSeconds + 60);
+    std::filesystem::last_write_time(folder / old, longAgo);
+
+    EXPECT_EQ(removeAbandonedTemporaryFiles(folder.path(), ".repatch"), 1u);
+    EXPECT_EQ(testing::filesIn(folder.path()), std::vector<std::string>{young});
+}
+#endif
 
 }  // namespace
 }  // namespace qvx
