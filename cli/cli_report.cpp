@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/number_text.h"
+#include "report/run_summary.h"
 #include "support/name_helpers.h"
 #include "support/utf8_text.h"
 
@@ -88,19 +89,13 @@ void printListing(std::ostream& out, const RunReport& report, const std::filesys
 }
 
 void printDiagnostics(std::ostream& err, const RunReport& report) {
-    constexpr std::size_t kShownPerReason = 3;
-    std::map<std::string, std::size_t> seen;
-    std::vector<std::string> repeated;  // in order of first appearance
-    for (const RunProblem& problem : report.problems()) {
-        const std::size_t count = ++seen[problem.reason];
-        if (count == kShownPerReason + 1) repeated.push_back(problem.reason);
-        if (count > kShownPerReason) continue;
+    const ShownProblems problems = problemsToShow(report);
+    for (const RunProblem& problem : problems.shown) {
         err << "qvxconvert: ";
         if (problem.hasSubject) err << shownPath(problem.subject) << ": ";
         err << problem.reason << '\n';
     }
-    for (const std::string& reason : repeated)
-        err << "qvxconvert: " << seen[reason] - kShownPerReason << " more: " << reason << '\n';
+    for (const auto& [reason, count] : problems.more) err << "qvxconvert: " << moreText(reason, count) << '\n';
     for (const RunProblem& warning : report.warnings())
         err << "qvxconvert: " << shownPath(warning.subject) << ": " << warning.reason << '\n';
 }

@@ -9,8 +9,8 @@
 namespace qvx {
 
 // What the converter's editor asks of the object it edits: the job whose
-// texts its strips show and the four commands of its buttons. The plug-in
-// object implements it; tests put a fake in. A command may hold the thread
+// texts its strips show and the four commands of its buttons. The converter's
+// model (model/converter_model.h) implements it; tests put a fake in. A command may hold the thread
 // in a dialog, during which the host may close the editor's window.
 class EditorModel {
 public:

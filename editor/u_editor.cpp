@@ -1,8 +1,8 @@
 #include "editor/u_editor.h"
 
-#include "cbitmap.h"
-#include "cframe.h"
 #include "editor/text_label.h"
+#include "gui/cbitmap.h"
+#include "gui/cframe.h"
 
 namespace qvx {
 

@@ -67,15 +67,20 @@ std::string directoryPart(std::string_view path) {
     return std::string(path);
 }
 
-void cleanFileName(char* text) {
-    NameBuffer work = copyToBuffer(text);
+std::size_t storedNameLength(const char* text) {
     std::size_t kept = 0;
-    while (kept < 24) {
-        const auto byte = static_cast<unsigned char>(work[kept]);
+    while (kept < kStoredNameLength) {
+        const auto byte = static_cast<unsigned char>(text[kept]);
         if (byte < 0x20 || byte > 0x7F) break;
-        work[kept] = fileNameCharacter(work[kept]);
         ++kept;
     }
+    return kept;
+}
+
+void cleanFileName(char* text) {
+    NameBuffer work = copyToBuffer(text);
+    const std::size_t kept = storedNameLength(work.data());
+    for (std::size_t i = 0; i < kept; ++i) work[i] = fileNameCharacter(work[i]);
     work[kept] = '\0';
     std::memcpy(text, work.data(), kept + 1);
 }

@@ -13,6 +13,14 @@ namespace qvx {
 
 inline constexpr std::size_t kNameBufferSize = 256;  // texts hold at most 255 characters
 
+// Program names keep at most 24 characters from 0x20 to 0x7F (DEL
+// included), and so do the file names made from them.
+inline constexpr std::size_t kStoredNameLength = 24;
+
+// How many leading characters of text that rule keeps: up to the first one
+// outside the range, and at most kStoredNameLength.
+std::size_t storedNameLength(const char* text);
+
 // The directory of a file path with its trailing separator: the extension is
 // cut first, then everything after the last "/" (or else the last "\").
 void directoryPart(const char* source, char* destination);

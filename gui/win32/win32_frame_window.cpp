@@ -1,14 +1,14 @@
-#include "win32_frame_window.h"
+#include "gui/win32/win32_frame_window.h"
 
 #include <windowsx.h>
 
 #include <string>
 #include <vector>
 
-#include "cframe.h"
-#include "gdi_draw_context.h"
+#include "gui/cframe.h"
+#include "gui/win32/gdi_draw_context.h"
+#include "gui/win32/this_module.h"
 #include "support/utf8_text.h"
-#include "this_module.h"
 
 namespace qvx::gui {
 namespace {

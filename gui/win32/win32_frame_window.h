@@ -4,7 +4,7 @@
 // After windows.h:
 #include <shellapi.h>
 
-#include "frame_platform.h"
+#include "gui/frame_platform.h"
 
 namespace qvx::gui {
 

@@ -8,7 +8,8 @@
 //   PLUGIN      the plug-in module
 //   DEMO_BANK   a bank to convert (make_demo_bank's)
 //   OPEN_PROBE  open_probe.exe, which the shell starts for an .html file
-// Needs a display (tests/lib/with_x_display.sh gives one).
+// Needs a display: tests/plugin/window_checks.sh runs it on the virtual X
+// server that tests/lib/x_session.sh starts.
 
 #include <windows.h>
 // After windows.h:
@@ -26,7 +27,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vst_host.h"
+#include "tests/vst_host/vst_host.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "support/platform_services.h"
 #include "support/utf8_text.h"
 
-namespace qvx::testing {
+namespace qvx::test_support {
 
 class FakePlatformServices : public PlatformServices {
 public:
@@ -74,4 +74,4 @@ private:
     }
 };
 
-}  // namespace qvx::testing
+}  // namespace qvx::test_support

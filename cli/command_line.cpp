@@ -29,7 +29,6 @@ namespace {
 constexpr int kExitComplete = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
-constexpr unsigned long kMostJobs = 256;  // the most threads a run starts
 
 // The end of --help, which the manual page is made from too.
 constexpr const char* kHelpFooter = R"(Exit status:
@@ -93,8 +92,9 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
     app.add_flag("-r,--recursive", recursive, "Also convert the files in subfolders of a folder argument");
     app.add_option("-j,--jobs", jobs,
-                   "Threads converting and writing, 1 to 256 (default: one per core, at most " +
-                       std::to_string(kMostDefaultJobs) + "); the files are the same for every N")
+                   "Threads converting and writing, 1 to " + std::to_string(kMostJobs) +
+                       " (default: one per core, at most " + std::to_string(kMostDefaultJobs) +
+                       "); the files are the same for every N")
         ->type_name("N")
         ->check(CLI::Validator(jobsProblem, "", "whole number"));
     app.add_flag("--skip-identical", skipIdentical,

@@ -1,4 +1,4 @@
-#include "editor/source_selection.h"
+#include "model/source_selection.h"
 
 #include <cstring>
 
@@ -56,14 +56,6 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
     buffer.push_back('\0');
     choice = parseFileDialogBuffer(buffer.data(), buffer.size(), fileOffset);
     return choice.names.size();
-}
-
-std::string pathTooLongMessage(const std::string& path) {
-    return "This path is too long for the converter (at most 255 characters):\n\n" + path;
-}
-
-bool fitsJobText(const std::string& text) {
-    return utf8CharacterCount(text) <= kJobTextCharacters && text.size() < kJobTextSize;
 }
 
 bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice) {
