@@ -68,7 +68,7 @@ TEST(TemporaryFiles, NotYetLockedOnesAreRemovedOnlyWhenOld) {
     EXPECT_FALSE(isTemporaryName(young, ".repatch")) << young;
     EXPECT_FALSE(isNotYetLockedName(utf8FromPath(temporaryName("Init.repatch")), ".repatch"));
 
-    testing::ScratchFolder folder;
+    test_support::ScratchFolder folder;
     std::ofstream(folder / young) << "x";
     std::ofstream(folder / old) << "x";
     const auto longAgo =
@@ -76,7 +76,7 @@ TEST(TemporaryFiles, NotYetLockedOnesAreRemovedOnlyWhenOld) {
     std::filesystem::last_write_time(folder / old, longAgo);
 
     EXPECT_EQ(removeAbandonedTemporaryFiles(folder.path(), ".repatch"), 1u);
-    EXPECT_EQ(testing::filesIn(folder.path()), std::vector<std::string>{young});
+    EXPECT_EQ(test_support::filesIn(folder.path()), std::vector<std::string>{young});
 }
 #endif
 
