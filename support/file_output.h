@@ -50,9 +50,13 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 #ifdef _WIN32
-    void* handle() const { return handle_; }
+    using Native = void*;  // a handle
+    static constexpr Native kClosed = nullptr;
+    Native handle() const { return native_; }
 #else
-    int descriptor() const { return fd_; }
+    using Native = int;  // a file descriptor
+    static constexpr Native kClosed = -1;
+    Native descriptor() const { return native_; }
 #endif
 
 private:
@@ -61,11 +65,7 @@ private:
     std::filesystem::path name_;            // set for a subfolder
     const OutputFolder* parent_ = nullptr;  // likewise
     bool made_ = false;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    Native native_ = kClosed;
 };
 
 // The names a folder held when it was listed. A name that is not among them

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "support/errno_reason.h"
-#include "support/folder_creation.h"
 #include "support/temporary_files.h"
 #include "support/utf8_text.h"
 
@@ -28,34 +27,10 @@
 
 namespace qvx {
 
-OutputFolder::OutputFolder(OutputFolder&& other) noexcept
-    : path_(std::move(other.path_)),
-      name_(std::move(other.name_)),
-      parent_(other.parent_),
-      made_(other.made_),
-      fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
-    if (this != &other) {
-        close();
-        path_ = std::move(other.path_);
-        name_ = std::move(other.name_);
-        parent_ = other.parent_;
-        made_ = other.made_;
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
 void OutputFolder::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (native_ >= 0) ::close(native_);
+    native_ = -1;
 }
-
-bool OutputFolder::isOpen() const { return fd_ >= 0; }
 
 namespace {
 
@@ -76,14 +51,8 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 std::string OutputFolder::open(const std::filesystem::path& path) {
     close();
     path_ = path;
-    fd_ = openFolderAt(AT_FDCWD, path.empty() ? "." : path.c_str(), 0);
-    return fd_ >= 0 ? std::string() : errnoReason("cannot open folder", errno);
-}
-
-std::string OutputFolder::openCreating(const std::filesystem::path& path) {
-    if (!path.empty())
-        if (std::string problem = createFolders(path); !problem.empty()) return problem;
-    return open(path);
+    native_ = openFolderAt(AT_FDCWD, path.empty() ? "." : path.c_str(), 0);
+    return native_ >= 0 ? std::string() : errnoReason("cannot open folder", errno);
 }
 
 std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
@@ -92,13 +61,13 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
     path_ = path;
     name_ = name;
     parent_ = &parent;
-    made_ = ::mkdirat(parent.fd_, name.c_str(), 0777) == 0;
+    made_ = ::mkdirat(parent.native_, name.c_str(), 0777) == 0;
     const int madeError = made_ ? 0 : errno;
-    fd_ = openFolderAt(parent.fd_, name.c_str(), O_NOFOLLOW);
-    if (fd_ >= 0) return {};
+    native_ = openFolderAt(parent.native_, name.c_str(), O_NOFOLLOW);
+    if (native_ >= 0) return {};
     const int openError = errno;
     struct stat entry {};
-    if (::fstatat(parent.fd_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(parent.native_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(entry.st_mode)) return utf8FromPath(path) + " is a link; not followed";
         if (!S_ISDIR(entry.st_mode)) return utf8FromPath(path) + " is not a folder";
     }
@@ -108,8 +77,8 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
 bool OutputFolder::stillInPlace() const {
     struct stat opened {
     }, named{};
-    if (fd_ < 0 || ::fstat(fd_, &opened) != 0 || opened.st_nlink == 0) return false;
-    const int found = parent_ ? ::fstatat(parent_->fd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW)
+    if (native_ < 0 || ::fstat(native_, &opened) != 0 || opened.st_nlink == 0) return false;
+    const int found = parent_ ? ::fstatat(parent_->native_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW)
                               : ::stat(path_.empty() ? "." : path_.c_str(), &named);
     return found == 0 && sameFile(opened, named) && (!parent_ || parent_->stillInPlace());
 }
@@ -139,18 +108,18 @@ class OlderFile {
 public:
     OlderFile() = default;
     ~OlderFile() {
-        if (fd_ >= 0) ::close(fd_);
+        if (native_ >= 0) ::close(native_);
     }
     OlderFile(const OlderFile&) = delete;
     OlderFile& operator=(const OlderFile&) = delete;
-    int fd() const { return fd_; }
+    int fd() const { return native_; }
     void hold(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
+        if (native_ >= 0) ::close(native_);
+        native_ = fd;
     }
 
 private:
-    int fd_ = -1;
+    int native_ = -1;
 };
 
 // Whether name in folder is a regular file that holds exactly contents, read
@@ -421,12 +390,6 @@ std::size_t removeAbandonedTemporaryFiles(const OutputFolder& folder, std::strin
     if (listing) listing->known = true;
     ::closedir(entries);
     return removed;
-}
-
-std::size_t removeAbandonedTemporaryFiles(const std::filesystem::path& folder, std::string_view extension) {
-    OutputFolder opened;
-    if (!opened.open(folder).empty()) return 0;
-    return removeAbandonedTemporaryFiles(opened, extension);
 }
 
 void removeTemporaryFile(const OutputFolder& folder, const std::filesystem::path& name) {

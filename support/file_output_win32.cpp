@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "support/folder_creation.h"
 #include "support/temporary_files.h"
 #include "support/utf8_text.h"
 
@@ -98,34 +97,10 @@ void removeByHandle(HANDLE file) {
 
 }  // namespace
 
-OutputFolder::OutputFolder(OutputFolder&& other) noexcept
-    : path_(std::move(other.path_)),
-      name_(std::move(other.name_)),
-      parent_(other.parent_),
-      made_(other.made_),
-      handle_(other.handle_) {
-    other.handle_ = nullptr;
-}
-
-OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
-    if (this != &other) {
-        close();
-        path_ = std::move(other.path_);
-        name_ = std::move(other.name_);
-        parent_ = other.parent_;
-        made_ = other.made_;
-        handle_ = other.handle_;
-        other.handle_ = nullptr;
-    }
-    return *this;
-}
-
 void OutputFolder::close() {
-    if (handle_) CloseHandle(handle_);
-    handle_ = nullptr;
+    if (native_) CloseHandle(native_);
+    native_ = nullptr;
 }
-
-bool OutputFolder::isOpen() const { return handle_ != nullptr; }
 
 namespace {
 
@@ -180,14 +155,8 @@ bool sameFile(HANDLE a, HANDLE b) {
 std::string OutputFolder::open(const std::filesystem::path& path) {
     close();
     path_ = path;
-    handle_ = openFolderHandle(path, false);
-    return handle_ ? std::string() : systemReason("cannot open folder", GetLastError());
-}
-
-std::string OutputFolder::openCreating(const std::filesystem::path& path) {
-    if (!path.empty())
-        if (std::string problem = createFolders(path); !problem.empty()) return problem;
-    return open(path);
+    native_ = openFolderHandle(path, false);
+    return native_ ? std::string() : systemReason("cannot open folder", GetLastError());
 }
 
 std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
@@ -199,8 +168,8 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
     const std::filesystem::path full = parent.path_ / name;
     made_ = CreateDirectoryW(full.c_str(), nullptr) != 0;
     const DWORD madeError = made_ ? 0 : GetLastError();
-    handle_ = openFolderHandle(full, true);
-    if (!handle_) {
+    native_ = openFolderHandle(full, true);
+    if (!native_) {
         const DWORD openError = GetLastError();
         if (madeError != 0 && madeError != ERROR_ALREADY_EXISTS) return systemReason("cannot create folder", madeError);
         const DWORD attributes = GetFileAttributesW(full.c_str());
@@ -215,9 +184,9 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
     }
     BY_HANDLE_FILE_INFORMATION info{};
     std::string problem;
-    if (!GetFileInformationByHandle(handle_, &info))
+    if (!GetFileInformationByHandle(native_, &info))
         problem = systemReason("cannot create folder", GetLastError());
-    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !directlyInside(parent.handle_, handle_, name))
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !directlyInside(parent.native_, native_, name))
         problem = utf8FromPath(path) + " is a link; not followed";
     else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         problem = utf8FromPath(path) + " is not a folder";
@@ -226,10 +195,10 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
 }
 
 bool OutputFolder::stillInPlace() const {
-    if (!handle_) return false;
+    if (!native_) return false;
     const HANDLE now = openFolderHandle(parent_ ? parent_->path_ / name_ : path_, parent_ != nullptr);
     if (!now) return false;
-    const bool same = sameFile(now, handle_);
+    const bool same = sameFile(now, native_);
     CloseHandle(now);
     return same && (!parent_ || parent_->stillInPlace());
 }
@@ -300,12 +269,6 @@ std::size_t removeAbandonedTemporaryFiles(const OutputFolder& folder, std::strin
     FindClose(search);
     if (listing) listing->known = true;
     return removed;
-}
-
-std::size_t removeAbandonedTemporaryFiles(const std::filesystem::path& folder, std::string_view extension) {
-    OutputFolder opened;
-    if (!opened.open(folder).empty()) return 0;
-    return removeAbandonedTemporaryFiles(opened, extension);
 }
 
 void removeTemporaryFile(const OutputFolder& folder, const std::filesystem::path& name) {
