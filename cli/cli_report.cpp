@@ -19,6 +19,17 @@ constexpr std::size_t kProgressWidth = 78;
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+bool hasControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
+}
+
+// A stored name as the listing shows it: quoted as a path is when a control
+// character (a tab, a line break) would break its row, or when it starts
+// with a quote and could be taken for a quoted name.
+std::string shownName(std::string_view name) {
+    return hasControl(name) || name.starts_with('\'') ? quotedText(name) : std::string(name);
+}
+
 }  // namespace
 
 std::string quotedText(std::string_view text) {
@@ -48,9 +59,12 @@ std::string quotedText(std::string_view text) {
 std::string shownPath(const std::filesystem::path& path) {
     const std::string text = utf8FromPath(path);
     const bool plain =
-        !text.empty() && text.front() != ' ' && text.back() != ' ' &&
-        std::none_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
+        !text.empty() && text.front() != ' ' && text.front() != '\'' && text.back() != ' ' && !hasControl(text);
     return plain ? text : quotedText(text);
+}
+
+std::filesystem::path inExportFolder(const std::filesystem::path& file, const std::filesystem::path& exportFolder) {
+    return exportFolder.empty() ? file : file.lexically_relative(exportFolder);
 }
 
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder) {
@@ -74,15 +88,13 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
 }
 
 void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder, bool sameAs) {
-    const auto inExportFolder = [&](const std::filesystem::path& file) {
-        return exportFolder.empty() ? file : file.lexically_relative(exportFolder);
-    };
     out << "file\tprogram\tname\tversion\tpatch" << (sameAs ? "\tsame as\n" : "\n");
     for (const InputOutcome& input : report.inputs) {
         for (const ProgramOutcome& program : input.programs) {
-            out << utf8FromPath(input.path) << '\t' << program.number << '\t' << program.storedName << '\t'
-                << numberText(program.savedVersion) << '\t' << utf8FromPath(inExportFolder(program.file));
-            if (sameAs) out << '\t' << (program.sameAs.empty() ? "" : utf8FromPath(inExportFolder(program.sameAs)));
+            out << shownPath(input.path) << '\t' << program.number << '\t' << shownName(program.storedName) << '\t'
+                << numberText(program.savedVersion) << '\t' << shownPath(inExportFolder(program.file, exportFolder));
+            if (sameAs)
+                out << '\t' << (program.sameAs.empty() ? "" : shownPath(inExportFolder(program.sameAs, exportFolder)));
             out << '\n';
         }
     }

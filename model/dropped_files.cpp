@@ -56,7 +56,7 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
         }
         std::string error;
         bool anyBank = false;
-        for (const std::filesystem::path& file : sourceFilesIn(pathFromUtf8(path), false, error)) {
+        for (const std::filesystem::path& file : sourceFilesIn(pathFromUtf8(path), error)) {
             if (!isBankFile(file)) continue;
             banks.push_back(utf8FromPath(file));
             anyBank = true;

@@ -56,9 +56,10 @@ struct BankChoice {
 };
 
 // Puts a choice into the job as the dialog's choice goes there: at most 256
-// banks (the rest cut off, the summary ending in ".."), each path and the
-// folder of at most 255 characters, or else the whole choice refused with a
-// message and the job left as it was. True when the choice was taken.
+// banks (the rest cut off, the summary ending in "..", and a message saying
+// how many were left out and why), each path and the folder of at most 255
+// characters, or else the whole choice refused with a message and the job
+// left as it was. True when the choice was taken.
 bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice);
 
 }  // namespace qvx

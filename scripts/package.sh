@@ -15,5 +15,5 @@ cmake --build --preset mingw-i686 --target QVX_RE_Converter -j "$jobs"
 cmake --preset mingw-x86_64 >/dev/null
 cmake --build --preset mingw-x86_64 --target package -j "$jobs"
 cmake --preset native >/dev/null
-cmake --build --preset native --target qvxconvert qvxconvert_manual -j "$jobs"
+cmake --build --preset native --target qvxconvert -j "$jobs"
 (cd build/native && cpack -G DEB)

@@ -123,6 +123,7 @@ std::string bankFolderName(std::string_view bankStem) {
     }
     const std::size_t end = name.find_last_not_of(". ");
     name.erase(end == std::string::npos ? 0 : end + 1);
+    name.erase(0, name.find_first_not_of(' '));  // leading blanks, as file names lose them
     if (name.empty()) return "Bank";
     const std::string_view stem = std::string_view(name).substr(0, name.find('.'));
     if (isWindowsDeviceName(stem.substr(0, stem.find_last_not_of(' ') + 1)))

@@ -44,7 +44,8 @@ std::string programFileName(std::string_view storedName, int programNumber);
 // The subfolder a bank's patches go into, from the bank's file name without
 // extension: always one folder inside the export folder, on every system.
 // Separators and the characters Windows refuses are replaced as in file names,
-// trailing dots and blanks (which Windows drops) are removed, a device name
+// leading blanks are removed as from file names, trailing dots and blanks
+// (which Windows drops) too, a device name
 // gets "_" ("CON_"), and "Bank" stands for a name with nothing left ("..").
 std::string bankFolderName(std::string_view bankStem);
 

@@ -126,6 +126,12 @@ TEST(SourceSelection, MoreThan256FilesKeepTheFirst256) {
     const std::string summary = job.filesText.data();
     EXPECT_TRUE(summary.starts_with("0.fxb, 1.fxb, ")) << summary;
     EXPECT_TRUE(summary.ends_with("..")) << summary;
+    // The choice is cut, and said so before anything is converted.
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0],
+              "The converter takes at most 256 banks at a time: the first 256 are chosen and 44 banks were left "
+              "out.\n\nChoose the rest for another conversion.");
+    EXPECT_EQ(services.messageFlags[0], 0x30u);
 }
 
 TEST(SourceSelection, PathsTooLongForTheJobAreRefused) {
@@ -303,7 +309,7 @@ TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
 
     std::string error;
     std::vector<std::string> expected;
-    for (const auto& file : sourceFilesIn(folder, false, error))
+    for (const auto& file : sourceFilesIn(folder, error))
         if (isBankFile(file)) expected.push_back(utf8FromPath(file.filename()));
     EXPECT_EQ(expected, (std::vector<std::string>{"a.FXB", "b.fxb", "C.fxb", "\xE9\x9F\xB3.fxb"}));
     ASSERT_EQ(job.sourceCount, 4);
@@ -364,7 +370,7 @@ TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
 TEST(DroppedFiles, TheDialogsLimitsHold) {
     test_support::ScratchFolder scratch;
     std::vector<std::string> names;
-    for (int i = 0; i < 300; ++i) names.push_back("bank " + std::to_string(1000 + i) + ".fxb");
+    for (int i = 0; i < 257; ++i) names.push_back("bank " + std::to_string(1000 + i) + ".fxb");
     const std::filesystem::path folder = folderWith(scratch, "many", names);
     FakePlatformServices services;
     ConversionJob job = initialJob();
@@ -372,11 +378,15 @@ TEST(DroppedFiles, TheDialogsLimitsHold) {
     EXPECT_EQ(job.sourceCount, 256);
     EXPECT_EQ(std::string(job.sourceNames[255].data()), "bank 1255.fxb");
     EXPECT_TRUE(std::string(job.filesText.data()).ends_with("..")) << job.filesText.data();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0],
+              "The converter takes at most 256 banks at a time: the first 256 are chosen and 1 bank was left "
+              "out.\n\nChoose the rest for another conversion.");
 
     const std::string tooLong = "C:\\" + std::string(260, 'x') + ".fxb";
     takeDroppedFiles(job, services, {tooLong}, false);
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_NE(services.messages[0].find("too long"), std::string::npos);
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_NE(services.messages[1].find("too long"), std::string::npos);
     EXPECT_EQ(job.sourceCount, 256);
 }
 

@@ -267,6 +267,27 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
                                         "parameters; read as 128 of 800");
 }
 
+// A folder of more banks than the job holds, dropped onto the editor: the
+// first 256 are chosen, and a message says so before anything is converted.
+TEST_F(APluginTest, BanksBeyondTheJobAreNamedBeforeConverting) {
+    qvx::test_support::ScratchFolder folder;
+    std::filesystem::create_directories(folder / "banks");
+    for (int i = 1; i <= 257; ++i) folder.write("banks/bank " + std::to_string(i) + ".fxb", {'h', 'i'});
+    const std::string out = (folder / "out").string();
+    qvx::copyBounded(plugin->model().job().exportFolder, out.c_str());
+
+    plugin->model().takeDroppedFiles({(folder / "banks").string()}, false);
+    EXPECT_EQ(plugin->model().job().sourceCount, 256);
+    EXPECT_STREQ(plugin->model().job().sourceNames[255].data(), "bank 256.fxb");
+    plugin->model().runConversion();
+    ASSERT_EQ(services.messages.size(), 3u);
+    EXPECT_EQ(services.messages[0],
+              "The converter takes at most 256 banks at a time: the first 256 are chosen and 1 bank was left "
+              "out.\n\nChoose the rest for another conversion.");
+    EXPECT_EQ(services.messages[1], "Started Converting");
+    EXPECT_NE(services.messages[2].find("256 banks refused"), std::string::npos) << services.messages[2];
+}
+
 // The editor that the plug-in makes edits the plug-in: its buttons run the
 // plug-in's commands on its job and services.
 TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {

@@ -119,6 +119,10 @@ TEST(NameHelpers, BankFolderNamesStayInsideTheExportFolder) {
         {"aux.old", "aux_.old"},
         {".hidden", ".hidden"},
         {"tab\tstop", "tab stop"},
+        {"  lead", "lead"},
+        {"\t lead ", "lead"},
+        {"  CON", "CON_"},
+        {" ..", "Bank"},
     };
     for (const auto& [stem, folder] : cases) EXPECT_EQ(bankFolderName(stem), folder) << stem;
 }
