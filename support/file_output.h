@@ -17,7 +17,9 @@ struct FileWriteResult {
 // A folder opened once and then written into by name, so that every file of
 // a run lands in that folder, whatever becomes of its path meanwhile: one
 // renamed away and replaced by a link keeps its files, and the link's
-// target gets none. Names relative to it are short, however long its path.
+// target gets none (Windows: it is held open so that it cannot be renamed
+// or removed meanwhile). Names relative to it are short, however long its
+// path.
 class OutputFolder {
 public:
     OutputFolder() = default;

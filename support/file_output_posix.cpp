@@ -75,8 +75,8 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
 }
 
 bool OutputFolder::stillInPlace() const {
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     if (native_ < 0 || ::fstat(native_, &opened) != 0 || opened.st_nlink == 0) return false;
     const int found = parent_ ? ::fstatat(parent_->native_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW)
                               : ::stat(path_.empty() ? "." : path_.c_str(), &named);
@@ -196,8 +196,8 @@ int createLockedTemporary(const OutputFolder& folder, const std::filesystem::pat
         ::flock(fd, LOCK_EX);
         if (::renameat(at, unlocked.c_str(), at, temporary.c_str()) == 0) {
             scope.named(folder, temporary);
-            struct stat opened {
-            }, named{};
+            struct stat opened {};
+            struct stat named {};
             if (::fstat(fd, &opened) == 0 && ::fstatat(at, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 sameFile(opened, named)) {
                 error = 0;
