@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,46 @@ TEST(TemporaryFiles, OnlyAbandonedOnesOfTheFormAreRemoved) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(test_support::filesIn(folder.path()), expected);
     EXPECT_EQ(removeAbandonedTemporaryFiles(folder / "missing", ".repatch"), 0u);
+}
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A listing taken before another run put a file under a patch's name: the
+// write does not take the name for free. It leaves a file with the same
+// bytes untouched and replaces one with other bytes whole, and a name that
+// is free after all gets the file.
+TEST(FileOutput, ANameThatAppearsAfterTheListingIsComparedAndReplaced) {
+    test_support::ScratchFolder folder;
+    OutputFolder out;
+    ASSERT_EQ(out.open(folder.path()), "");
+    FolderListing listing;
+    ASSERT_EQ(removeAbandonedTemporaryFiles(out, ".repatch", &listing), 0u);
+    ASSERT_TRUE(listing.known);
+    EXPECT_FALSE(listing.mayHold("Init.repatch"));
+
+    std::ofstream(folder / "Same.repatch") << "these bytes";
+    std::ofstream(folder / "Other.repatch") << "another run's bytes";
+    const auto sameTime = std::filesystem::last_write_time(folder / "Same.repatch") - std::chrono::hours(1);
+    std::filesystem::last_write_time(folder / "Same.repatch", sameTime);
+
+    const FileWriteResult same = writeFileAtomically(out, listing, "Same.repatch", "these bytes");
+    EXPECT_EQ(same.error, "");
+    EXPECT_TRUE(same.unchanged);
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "Same.repatch"), sameTime);
+
+    const FileWriteResult other = writeFileAtomically(out, listing, "Other.repatch", "this run's bytes");
+    EXPECT_EQ(other.error, "");
+    EXPECT_FALSE(other.unchanged);
+    EXPECT_EQ(contentsOf(folder / "Other.repatch"), "this run's bytes");
+
+    const FileWriteResult fresh = writeFileAtomically(out, listing, "Init.repatch", "new bytes");
+    EXPECT_EQ(fresh.error, "");
+    EXPECT_EQ(contentsOf(folder / "Init.repatch"), "new bytes");
+    EXPECT_EQ(test_support::filesIn(folder.path()),
+              (std::vector<std::string>{"Init.repatch", "Other.repatch", "Same.repatch"}));
 }
 
 #ifndef _WIN32
