@@ -25,6 +25,9 @@ public:
     // Files and folders dropped onto the editor (UTF-8 paths); ontoExportRow:
     // onto the export folder's button or strip.
     virtual void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) = 0;
+    // The editor's system window once it is open, null once it closes: the
+    // owner of the commands' message boxes.
+    virtual void setEditorWindow(void* window) = 0;
 
     // Display text 0 (the chosen banks) or 1 (the export folder) of the job
     // into text, which holds kJobTextSize bytes; any other index leaves text

@@ -33,6 +33,8 @@ void ConverterModel::takeDroppedFiles(const std::vector<std::string>& paths, boo
     qvx::takeDroppedFiles(conversionJob, platformServices, paths, ontoExportRow);
 }
 
+void ConverterModel::setEditorWindow(void* window) { platformServices.setMessageOwner(window); }
+
 void ConverterModel::runConversion() {
     if (conversionJob.sourceCount <= 0) return;
     platformServices.showMessage("Started Converting", 0);

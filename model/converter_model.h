@@ -33,6 +33,8 @@ public:
     // The help command: the document that the converter's "Help" setting names.
     void openHelpDocument() override;
     void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) override;
+    // The editor's window owns the message boxes while it is open.
+    void setEditorWindow(void* window) override;
 
     // The finish message of a run: "Finished Converting" and what happened.
     static std::string finishMessage(const RunReport& report, const std::string& exportFolder);

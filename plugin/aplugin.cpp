@@ -33,7 +33,9 @@ float clampedParameter(float value) {
 }  // namespace
 
 APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
-    : AudioEffectX(host, 1, kHostParamCount), converterModel(services ? *services : *qvx::systemPlatformServices()) {
+    : AudioEffectX(host, 1, kHostParamCount),
+      systemServices(services ? nullptr : qvx::makeSystemPlatformServices()),
+      converterModel(services ? *services : *systemServices) {
     isSynth();
     new uEditor(this, &converterModel);  // registers itself as this effect's editor, which deletes it
     setNumInputs(2);
@@ -51,7 +53,11 @@ APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
     setProgram(0);
 }
 
-APlugin::~APlugin() = default;
+APlugin::~APlugin() {
+    // The VST base deletes the editor after this object's members are gone:
+    // an editor still open lets go of its window here, while the model is whole.
+    if (editor && editor->isOpen()) editor->close();
+}
 
 void APlugin::setSampleRate(float) {}
 

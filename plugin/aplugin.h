@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -22,7 +23,7 @@ public:
     static constexpr std::int32_t kEventSlots = 250;
     static constexpr std::int32_t kFreeSlot = -99;  // deltaFrames of a free slot
 
-    // services must outlive the object; null gives the system's own.
+    // services must outlive the object; null gives the system's own, one for this object.
     APlugin(vst::HostCallback host, PlatformServices* services = nullptr);
     ~APlugin() override;
 
@@ -83,6 +84,8 @@ private:
     std::int32_t pendingCount = 0;
     HostProgram hostProgram;
     mutable std::mutex nameMutex;  // the program name is a text: one writer at a time
+    // The system's services, one for each object, when none were given.
+    std::unique_ptr<PlatformServices> systemServices;
     ConverterModel converterModel;
 };
 

@@ -85,7 +85,7 @@ void cleanFileName(char* text) {
     std::memcpy(text, work.data(), kept + 1);
 }
 
-void trimLeadingBlanks(char* text) {
+void trimLeadingUnprintable(char* text) {
     NameBuffer work = copyToBuffer(text);
     const char* start = work.data();
     while (*start != '\0' && static_cast<signed char>(*start) <= 32) ++start;
@@ -98,7 +98,7 @@ std::string programFileName(std::string_view storedName, int programNumber) {
     const std::size_t length = std::min(storedName.size(), kNameBufferSize - 1);
     std::memcpy(work.data(), storedName.data(), length);
     cleanFileName(work.data());
-    trimLeadingBlanks(work.data());
+    trimLeadingUnprintable(work.data());
     std::string name = work.data();
 
     if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; })) {

@@ -32,9 +32,10 @@ std::string directoryPart(std::string_view path);
 // Windows file name cannot hold replaced (":" by "-", the others by a blank).
 void cleanFileName(char* text);
 
-// Removes leading bytes up to 0x20 and from 0x80 on; a text made only of
-// such bytes is left as it is.
-void trimLeadingBlanks(char* text);
+// Removes the leading bytes that are not printable ASCII: blanks and
+// controls (up to 0x20) and every byte from 0x80 on. A text made only of such
+// bytes is left as it is. After cleanFileName only blanks can lead.
+void trimLeadingUnprintable(char* text);
 
 // The file name (without extension) of a program: the stored name cleaned and
 // trimmed, "Program NNN" when nothing visible is left, and a Windows device

@@ -32,6 +32,8 @@ private:
     void finishPressIfReleased();
     void dropped(HDROP drop);
     bool stillAlive(HWND window) const;
+    void startDispatch();
+    void endDispatch();
 
     CFrame& frame;
     HWND window = nullptr;

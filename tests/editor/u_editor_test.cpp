@@ -39,6 +39,7 @@ public:
     void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) override {
         drops.push_back({paths, ontoExportRow});
     }
+    void setEditorWindow(void* window) override { services.setMessageOwner(window); }
 
     qvx::ConversionJob conversionJob;
     int conversions = 0;

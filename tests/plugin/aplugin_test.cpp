@@ -318,6 +318,17 @@ TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
     editor->close();
 }
 
+// A host may delete the effect with its editor still open: the editor lets
+// go of its window while the model and the system's services it was given
+// are still there (the sanitizer build sees any use of them after they went).
+TEST_F(APluginTest, DeletedWithItsEditorOpenItsEditorClosesFirst) {
+    auto withSystemServices = std::make_unique<APlugin>(recordingHost);
+    AEffEditor* editor = withSystemServices->getEditor();
+    ASSERT_TRUE(editor->open(nullptr));
+    ASSERT_TRUE(editor->isOpen());
+    withSystemServices.reset();
+}
+
 TEST_F(APluginTest, DisplayTexts) {
     char text[256] = "untouched";
     qvx::copyBounded(plugin->model().job().folderText, "D:\\Out");

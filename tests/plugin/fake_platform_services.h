@@ -18,8 +18,10 @@ public:
     int showMessage(const char* text, unsigned flags) override {
         messages.push_back(text);
         messageFlags.push_back(flags);
+        messageOwners.push_back(messageOwner);
         return 2;
     }
+    void setMessageOwner(void* window) override { messageOwner = window; }
     std::string readSynthSetting(const char* name, std::size_t maxCharacters) override {
         return read(synthSettings, name, maxCharacters);
     }
@@ -61,6 +63,8 @@ public:
 
     std::vector<std::string> messages;
     std::vector<unsigned> messageFlags;
+    std::vector<void*> messageOwners;  // the owner of each box
+    void* messageOwner = nullptr;
     std::map<std::string, std::string> synthSettings;
     std::map<std::string, std::string> converterSettings;
     std::string moduleFolderAnswer;

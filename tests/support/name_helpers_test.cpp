@@ -49,12 +49,12 @@ TEST(NameHelpers, CleanFileName) {
     for (const TextCase& c : cases) EXPECT_EQ(applied(cleanFileName, c.input), c.expected) << c.input;
 }
 
-TEST(NameHelpers, TrimLeadingBlanks) {
+TEST(NameHelpers, TrimLeadingUnprintable) {
     const TextCase cases[] = {
         {"   Bass  ", "Bass  "}, {"   ", "   "},     {"", ""},
         {"\t\x01 X", "X"},       {"\x80\xFFY", "Y"},  // bytes from 0x80 count as blanks
     };
-    for (const TextCase& c : cases) EXPECT_EQ(applied(trimLeadingBlanks, c.input), c.expected) << c.input;
+    for (const TextCase& c : cases) EXPECT_EQ(applied(trimLeadingUnprintable, c.input), c.expected) << c.input;
 }
 
 TEST(NameHelpers, ProgramFileName) {

@@ -11,6 +11,8 @@ const rows = [];  // in input order; skipped files too, which are no inputs
 const rowsById = new Map();
 const rowsByIdentity = new Map();
 let nextId = 1;
+let nextArchiveId = 1;
+const archiveListings = new Map();  // id -> the promise's resolve, until the worker answers
 let busy = false;
 let productIdValid = true;
 let productIdRule = "";
@@ -35,6 +37,14 @@ function stemOf(name) {
 function isSourceFile(name) {
     const extension = extensionOf(name);
     return extension === ".fxb" || extension === ".fxp";
+}
+
+function isArchiveFile(name) {
+    return extensionOf(name) === ".zip";
+}
+
+function baseNameOf(path) {
+    return path.slice(path.lastIndexOf("/") + 1);
 }
 
 // The same file chosen twice is known by its place, size and time.
@@ -108,26 +118,65 @@ function filesOfInput(input) {
     return Array.from(input.files, (file) => ({ file, path: file.webkitRelativePath || file.name }));
 }
 
-function addFiles(found) {
-    if (found.length === 0) return;
+// The worker's listing of a zip: {id, refusal} or {id, sources, leftOut}.
+function listArchive(file) {
+    const id = nextArchiveId++;
+    return new Promise((resolve) => {
+        archiveListings.set(id, resolve);
+        worker.postMessage({ type: "list-archive", id, file });
+    });
+}
+
+// A zip chosen or dropped (not one inside a dropped folder, which
+// `qvxconvert -r` does not open either) stands for its banks and program
+// files at every depth; its other entries are skipped, each with its reason.
+async function openArchives(found) {
+    const opened = [];
+    for (const item of found) {
+        if (!isArchiveFile(item.file.name) || item.path.includes("/")) {
+            opened.push(item);
+            continue;
+        }
+        const listing = await listArchive(item.file);
+        if (listing.refusal) {
+            opened.push({ ...item, refusal: listing.refusal });
+            continue;
+        }
+        const inside = (name) => ({ file: item.file, path: `${item.path}/${name}`, entry: name });
+        for (const name of listing.sources) opened.push({ ...inside(name), archiveId: listing.id });
+        for (const { name, reason } of listing.leftOut) opened.push({ ...inside(name), skipped: reason });
+    }
+    return opened;
+}
+
+async function addFiles(chosen) {
+    if (chosen.length === 0) return;
     if (busy) {
         setStatus("Files can be added when the conversion has ended.");
         return;
     }
-    const taken = found.filter((entry) => isSourceFile(entry.file.name));
+    const found = await openArchives(chosen);
+    const isInput = (item) => !item.skipped && (item.refusal || item.entry || isSourceFile(item.file.name));
+    const taken = found.filter(isInput);
     // As the command line takes a folder's files: "bank 2" before "bank 10".
     taken.sort((a, b) => comparePathsNaturally(a.path, b.path));
     const toName = [];
-    for (const { file, path } of taken) {
+    for (const { file, path, entry, archiveId, refusal } of taken) {
+        const name = baseNameOf(path);
+        if (refusal) {
+            addRow({ file, path, name, status: "refused", refusal });
+            continue;
+        }
         const identity = identityOf(path, file);
         const first = rowsByIdentity.get(identity);
-        const row = addRow({ file, path, identity, status: first ? "duplicate" : "reading", duplicateOf: first });
+        const row = addRow({ file, path, name, entry, archiveId, identity, status: first ? "duplicate" : "reading",
+            duplicateOf: first });
         if (first) continue;
         rowsByIdentity.set(identity, row);
-        toName.push({ id: row.id, file, name: file.name });
+        toName.push({ id: row.id, file, name, entry, archiveId });
     }
-    for (const { file, path } of found) {
-        if (!isSourceFile(file.name)) addRow({ file, path, status: "skipped" });
+    for (const item of found) {
+        if (!isInput(item)) addRow({ file: item.file, path: item.path, status: "skipped", skipReason: item.skipped });
     }
     if (toName.length) worker.postMessage({ type: "name", items: toName });
     refresh();
@@ -159,7 +208,7 @@ function statusText(row) {
         case "converted": return "converted";
         case "duplicate": return `duplicate of row ${row.duplicateOf.number}: converted once`;
         case "refused": return `refused: ${row.refusal}`;
-        case "skipped": return "skipped: not a .fxb or .fxp file";
+        case "skipped": return `skipped: ${row.skipReason || "not a .fxb or .fxp file"}`;
         default: return row.status;
     }
 }
@@ -291,7 +340,7 @@ function setStatus(text) {
 }
 
 function zipName(converted) {
-    return converted.length === 1 ? `${stemOf(converted[0].file.name)}.zip` : kZipName;
+    return converted.length === 1 ? `${stemOf(converted[0].name)}.zip` : kZipName;
 }
 
 function megabytes(bytes) {
@@ -313,7 +362,9 @@ function startConversion(directory) {
     refresh();
     worker.postMessage({
         type: "convert",
-        items: inputs.map((row) => ({ id: row.id, file: row.file, name: row.file.name })),
+        items: inputs.map((row) => ({
+            id: row.id, file: row.file, name: row.name, entry: row.entry, archiveId: row.archiveId,
+        })),
         perBank: elements.perBank.checked,
         productId: elements.productId.value,
         directory,
@@ -437,6 +488,12 @@ worker.onmessage = (event) => {
             if (!rows.some((other) => other.status === "reading")) setStatus(`Read: ${summary()}.`);
             break;
         }
+        case "archive-listed": {
+            const resolve = archiveListings.get(message.id);
+            archiveListings.delete(message.id);
+            if (resolve) resolve(message);
+            break;
+        }
         case "product-id":
             onProductId(message);
             break;
@@ -454,6 +511,32 @@ worker.onmessage = (event) => {
             break;
     }
 };
+
+// ---- The installed app
+
+// Served (not opened from disk), the page keeps its files in a service
+// worker's cache, so that it works offline after one visit; a new page on
+// the server replaces them, and an open page says so.
+function registerServiceWorker() {
+    if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+    const hadController = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+        if (hadController && !busy) setStatus("A new version of the page is ready: reload it to use it.");
+    });
+    navigator.serviceWorker.register("sw.js").catch((error) => {
+        console.warn(`The page will not work offline: ${error.message}`);
+    });
+}
+
+// Installed, the page opens the banks, programs and zips that the system
+// hands it, as if they were chosen.
+function takeLaunchedFiles() {
+    if (!("launchQueue" in window)) return;
+    window.launchQueue.setConsumer(async (launch) => {
+        const files = await Promise.all(launch.files.map((handle) => handle.getFile()));
+        await addFiles(files.map((file) => ({ file, path: file.name })));
+    });
+}
 
 function setUp() {
     for (const id of [
@@ -501,6 +584,8 @@ function setUp() {
     elements.cancel.addEventListener("click", () => worker.postMessage({ type: "cancel" }));
     worker.postMessage({ type: "start" });
     refresh();
+    registerServiceWorker();
+    takeLaunchedFiles();
 }
 
 setUp();
