@@ -17,6 +17,7 @@
 #include "conversion/patch_naming.h"
 #include "conversion/patch_placement.h"
 #include "conversion/program_conversion.h"
+#include "conversion/program_outcome.h"
 #include "conversion/repatch_writer.h"
 #include "conversion/run_synchronisation.h"
 #include "conversion/version_migration.h"
@@ -201,15 +202,10 @@ private:
         outcome.programs.resize(programs.size());
         for (std::size_t g = 0; g < programs.size(); ++g) {
             ProgramOutcome& program = outcome.programs[g];
-            program.number = static_cast<int>(g + 1);
-            program.storedName = programs[g].record.name.data();
-            program.savedVersion = programs[g].savedVersion;
+            describeProgram(program, programs[g], g);
             program.file = named.folder / pathFromUtf8(names.patchFiles[g]);
-            if (options_.skipIdentical)
-                if (const std::filesystem::path* first = firstOfText_.earlier(named.texts[g], program.file)) {
-                    program.state = PatchState::Identical;
-                    program.sameAs = *first;
-                }
+            if (options_.skipIdentical && takenByEarlierText(firstOfText_, named.texts[g], program.file, program))
+                program.state = PatchState::Identical;
         }
     }
 
