@@ -43,34 +43,50 @@ run_tests() {
     ctest --preset "$1" -j "$jobs" --timeout 300 --rerun-failed
 }
 
-for preset in native wasm sanitize fuzz mingw-i686 mingw-x86_64; do
-    if [ "$preset" = fuzz ]; then
-        echo "== fuzz"
-        ./scripts/fuzz.sh 60
-        continue
-    fi
-    if [ "$preset" = wasm ]; then
-        # The page is compared with the native build's qvxconvert.
-        echo "== wasm"
-        ./scripts/web.sh
-        ctest --preset wasm -j "$jobs" --timeout 300
-        continue
-    fi
-    echo "== $preset"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
-    case "$preset" in
-        mingw-*)
-            # Make the Wine prefix once, before tests start Wine side by side.
-            ./scripts/wine-run wineboot --init >/dev/null 2>&1 || true
-            run_tests "$preset" gui
-            ;;
-        *) run_tests "$preset" ;;
-    esac
-    if [ "$preset" = native ]; then
-        # Installs into the system and removes again: not a CTest test, so
-        # that it never runs beside another.
-        echo "== Debian package"
-        bash tests/cli/deb_package.sh build/native
-    fi
-done
+# build_preset PRESET: configures and builds it.
+build_preset() {
+    echo "== $1"
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j "$jobs"
+}
+
+# The native build, its tests, and the .deb, which installs into the system
+# and is removed again: not a CTest test, so that it never runs beside another.
+native_step() {
+    build_preset native
+    run_tests native
+    echo "== Debian package"
+    bash tests/cli/deb_package.sh build/native
+}
+
+# The page, compared with the native build's qvxconvert: so after native.
+web_step() {
+    echo "== wasm"
+    ./scripts/web.sh
+    ctest --preset wasm -j "$jobs" --timeout 300
+}
+
+sanitizer_step() {
+    build_preset sanitize
+    run_tests sanitize
+}
+
+fuzzing_step() {
+    echo "== fuzz"
+    ./scripts/fuzz.sh 60
+}
+
+# One Windows build under Wine; only its GUI tests may get a second run.
+windows_step() {
+    build_preset "$1"
+    # Make the Wine prefix once, before tests start Wine side by side.
+    ./scripts/wine-run wineboot --init >/dev/null 2>&1 || true
+    run_tests "$1" gui
+}
+
+native_step
+web_step
+sanitizer_step
+fuzzing_step
+windows_step mingw-i686
+windows_step mingw-x86_64
