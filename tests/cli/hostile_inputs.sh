@@ -34,11 +34,7 @@ chmod 644 demo.fxb
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
 
-failures=0
-fail() {
-    echo "FAIL [$case_name]: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 
 # The state of everything in the sandbox except the export folder (and the
 # times of folders, which change when the export folder is made).
@@ -270,12 +266,8 @@ run_case "a bank that says 64 programs of 10 parameters" 0 \
 expect_patches out-other 128
 grep -q "^1 bank, 128 patches written to out-other$" stdout.txt || fail "summary: $(cat stdout.txt)"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures"
-    exit 1
-fi
-if [ "$full_disk_cases" -eq 0 ]; then
+if [ "$failures" -eq 0 ] && [ "$full_disk_cases" -eq 0 ]; then
     echo "SKIP: every case but the full disk passed; no way to fill a disk here (no preload library, no mount)"
     exit 77
 fi
-echo "all hostile inputs handled"
+finish "all hostile inputs handled"

@@ -43,7 +43,10 @@ drive_c="$WINEPREFIX/drive_c"
 # into the dialogs, they must reach the plug-in and its run whole.
 export_folder_name="export Ünï Жук 出力 🎛"
 export_folder="$drive_c/$export_folder_name"
-bank_folder="$workdir/Banks Jörg Дмитрий 音色 🎹"
+# On drive C: too, so that the bank's path, which the first strip shows whole
+# below 100 characters, is as short wherever the build folder lies.
+bank_folder_name="Banks Jörg Дмитрий 音色 🎹"
+bank_folder="$drive_c/$bank_folder_name"
 # Wine takes file names and typed text in the locale's charset: UTF-8.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 host_class='^editor_window_host\.exe$'
@@ -75,13 +78,14 @@ x_session_start 1024x768
 
 # The first Wine program also creates the prefix.
 bank="$bank_folder/demo.fxb"
-# make_demo_bank takes plain names only: the bank moves in afterwards.
-mkdir -p "$bank_folder"
-timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" && mv "$workdir/demo.fxb" "$bank" ||
-    fail "make_demo_bank did not write $bank"
-timeout 120 "$wine_run" "$qvxconvert" -q -o "$workdir/expected" "$bank" || fail "qvxconvert did not convert $bank"
-[ "$(count_patches "$workdir/expected")" -eq 128 ] || fail "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
-[ "$(count_patches "$drive_c")" -eq 0 ] || fail "drive_c of the new prefix already holds patch files"
+# make_demo_bank takes plain names only: the bank moves in afterwards, once
+# the prefix and its drive C: are there.
+timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" && mkdir -p "$bank_folder" &&
+    mv "$workdir/demo.fxb" "$bank" ||
+    give_up "make_demo_bank did not write $bank"
+timeout 120 "$wine_run" "$qvxconvert" -q -o "$workdir/expected" "$bank" || give_up "qvxconvert did not convert $bank"
+[ "$(count_patches "$workdir/expected")" -eq 128 ] || give_up "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
+[ "$(count_patches "$drive_c")" -eq 0 ] || give_up "drive_c of the new prefix already holds patch files"
 mkdir "$export_folder"
 note "bank and reference patches written"
 
@@ -100,22 +104,22 @@ choose_export_folder "$export_folder_name"
 note "export folder C:\\$export_folder_name chosen in the folder dialog"
 
 click_in "$editor" 39 110  # SET ORIGINAL FILES
-bank_for_windows="Z:$(printf '%s' "$bank" | tr / '\\')"
+bank_for_windows="C:\\$bank_folder_name\\demo.fxb"
 choose_bank "$bank_for_windows"
 note "bank $bank_for_windows chosen in the open-file dialog"
 
 click_in "$editor" 39 310  # CONVERT
 wait_until 20 "\"Started Converting\" message box" editor_message_box none
 started_box=$found
-[ "$(count_patches "$export_folder")" -eq 0 ] || fail "patch files were written before \"Started Converting\" was confirmed"
+[ "$(count_patches "$export_folder")" -eq 0 ] || give_up "patch files were written before \"Started Converting\" was confirmed"
 press_keys "$started_box" key Return
 note "\"Started Converting\" confirmed"
 
 wait_until 120 "finish message box" editor_message_box "$started_box"
 finished_box=$found
 written=$(count_patches "$export_folder")
-[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in the export folder, not 128"
-[ "$(count_patches "$drive_c")" -eq 0 ] || fail "patch files went to C:\\, not to the chosen export folder"
+[ "$written" -eq 128 ] || give_up "the finish message came with $written patch files in the export folder, not 128"
+[ "$(count_patches "$drive_c")" -eq 0 ] || give_up "patch files went to C:\\, not to the chosen export folder"
 press_keys "$finished_box" key Return
 wait_until 15 "end of the finish message box" message_box_gone "$finished_box"
 note "finish message confirmed"
@@ -127,7 +131,7 @@ note "editor picture still matches the golden render"
 
 for expected in "$workdir/expected"/*.repatch; do
     name=$(basename "$expected")
-    cmp -s "$expected" "$export_folder/$name" || fail "$name differs from what qvxconvert writes (or is missing)"
+    cmp -s "$expected" "$export_folder/$name" || give_up "$name differs from what qvxconvert writes (or is missing)"
 done
 note "the 128 patch files equal qvxconvert's"
 

@@ -4,7 +4,8 @@
 # dialog_field TITLE CONTROL_ID, which prints the text of a dialog's field
 # (dialog_field_probe.exe under the caller's Wine).
 #
-# Every wait is bounded: a window that never comes fails the test with a
+# Every wait is bounded: a window that never comes gives the test up
+# (give_up, from test_preamble.sh, which the caller sources first) with a
 # screenshot of the whole screen in $workdir/failure.png.
 
 x_session_started=$(date +%s)
@@ -18,17 +19,17 @@ note() {
     printf "[%d s] %s\n" "$(($(date +%s) - x_session_started))" "$*"
 }
 
-fail() {
+# What a window test leaves when it gives up: the screen and its logs.
+x_session_record_failure() {
     x_session_failed=yes
-    printf "FAILED: %s\n" "$*" >&2
     if [ -n "${DISPLAY:-}" ] && timeout 10 import -window root "$workdir/failure.png" 2>/dev/null; then
         printf "the screen: %s\n" "$workdir/failure.png" >&2
     fi
     for log in "$workdir"/*.log; do
         if [ -s "$log" ]; then sed "s/^/$(basename "$log" .log): /" "$log" | tail -n 40 >&2; fi
     done
-    exit 1
 }
+give_up_hook=x_session_record_failure
 
 x_session_cleanup() {
     status=$?
@@ -50,7 +51,7 @@ wait_until() {
     shift 2
     deadline=$(($(date +%s) + limit))
     until "$@"; do
-        [ "$(date +%s)" -lt "$deadline" ] || fail "no $what within $limit s"
+        [ "$(date +%s)" -lt "$deadline" ] || give_up "no $what within $limit s"
         sleep 0.2
     done
 }
@@ -62,7 +63,7 @@ wait_for_end() {
     wait_until "$1" "end of $2" process_ended "$3"
     end_status=0
     wait "$3" || end_status=$?
-    [ "$end_status" -eq 0 ] || fail "$2 ended with status $end_status"
+    [ "$end_status" -eq 0 ] || give_up "$2 ended with status $end_status"
 }
 
 # x_session_start WIDTHxHEIGHT: a display of our own; Xvfb picks a free
@@ -105,9 +106,9 @@ find_message_box() {
 
 # Keys go to the X focus, which no window manager moves here.
 press_keys() {
-    timeout 5 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    timeout 5 xdotool windowfocus --sync "$1" || give_up "cannot focus window $1"
     shift
-    timeout 20 xdotool "$@" || fail "xdotool $* failed"
+    timeout 20 xdotool "$@" || give_up "xdotool $* failed"
 }
 
 # type_text WINDOW TEXT [DELAY]: types TEXT, any Unicode character included,
@@ -116,9 +117,9 @@ type_text() {
     press_keys "$1" type --delay "${3:-20}" -- "$2"
 }
 
-click_at() { timeout 5 xdotool mousemove "$1" "$2" click 1 || fail "cannot click at $1, $2"; }
+click_at() { timeout 5 xdotool mousemove "$1" "$2" click 1 || give_up "cannot click at $1, $2"; }
 # click_in WINDOW X Y: a click at X, Y inside WINDOW.
-click_in() { timeout 5 xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "cannot click at $2, $3"; }
+click_in() { timeout 5 xdotool mousemove --window "$1" "$2" "$3" click 1 || give_up "cannot click at $2, $3"; }
 
 count_patches() { find "$1" -maxdepth 1 -type f -name '*.repatch' | wc -l; }
 
@@ -166,7 +167,7 @@ choose_bank() {
         type_text "$dialog" "$1" "$delay"
         if wait_for_field 20 "Select Files" "$file_name_field" "$1"; then break; fi
         note "typed into the open-file dialog ($delay ms from key to key): \"$field_text\""
-        [ "$delay" -lt 300 ] || fail "the open-file dialog's file name is \"$field_text\", not \"$1\", typed 4 times"
+        [ "$delay" -lt 300 ] || give_up "the open-file dialog's file name is \"$field_text\", not \"$1\", typed 4 times"
         # Empties the field: its text selected from the end to the start.
         press_keys "$dialog" key End shift+Home BackSpace
     done

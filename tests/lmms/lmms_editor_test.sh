@@ -124,15 +124,15 @@ EOF
 x_session_start 1600x1200
 
 cd "$workdir"
-timeout 120 wineboot -i >wineboot.log 2>&1 || fail "making the Wine prefix failed or timed out"
+timeout 120 wineboot -i >wineboot.log 2>&1 || give_up "making the Wine prefix failed or timed out"
 mkdir -p "$bank_folder" "$export_folder"
 bank="$bank_folder/demo.fxb"
 # make_demo_bank takes plain names only: the bank moves in afterwards.
 timeout 60 wine "$make_demo_bank" "$drive_c/demo.fxb" >/dev/null 2>&1 && mv "$drive_c/demo.fxb" "$bank" ||
-    fail "make_demo_bank did not write $bank"
+    give_up "make_demo_bank did not write $bank"
 timeout 60 wine "$qvxconvert" -q -o "$workdir/expected" "$bank" >qvxconvert.log 2>&1 ||
-    fail "qvxconvert did not convert $bank: $(cat qvxconvert.log)"
-[ "$(count_patches "$workdir/expected")" -eq 128 ] || fail "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
+    give_up "qvxconvert did not convert $bank: $(cat qvxconvert.log)"
+[ "$(count_patches "$workdir/expected")" -eq 128 ] || give_up "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
 note "Wine prefix, bank and reference patches ready"
 
 # LMMS makes itself a real-time process where it may and then busy-waits
@@ -201,19 +201,19 @@ editor_click 39 310 # CONVERT
 server_class='^remotevstplugin\.exe$'
 wait_until 20 "\"Started Converting\" message box" find_message_box "$server_class" none
 started_box=$found
-[ "$(count_patches "$export_folder")" -eq 0 ] || fail "patch files were written before \"Started Converting\" was confirmed"
+[ "$(count_patches "$export_folder")" -eq 0 ] || give_up "patch files were written before \"Started Converting\" was confirmed"
 press_keys "$started_box" key Return
 wait_until 90 "finish message box" find_message_box "$server_class" "$started_box"
 finished_box=$found
 written=$(count_patches "$export_folder")
-[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in the export folder, not 128"
+[ "$written" -eq 128 ] || give_up "the finish message came with $written patch files in the export folder, not 128"
 press_keys "$finished_box" key Return
 wait_until 15 "end of the finish message box" window_gone_by_id "$finished_box"
 note "converted between the two message boxes"
 
 for expected in "$workdir/expected"/*.repatch; do
     name=$(basename "$expected")
-    cmp -s "$expected" "$export_folder/$name" || fail "$name differs from what qvxconvert writes (or is missing)"
+    cmp -s "$expected" "$export_folder/$name" || give_up "$name differs from what qvxconvert writes (or is missing)"
 done
 note "the 128 patch files equal qvxconvert's"
 
