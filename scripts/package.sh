@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake --preset mingw-i686 >/dev/null
 cmake --build --preset mingw-i686 --target QVX_RE_Converter -j "$jobs"
-# The web page (build/web/) goes into the zip too.
+# The web page goes into the zip too.
 ./scripts/web.sh >/dev/null
+# The 32-bit module and the page, installed where the 64-bit build takes them.
+./scripts/install-release-parts.sh
 cmake --preset mingw-x86_64 >/dev/null
 cmake --build --preset mingw-x86_64 --target package -j "$jobs"
 cmake --build --preset mingw-x86_64 --target installer -j "$jobs"

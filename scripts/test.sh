@@ -76,9 +76,12 @@ fuzzing_step() {
     ./scripts/fuzz.sh 60
 }
 
-# One Windows build under Wine; only its GUI tests may get a second run.
+# One Windows build under Wine; only its GUI tests may get a second run. The
+# 64-bit build's release tests take the 32-bit module and the page from
+# their installs, so the 32-bit step comes first.
 windows_step() {
     build_preset "$1"
+    if [ "$1" = mingw-x86_64 ]; then ./scripts/install-release-parts.sh; fi
     # Make the Wine prefix once, before tests start Wine side by side.
     ./scripts/wine-run wineboot --init >/dev/null 2>&1 || true
     run_tests "$1" gui
