@@ -32,7 +32,8 @@ int writeAll(int fd, std::string_view contents) {
 
 std::string writeReportFile(const std::filesystem::path& file, std::string_view document) {
     struct stat named {};
-    if (::lstat(file.c_str(), &named) != 0 || S_ISREG(named.st_mode)) return writeFileAtomically(file, document).error;
+    if (::lstat(file.c_str(), &named) != 0 || S_ISREG(named.st_mode))
+        return writeFileAtomically(file, document).reason();
 
     // A link is followed (and its missing target made), as ">" does; a FIFO
     // waits for its reader.

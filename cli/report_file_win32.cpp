@@ -25,12 +25,12 @@ std::string systemReason(const char* what, DWORD error) {
 std::string writeReportFile(const std::filesystem::path& file, std::string_view document) {
     const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return writeFileAtomically(file, document).error;
+    if (handle == INVALID_HANDLE_VALUE) return writeFileAtomically(file, document).reason();
     const DWORD attributes = GetFileAttributesW(file.c_str());
     const bool onDisk = GetFileType(handle) == FILE_TYPE_DISK;
     if (onDisk && (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
         CloseHandle(handle);
-        return writeFileAtomically(file, document).error;
+        return writeFileAtomically(file, document).reason();
     }
     std::string reason;
     if (onDisk && !SetEndOfFile(handle)) reason = systemReason("cannot write file", GetLastError());

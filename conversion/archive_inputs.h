@@ -44,8 +44,9 @@ struct ArchiveListing {
 // stays a source, refused when it is read.
 ArchiveListing listArchive(ZipArchive& archive);
 
-// At most a bank's bytes of a source entry, parsed; the reason on refusal.
-std::string readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceFile& out);
+// At most a bank's bytes of a source entry, parsed; a failure says why it is
+// refused.
+StepResult readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceFile& out);
 
 // The archive file at path, listed as listArchive does.
 ArchiveListing listArchiveFile(const std::filesystem::path& archive);
@@ -62,7 +63,7 @@ struct ArchiveEntryInput {
 std::optional<ArchiveEntryInput> archiveEntryOf(const std::filesystem::path& path);
 
 // Reads and parses an input: a file, or an archive entry by its path as
-// archiveEntryPath gives it. The reason names what went wrong.
-std::string readSourceInput(const std::filesystem::path& path, SourceFile& out);
+// archiveEntryPath gives it. A failure names what went wrong.
+StepResult readSourceInput(const std::filesystem::path& path, SourceFile& out);
 
 }  // namespace qvx

@@ -1,5 +1,6 @@
 #include "support/folder_creation.h"
 
+#include <string>
 #include <system_error>
 
 #include "support/utf8_text.h"
@@ -31,13 +32,13 @@ std::string obstacleIn(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::string createFolders(const std::filesystem::path& folder) {
+StepResult createFolders(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!error && std::filesystem::is_directory(folder, error)) return {};
     std::string obstacle = obstacleIn(folder);
-    if (!obstacle.empty()) return obstacle;
-    return error ? error.message() : "not a folder";
+    if (!obstacle.empty()) return StepResult::failed(std::move(obstacle));
+    return StepResult::failed(error ? error.message() : "not a folder");
 }
 
 }  // namespace qvx
