@@ -24,6 +24,6 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
+[[nodiscard]] std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 
 }  // namespace qvx
