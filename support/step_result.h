@@ -5,9 +5,10 @@
 
 namespace qvx {
 
-// What a step that can fail returns: done, or why not. Default-made it is
-// done; failed() carries the reason as the user is to read it (a step that
-// fails always says why, so an empty reason is never a failure).
+// What a step that can fail returns: done, or why not. Made by default it is
+// done; failed() carries the reason in the words the user reads. A failure
+// is never without a reason (an empty one is given as "failed"), so that it
+// cannot pass for done.
 class [[nodiscard]] StepResult {
 public:
     StepResult() = default;
