@@ -231,16 +231,16 @@ StepResult writeThroughTemporary(const OutputFolder& folder, const std::filesyst
     int lockHolder = -1;
     const int closeError = closeKeepingLock(fd, lockHolder);
     if (error == 0) error = closeError;
-    StepResult reason;
+    StepResult written;
     if (error != 0) {
         ::unlinkat(folder.descriptor(), temporary.c_str(), 0);
-        reason = StepResult::failed(errnoReason("cannot write file", error));
+        written = StepResult::failed(errnoReason("cannot write file", error));
     } else {
-        reason = renameIntoPlace(folder.descriptor(), temporary.c_str(), name.c_str());
+        written = renameIntoPlace(folder.descriptor(), temporary.c_str(), name.c_str());
     }
     scope.unnamed();
     releaseLock(lockHolder);
-    return reason;
+    return written;
 }
 
 #ifdef O_TMPFILE
