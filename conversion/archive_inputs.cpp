@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "support/name_helpers.h"
+#include "support/natural_order.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
 

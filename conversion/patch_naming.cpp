@@ -1,6 +1,7 @@
 #include "conversion/patch_naming.h"
 
 #include "conversion/repatch_writer.h"
+#include "support/patch_file_names.h"
 
 namespace qvx {
 

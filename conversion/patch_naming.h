@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "conversion/bank_reader.h"
-#include "support/name_helpers.h"
+#include "support/unique_names.h"
 
 namespace qvx {
 

@@ -1,6 +1,6 @@
 #include "conversion/program_record.h"
 
-#include "support/name_helpers.h"
+#include "support/file_name_cleaning.h"
 
 namespace qvx {
 

@@ -6,7 +6,7 @@
 #include "model/archive_choice.h"
 #include "model/folder_selection.h"
 #include "model/source_selection.h"
-#include "support/name_helpers.h"
+#include "support/path_parts.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
 

@@ -4,7 +4,7 @@
 
 #include "model/archive_choice.h"
 #include "support/bounded_copy.h"
-#include "support/name_helpers.h"
+#include "support/path_parts.h"
 #include "support/utf8_text.h"
 
 namespace qvx {

@@ -7,7 +7,8 @@
 #include <windows.h>
 #endif
 
-#include "support/name_helpers.h"
+#include "support/ascii_text.h"
+#include "support/natural_order.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
@@ -23,9 +24,7 @@ std::string lowerExtension(const fs::path& path) {
         const std::string name = utf8FromPath(path.filename());
         if (name.size() > 1 && name[0] == '.' && name.find('.', 1) == std::string::npos) extension = name;
     }
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension;
+    return asciiLower(extension);
 }
 
 #ifdef _WIN32

@@ -20,7 +20,7 @@
 #include "conversion/memory_conversion.h"
 #include "conversion/number_text.h"
 #include "conversion/product_id.h"
-#include "support/name_helpers.h"
+#include "support/natural_order.h"
 #include "web/patch_archive.h"
 
 namespace qvx::web {

@@ -128,7 +128,6 @@ run --per-bank -o out
 check "$(cat stdout.txt)" "$count banks, $((count * 128)) patches up to date in out" "a second run finds its files"
 check "$(folders_in out)" "$(sorted_folders)" "the bank folders after the second run"
 
-[ "$failures" -eq 0 ] || exit 1
 # Some 300 MB of patches: kept only when a check failed.
-cd / && rm -rf "$workdir"
-echo "Bank folders in any script, none that a case-insensitive file system would merge"
+if [ "$failures" -eq 0 ]; then cd / && rm -rf "$workdir"; fi
+finish "Bank folders in any script, none that a case-insensitive file system would merge"

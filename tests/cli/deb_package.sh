@@ -27,11 +27,7 @@ rm -f "$deb"
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log"; echo "FAIL: cpack failed"; exit 1; }
 [ -f "$deb" ] || { echo "FAIL: cpack made no $deb"; exit 1; }
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 
 echo "-- lintian"
 # Informational tags are shown but pass; errors and warnings fail.
@@ -83,8 +79,4 @@ apt_get purge qvxconvert >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "t
 [ -s "$work/files.txt" ] || fail "dpkg listed no files of the package"
 while read -r path; do [ ! -e "$path" ] || fail "$path is left after removal"; done <"$work/files.txt"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures"
-    exit 1
-fi
-echo "the package installs, converts and removes cleanly"
+finish "the package installs, converts and removes cleanly"

@@ -25,11 +25,7 @@ rm -rf "$3" && mkdir -p "$3" && cd "$3" || exit 1
 $emulator "$make_demo" demo.fxb >/dev/null || exit 1
 $emulator "$make_demo" --library 12 library >/dev/null || exit 1
 
-failures=0
-fail() {
-    echo "FAIL [$case_name]: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 # Windows programs end their lines with CR LF: the checks see LF.
 run() {
     $emulator "$convert" "$@" >stdout.raw 2>stderr.raw && status=0 || status=$?
@@ -173,5 +169,4 @@ done
 [ -z "$(find out-both -name '.*')" ] || fail "left behind: $(find out-both -name '.*' | head -3)"
 expect_outside_unchanged out-both
 
-[ "$failures" -eq 0 ] && echo "all export folder cases passed"
-exit $((failures > 0))
+finish "all export folder cases passed"

@@ -13,11 +13,7 @@ cp demo.fxb tree/sub/a.fxb && cp demo.fxb elsewhere/b.fxb
 ln -s ../elsewhere tree/linked
 ln -s tree tree-link
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 status=0
 $emulator "$convert" -l -r tree >listing.txt 2>stderr.txt || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
@@ -30,8 +26,4 @@ $emulator "$convert" -l -r tree-link >listing.txt 2>stderr.txt || status=$?
 [ "$status" -eq 0 ] || fail "through a link given as the argument: exit status $status"
 [ "$(grep -c '^tree-link\\sub\\a\.fxb	' listing.txt)" -eq 128 ] || fail "through a link given as the argument: $(head -3 listing.txt)"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures"
-    exit 1
-fi
-echo "links to folders left out and named"
+finish "links to folders left out and named"

@@ -4,11 +4,16 @@
 # touched, the good bank beside the hostile input still converted, and the
 # exit status the case calls for.
 #
-# hostile_inputs.sh QVXCONVERT MAKE_DEMO_BANK MAKE_FUZZ_CORPUS
+# hostile_inputs.sh QVXCONVERT MAKE_DEMO_BANK MAKE_FUZZ_CORPUS [FULL_DISK_PRELOAD]
+# FULL_DISK_PRELOAD, a library for LD_PRELOAD that fills the disk after a
+# number of bytes, lets the full-disk case run without root; a real small
+# file system is used too where the test may mount one. With neither, the
+# test ends with status 77, skipped.
 set -u
 convert="$1"
 make_demo="$2"
 make_corpus="$3"
+full_disk_preload="${4:-}"
 
 sandbox="$(mktemp -d /tmp/qvx-hostile.XXXXXX)"
 chmod 755 "$sandbox"
@@ -29,11 +34,7 @@ chmod 644 demo.fxb
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
 
-failures=0
-fail() {
-    echo "FAIL [$case_name]: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 
 # The state of everything in the sandbox except the export folder (and the
 # times of folders, which change when the export folder is made).
@@ -41,13 +42,19 @@ snapshot() {
     find "$sandbox" -path "$1" -prune -o -type d -printf '%P d %m\n' -o -printf '%P %y %s %m %T@\n' | sort
 }
 
-# run_case NAME STATUS STDERR_REGEX EXPORT_FOLDER [--as-user] -- ARGS...
+# run_case NAME STATUS STDERR_REGEX EXPORT_FOLDER [--as-user | --full-after BYTES] -- ARGS...
 # STDERR_REGEX is matched against all of stderr as one line; "" wants it empty.
 run_case() {
     case_name="$1" expect_status="$2" expect_stderr="$3" out="$4"
     shift 4
     local runner=()
     if [ "$1" = "--as-user" ]; then runner=("${as_user[@]}"); shift; fi
+    if [ "$1" = "--full-after" ]; then
+        # The sanitizers' runtime would insist on coming first.
+        runner=(env "LD_PRELOAD=$full_disk_preload" "QVX_FULL_AFTER_BYTES=$2"
+                "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+        shift 2
+    fi
     shift  # --
     local before
     before="$(snapshot "$sandbox/$out")"
@@ -212,15 +219,28 @@ run_case "a read-only export folder" 1 "out-readonly/.*: cannot create file: Per
 expect_patches out-readonly 0
 grep -q "0 patches written to out-readonly; 128 patches not written" stdout.txt || fail "summary: $(cat stdout.txt)"
 
+# A full disk: some patches fit, each of the others is named as not
+# written, and none is left partial (run_case looks at every patch's end).
+full_disk_cases=0
+expect_some_patches_fit() {
+    local written
+    written="$(find "$1" -name '*.repatch' | wc -l)"
+    [ "$written" -gt 0 ] && [ "$written" -lt 128 ] || fail "$written patches fit into 1 MB"
+    grep -q "^1 bank, $written patches written to $1; $((128 - written)) patches not written" stdout.txt || fail "summary: $(cat stdout.txt)"
+}
+if [ -n "$full_disk_preload" ]; then
+    run_case "a disk that fills up" 1 "No space left on device" out-full --full-after 1048576 -- demo.fxb
+    expect_some_patches_fit out-full
+    full_disk_cases=$((full_disk_cases + 1))
+fi
 mkdir full
 if mount -t tmpfs -o size=1m tmpfs full 2>/dev/null; then
     run_case "a full file system" 1 "No space left on device" full -- demo.fxb
-    written="$(find full -name '*.repatch' | wc -l)"
-    [ "$written" -gt 0 ] && [ "$written" -lt 128 ] || fail "$written patches fit into 1 MB"
-    grep -q "$written patches written to full; $((128 - written)) patches not written" stdout.txt || fail "summary: $(cat stdout.txt)"
+    expect_some_patches_fit full
     umount full
+    full_disk_cases=$((full_disk_cases + 1))
 else
-    echo "SKIP a full file system: this machine does not let the test mount a small file system"
+    echo "a full file system: not mounted (this machine does not let the test mount one)"
 fi
 
 # Names that would leave the folder if they were taken as paths.
@@ -246,8 +266,8 @@ run_case "a bank that says 64 programs of 10 parameters" 0 \
 expect_patches out-other 128
 grep -q "^1 bank, 128 patches written to out-other$" stdout.txt || fail "summary: $(cat stdout.txt)"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures"
-    exit 1
+if [ "$failures" -eq 0 ] && [ "$full_disk_cases" -eq 0 ]; then
+    echo "SKIP: every case but the full disk passed; no way to fill a disk here (no preload library, no mount)"
+    exit 77
 fi
-echo "all hostile inputs handled"
+finish "all hostile inputs handled"

@@ -10,11 +10,7 @@ set -u
 convert="$1" manual="$2" completion="$(realpath "$3")"
 export LC_ALL=C
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 
 work="$(mktemp -d /tmp/qvx-manual.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -92,8 +88,4 @@ complete_in_files() {
 [ "$(complete_in_files "")" = "B.FXP|a.fxb|sub folder|" ] || fail "inputs completed as $(complete_in_files "")"
 [ "$(complete_in_files -o "")" = "sub folder|" ] || fail "-o completed as $(complete_in_files -o "")"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures"
-    exit 1
-fi
-echo "the manual page and the completion match --help"
+finish "the manual page and the completion match --help"

@@ -13,11 +13,7 @@ rm -rf "$3" && mkdir -p "$3" && cd "$3" || exit 1
 "$make_demo" --library 20 library >/dev/null || exit 1
 "$make_demo" --library 21 more >/dev/null || exit 1
 
-failures=0
-fail() {
-    echo "FAIL [$case_name]: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 # Every file of a folder as NAME, TAB, its size, time and file number, TAB,
 # its checksum: a file that is rewritten or replaced shows a new time or
 # number.
@@ -124,8 +120,4 @@ exec 9>&-  # that run ends
 "$convert" -q -o out library || fail "exit status $?"
 [ ! -e "out/.Live.repatch.99-1.tmp" ] || fail "the temporary file of a run that ended is left"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures"
-    exit 1
-fi
-echo "unchanged patches kept, stopped runs clean"
+finish "unchanged patches kept, stopped runs clean"

@@ -8,11 +8,7 @@ convert="$1"
 rm -rf "$3" && mkdir -p "$3" && cd "$3" || exit 1
 "$2" demo.fxb >/dev/null && "$2" --library 8 library >/dev/null || exit 1
 
-failures=0
-fail() {
-    echo "FAIL [$case_name]: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 
 # expect_write_error NAME ARGS...: stdout into a full device.
 expect_write_error() {
@@ -60,8 +56,4 @@ for sigpipe in default ignored; do
     [ "$(tail -n 2 report.json)" = "$(printf '  "exit_status": 0\n}')" ] || fail "the report is not whole"
 done
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures"
-    exit 1
-fi
-echo "write errors noticed, closed pipes quiet"
+finish "write errors noticed, closed pipes quiet"

@@ -81,5 +81,4 @@ if [ -n "$emulator" ] && command -v script >/dev/null 2>&1; then
     done
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "Unicode paths: converted, listed and reported as they are"
+finish "Unicode paths: converted, listed and reported as they are"

@@ -15,12 +15,7 @@ convert=$1 make_test_pack=$2 workdir=$3 emulator=${4:-}
 rm -rf "$workdir" && mkdir -p "$workdir" && cd "$workdir"
 $emulator "$make_test_pack" . >/dev/null
 
-failures=0
-fail() {
-    printf 'FAILED: %s\n' "$1"
-    [ -z "${2:-}" ] || sed 's/^/  /' "$2"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../lib/test_preamble.sh"
 # Windows programs end their lines with CR LF, and name an entry inside an
 # archive with backslashes: the checks see LF and slashes.
 run() {
@@ -86,5 +81,4 @@ expect_stderr "qvxconvert: hostile/nested.zip/inner.zip: left out: an archive in
     "an archive inside an archive"
 [ "$(ls nested | wc -l)" -eq 128 ] || fail "an archive inside an archive: only the bank beside it is converted"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "zip pack: all checks passed"
+finish "zip pack: all checks passed"

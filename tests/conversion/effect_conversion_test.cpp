@@ -206,8 +206,70 @@ TEST(EffectConversion, RowSelectionUsesItsOwnOffsetAndIsHeldToTheTable) {
         std::size_t row;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {{0.0f, 0},  {1.0f, 24},  {0.039976008f, 0}, {typeValue(16), 16},
-                          {1.5f, 24}, {1e30f, 24}, {-0.5f, 0},        {nan, 0}};
+    const Case cases[] = {
+        {0.0f, 0},
+        {1.0f, 24},
+        {0.039976008f, 0},
+        {typeValue(16), 16},
+        {1.5f, 24},
+        {1e30f, 24},
+        {-0.5f, 0},
+        {nan, 0},
+        // 13 / 24.99 in single precision times 24.99 is 12.999999: the
+        // offset still selects the waveshaper, not the ampsim.
+        {0.520208061f, 13},
+        // Each step's edge: the largest value that stays one row down and
+        // the smallest that reaches the row, worked out apart from the code from the float
+        // product plus 0.0001 (without the offset the second is a row short).
+        {0.040012002f, 0},
+        {0.0400120057f, 1},
+        {0.0800280124f, 1},
+        {0.0800280198f, 2},
+        {0.120044015f, 2},
+        {0.120044023f, 3},
+        {0.160060018f, 3},
+        {0.160060033f, 4},
+        {0.200076029f, 4},
+        {0.200076044f, 5},
+        {0.240092039f, 5},
+        {0.240092054f, 6},
+        {0.280108035f, 6},
+        {0.280108064f, 7},
+        {0.32012403f, 7},
+        {0.32012406f, 8},
+        {0.360140055f, 8},
+        {0.360140085f, 9},
+        {0.400156051f, 9},
+        {0.400156081f, 10},
+        {0.440172076f, 10},
+        {0.440172106f, 11},
+        {0.480188072f, 11},
+        {0.480188102f, 12},
+        {0.520204067f, 12},
+        {0.520204127f, 13},
+        {0.560220063f, 13},
+        {0.560220122f, 14},
+        {0.600236058f, 14},
+        {0.600236118f, 15},
+        {0.640252113f, 15},
+        {0.640252173f, 16},
+        {0.680268049f, 16},
+        {0.680268109f, 17},
+        {0.720284104f, 17},
+        {0.720284164f, 18},
+        {0.7603001f, 18},
+        {0.760300159f, 19},
+        {0.800316095f, 19},
+        {0.800316155f, 20},
+        {0.840332091f, 20},
+        {0.84033215f, 21},
+        {0.880348086f, 21},
+        {0.880348146f, 22},
+        {0.920364141f, 22},
+        {0.920364201f, 23},
+        {0.960380137f, 23},
+        {0.960380197f, 24},
+    };
     for (const Case& c : cases) EXPECT_EQ(selectedEffectRow(c.source), c.row) << c.source;
 
     ProgramRecord program = currentProgram();

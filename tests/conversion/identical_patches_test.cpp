@@ -8,8 +8,17 @@ namespace {
 
 TEST(IdenticalPatches, FingerprintsTellTextsApart) {
     const std::string text(72 * 1024 + 3, 'x');
-    EXPECT_EQ(fingerprintOf(text), fingerprintOf(std::string(text)));
-    EXPECT_EQ(fingerprintOf(""), fingerprintOf(std::string_view()));
+    // Only the text's own bytes count: not where it lies, nor what lies
+    // beside it (a tail read past the end would see the neighbours).
+    const std::string plain = std::string(8, '\x01') + text + std::string(8, '\x02');
+    const std::string_view reference(plain.data() + 8, text.size());
+    for (std::size_t shift = 1; shift < 8; ++shift) {
+        const std::string shifted = std::string(shift, '<') + text + std::string(8, '>');
+        EXPECT_EQ(fingerprintOf(std::string_view(shifted.data() + shift, text.size())), fingerprintOf(reference))
+            << shift;
+        EXPECT_EQ(fingerprintOf(std::string_view(shifted.data() + shift, 0)), fingerprintOf(std::string_view()))
+            << shift;
+    }
     EXPECT_FALSE(fingerprintOf(text) == fingerprintOf(text.substr(1)));
     EXPECT_FALSE(fingerprintOf("") == fingerprintOf(std::string(1, '\0')));
     // Every single changed byte, in every word and in the tail, shows.

@@ -56,6 +56,13 @@ TEST(SourceLayout, NamedParametersSitWhereTheSynthesizerStoresThem) {
         {"version", version, 776},
     };
     for (const Case& c : cases) EXPECT_EQ(c.index, c.stored) << c.name;
+    // Every effect parameter of both slots, as the synthesizer lists them.
+    const std::size_t slot1[] = {179, 182, 185, 188, 191, 194, 197, 200};
+    const std::size_t slot2[] = {180, 183, 186, 189, 192, 195, 198, 201};
+    for (int j = 1; j <= 8; ++j) {
+        EXPECT_EQ(effectParameter(1, j), slot1[j - 1]) << "effect 1 parameter " << j;
+        EXPECT_EQ(effectParameter(2, j), slot2[j - 1]) << "effect 2 parameter " << j;
+    }
     EXPECT_EQ(effectTypeSteps, 24.99f);
 }
 

@@ -136,8 +136,11 @@ TEST_F(EditorTest, RendersLikeTheGoldenImage) {
     editor->idle();
     const RgbaImage& rendered = screen();
     const std::filesystem::path golden = std::filesystem::path(QVX_GOLDEN_DIR) / "editor_render.png";
+    // Updating is a step of its own: it writes the render and ends failed,
+    // so a run that compared nothing never shows as a pass.
     if (std::getenv("QVX_UPDATE_GOLDEN")) {
         ASSERT_TRUE(writePngFile(golden.string(), rendered));
+        FAIL() << "wrote " << golden << " and compared nothing: look at it, then run again without QVX_UPDATE_GOLDEN";
     }
     // Kept for a look when the comparison fails.
     const std::filesystem::path actual = std::filesystem::temp_directory_path() / "qvx-editor-render-actual.png";

@@ -7,12 +7,13 @@
 # boxes, and the 128 patch files in the export folder must equal what
 # qvxconvert writes for the bank.
 #
-# editor_end_to_end.sh WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT GOLDEN WORKDIR
+# editor_end_to_end.sh WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT FIELD_PROBE GOLDEN WORKDIR
 #   WINE            runs a Windows program (scripts/wine-run)
 #   HOST            editor_window_host.exe
 #   PLUGIN          the plug-in module
 #   CHECKER         editor_screenshot_check.exe
 #   MAKE_DEMO_BANK, QVXCONVERT   the build's Windows programs
+#   FIELD_PROBE     dialog_field_probe.exe
 #   GOLDEN          the golden render of the editor
 #   WORKDIR         emptied; receives the Wine prefix, the bank, the screenshots
 #
@@ -21,11 +22,11 @@
 # when the X tools are missing (scripts/install-e2e-deps.sh installs them).
 set -eu
 
-if [ $# -ne 8 ]; then
-    echo "usage: $0 WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT GOLDEN WORKDIR" >&2
+if [ $# -ne 9 ]; then
+    echo "usage: $0 WINE HOST PLUGIN CHECKER MAKE_DEMO_BANK QVXCONVERT FIELD_PROBE GOLDEN WORKDIR" >&2
     exit 2
 fi
-wine_run=$1 host=$2 plugin=$3 checker=$4 make_demo_bank=$5 qvxconvert=$6 golden=$7 workdir=$8
+wine_run=$1 host=$2 plugin=$3 checker=$4 make_demo_bank=$5 qvxconvert=$6 field_probe=$7 golden=$8 workdir=$9
 
 . "$(dirname "$0")/../lib/test_preamble.sh"
 require_tools "scripts/install-e2e-deps.sh installs it" Xvfb xdotool xwininfo import timeout wine wineserver
@@ -42,7 +43,10 @@ drive_c="$WINEPREFIX/drive_c"
 # into the dialogs, they must reach the plug-in and its run whole.
 export_folder_name="export Ünï Жук 出力 🎛"
 export_folder="$drive_c/$export_folder_name"
-bank_folder="$workdir/Banks Jörg Дмитрий 音色 🎹"
+# On drive C: too, so that the bank's path, which the first strip shows whole
+# below 100 characters, is as short wherever the build folder lies.
+bank_folder_name="Banks Jörg Дмитрий 音色 🎹"
+bank_folder="$drive_c/$bank_folder_name"
 # Wine takes file names and typed text in the locale's charset: UTF-8.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 host_class='^editor_window_host\.exe$'
@@ -55,6 +59,9 @@ on_exit() {
     wineserver -k 2>/dev/null || true
 }
 x_session_on_exit on_exit
+
+# dialog_field TITLE CONTROL_ID: the text of a field of a dialog on screen.
+dialog_field() { timeout 30 "$wine_run" "$field_probe" "$@"; }
 
 # editor_message_box OLD: a message box of the host's process.
 editor_message_box() { find_message_box "$host_class" "$1"; }
@@ -71,13 +78,14 @@ x_session_start 1024x768
 
 # The first Wine program also creates the prefix.
 bank="$bank_folder/demo.fxb"
-# make_demo_bank takes plain names only: the bank moves in afterwards.
-mkdir -p "$bank_folder"
-timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" && mv "$workdir/demo.fxb" "$bank" ||
-    fail "make_demo_bank did not write $bank"
-timeout 120 "$wine_run" "$qvxconvert" -q -o "$workdir/expected" "$bank" || fail "qvxconvert did not convert $bank"
-[ "$(count_patches "$workdir/expected")" -eq 128 ] || fail "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
-[ "$(count_patches "$drive_c")" -eq 0 ] || fail "drive_c of the new prefix already holds patch files"
+# make_demo_bank takes plain names only: the bank moves in afterwards, once
+# the prefix and its drive C: are there.
+timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" && mkdir -p "$bank_folder" &&
+    mv "$workdir/demo.fxb" "$bank" ||
+    give_up "make_demo_bank did not write $bank"
+timeout 120 "$wine_run" "$qvxconvert" -q -o "$workdir/expected" "$bank" || give_up "qvxconvert did not convert $bank"
+[ "$(count_patches "$workdir/expected")" -eq 128 ] || give_up "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
+[ "$(count_patches "$drive_c")" -eq 0 ] || give_up "drive_c of the new prefix already holds patch files"
 mkdir "$export_folder"
 note "bank and reference patches written"
 
@@ -96,22 +104,22 @@ choose_export_folder "$export_folder_name"
 note "export folder C:\\$export_folder_name chosen in the folder dialog"
 
 click_in "$editor" 39 110  # SET ORIGINAL FILES
-bank_for_windows="Z:$(printf '%s' "$bank" | tr / '\\')"
+bank_for_windows="C:\\$bank_folder_name\\demo.fxb"
 choose_bank "$bank_for_windows"
 note "bank $bank_for_windows chosen in the open-file dialog"
 
 click_in "$editor" 39 310  # CONVERT
 wait_until 20 "\"Started Converting\" message box" editor_message_box none
 started_box=$found
-[ "$(count_patches "$export_folder")" -eq 0 ] || fail "patch files were written before \"Started Converting\" was confirmed"
+[ "$(count_patches "$export_folder")" -eq 0 ] || give_up "patch files were written before \"Started Converting\" was confirmed"
 press_keys "$started_box" key Return
 note "\"Started Converting\" confirmed"
 
 wait_until 120 "finish message box" editor_message_box "$started_box"
 finished_box=$found
 written=$(count_patches "$export_folder")
-[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in the export folder, not 128"
-[ "$(count_patches "$drive_c")" -eq 0 ] || fail "patch files went to C:\\, not to the chosen export folder"
+[ "$written" -eq 128 ] || give_up "the finish message came with $written patch files in the export folder, not 128"
+[ "$(count_patches "$drive_c")" -eq 0 ] || give_up "patch files went to C:\\, not to the chosen export folder"
 press_keys "$finished_box" key Return
 wait_until 15 "end of the finish message box" message_box_gone "$finished_box"
 note "finish message confirmed"
@@ -123,16 +131,12 @@ note "editor picture still matches the golden render"
 
 for expected in "$workdir/expected"/*.repatch; do
     name=$(basename "$expected")
-    cmp -s "$expected" "$export_folder/$name" || fail "$name differs from what qvxconvert writes (or is missing)"
+    cmp -s "$expected" "$export_folder/$name" || give_up "$name differs from what qvxconvert writes (or is missing)"
 done
 note "the 128 patch files equal qvxconvert's"
 
 # Closing the window closes the editor and the effect; the host must end cleanly.
 press_keys "$editor" key alt+F4
-host_ended() { ! kill -0 "$host_pid" 2>/dev/null; }
-wait_until 20 "end of the host after its window was closed" host_ended
-status=0
-wait "$host_pid" || status=$?
+wait_for_end 20 "the host, its window closed," "$host_pid"
 host_pid=""
-[ "$status" -eq 0 ] || fail "the host ended with status $status"
 note "passed"

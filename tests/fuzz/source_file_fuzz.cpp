@@ -13,7 +13,8 @@
 #include "conversion/program_conversion.h"
 #include "conversion/repatch_writer.h"
 #include "conversion/version_migration.h"
-#include "support/name_helpers.h"
+#include "support/patch_file_names.h"
+#include "support/unique_names.h"
 
 namespace {
 

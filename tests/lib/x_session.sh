@@ -1,8 +1,11 @@
 # Shared by the tests that drive Windows programs' windows under Wine on a
 # virtual X server with xdotool. Sourced, not run; the caller sets
-# workdir (an absolute folder of its own) before sourcing.
+# workdir (an absolute folder of its own) before sourcing, and defines
+# dialog_field TITLE CONTROL_ID, which prints the text of a dialog's field
+# (dialog_field_probe.exe under the caller's Wine).
 #
-# Every wait is bounded: a window that never comes fails the test with a
+# Every wait is bounded: a window that never comes gives the test up
+# (give_up, from test_preamble.sh, which the caller sources first) with a
 # screenshot of the whole screen in $workdir/failure.png.
 
 x_session_started=$(date +%s)
@@ -16,15 +19,17 @@ note() {
     printf "[%d s] %s\n" "$(($(date +%s) - x_session_started))" "$*"
 }
 
-fail() {
+# What a window test leaves when it gives up: the screen and its logs.
+x_session_record_failure() {
     x_session_failed=yes
-    printf "FAILED: %s\n" "$*" >&2
-    if [ -n "${DISPLAY:-}" ]; then timeout 10 import -window root "$workdir/failure.png" 2>/dev/null || true; fi
+    if [ -n "${DISPLAY:-}" ] && timeout 10 import -window root "$workdir/failure.png" 2>/dev/null; then
+        printf "the screen: %s\n" "$workdir/failure.png" >&2
+    fi
     for log in "$workdir"/*.log; do
         if [ -s "$log" ]; then sed "s/^/$(basename "$log" .log): /" "$log" | tail -n 40 >&2; fi
     done
-    exit 1
 }
+give_up_hook=x_session_record_failure
 
 x_session_cleanup() {
     status=$?
@@ -46,9 +51,19 @@ wait_until() {
     shift 2
     deadline=$(($(date +%s) + limit))
     until "$@"; do
-        [ "$(date +%s)" -lt "$deadline" ] || fail "no $what within $limit s"
+        [ "$(date +%s)" -lt "$deadline" ] || give_up "no $what within $limit s"
         sleep 0.2
     done
+}
+
+# wait_for_end SECONDS WHAT PID: until the background process PID (WHAT)
+# has ended; fails unless it ended with status 0.
+wait_for_end() {
+    process_ended() { ! kill -0 "$1" 2>/dev/null; }
+    wait_until "$1" "end of $2" process_ended "$3"
+    end_status=0
+    wait "$3" || end_status=$?
+    [ "$end_status" -eq 0 ] || give_up "$2 ended with status $end_status"
 }
 
 # x_session_start WIDTHxHEIGHT: a display of our own; Xvfb picks a free
@@ -91,20 +106,20 @@ find_message_box() {
 
 # Keys go to the X focus, which no window manager moves here.
 press_keys() {
-    timeout 5 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    timeout 5 xdotool windowfocus --sync "$1" || give_up "cannot focus window $1"
     shift
-    timeout 20 xdotool "$@" || fail "xdotool $* failed"
+    timeout 20 xdotool "$@" || give_up "xdotool $* failed"
 }
 
-# type_text WINDOW TEXT: types TEXT, any Unicode character included, into
-# the focus of WINDOW.
+# type_text WINDOW TEXT [DELAY]: types TEXT, any Unicode character included,
+# into the focus of WINDOW, DELAY ms (20 by default) from key to key.
 type_text() {
-    press_keys "$1" type --delay 20 -- "$2"
+    press_keys "$1" type --delay "${3:-20}" -- "$2"
 }
 
-click_at() { timeout 5 xdotool mousemove "$1" "$2" click 1 || fail "cannot click at $1, $2"; }
+click_at() { timeout 5 xdotool mousemove "$1" "$2" click 1 || give_up "cannot click at $1, $2"; }
 # click_in WINDOW X Y: a click at X, Y inside WINDOW.
-click_in() { timeout 5 xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "cannot click at $2, $3"; }
+click_in() { timeout 5 xdotool mousemove --window "$1" "$2" "$3" click 1 || give_up "cannot click at $2, $3"; }
 
 count_patches() { find "$1" -maxdepth 1 -type f -name '*.repatch' | wc -l; }
 
@@ -139,10 +154,43 @@ choose_export_folder() {
 }
 
 # choose_bank PATH: types the Windows PATH of a bank into the editor's
-# open-file dialog and confirms.
+# open-file dialog, waits until its file name field holds PATH and confirms.
+# xdotool types a character that the keyboard lacks by mapping a spare key
+# to it for a moment: a Wine that reads the key event late, on a loaded
+# machine, reads it with the mapping already undone and gets no character
+# or another, and the dialog answers "Path does not exist". What arrived is
+# read back, and typed again, more slowly, where it differs.
 choose_bank() {
     wait_until 20 "open-file dialog \"Select Files\"" find_window "Select Files"
-    type_text "$found" "$1"
-    press_keys "$found" key Return
+    dialog=$found
+    for delay in 20 60 150 300; do
+        type_text "$dialog" "$1" "$delay"
+        if wait_for_field 20 "Select Files" "$file_name_field" "$1"; then break; fi
+        note "typed into the open-file dialog ($delay ms from key to key): \"$field_text\""
+        [ "$delay" -lt 300 ] || give_up "the open-file dialog's file name is \"$field_text\", not \"$1\", typed 4 times"
+        # Empties the field: its text selected from the end to the start.
+        press_keys "$dialog" key End shift+Home BackSpace
+    done
+    press_keys "$dialog" key Return
     wait_until 20 "end of the open-file dialog" window_gone "Select Files"
+}
+
+# The file name field of the open-file dialog (cmb13).
+file_name_field=0x47c
+
+# wait_for_field SECONDS TITLE CONTROL_ID TEXT: until the field holds TEXT;
+# fails (status 1) as soon as it holds the same other text twice in a row,
+# all keys having arrived, or when time is up. The text read last is in
+# $field_text.
+wait_for_field() {
+    deadline=$(($(date +%s) + $1))
+    previous=""
+    while :; do
+        field_text=$(dialog_field "$2" "$3" || true)
+        [ "$field_text" != "$4" ] || return 0
+        [ -z "$field_text" ] || [ "$field_text" != "$previous" ] || return 1
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        previous=$field_text
+        sleep 0.5
+    done
 }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# lmms_editor_test.sh DLL MAKE_DEMO_BANK QVXCONVERT CHECKER GOLDEN WORKDIR
+# lmms_editor_test.sh DLL MAKE_DEMO_BANK QVXCONVERT CHECKER FIELD_PROBE GOLDEN WORKDIR
 #
 # The converter's editor in a real host's GUI: Debian's 32-bit LMMS on a
 # virtual X server loads the 32-bit module as a VeSTige instrument. The test opens the instrument's window, shows the editor with
@@ -17,6 +17,7 @@
 #   DLL             the 32-bit plug-in module
 #   MAKE_DEMO_BANK, QVXCONVERT   the build's 32-bit Windows programs
 #   CHECKER         editor_screenshot_check.exe
+#   FIELD_PROBE     dialog_field_probe.exe
 #   GOLDEN          the golden render of the editor
 #   WORKDIR         emptied; receives HOME, the Wine prefix, logs, screenshots
 #
@@ -26,13 +27,13 @@
 # Exit status: 0 passed, 1 failed, 2 wrong use, 77 skipped (tools missing).
 set -eu
 
-if [ $# -ne 6 ]; then
-    echo "usage: $0 DLL MAKE_DEMO_BANK QVXCONVERT CHECKER GOLDEN WORKDIR" >&2
+if [ $# -ne 7 ]; then
+    echo "usage: $0 DLL MAKE_DEMO_BANK QVXCONVERT CHECKER FIELD_PROBE GOLDEN WORKDIR" >&2
     exit 2
 fi
 absolute() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
 dll=$(absolute "$1") make_demo_bank=$(absolute "$2") qvxconvert=$(absolute "$3")
-checker=$(absolute "$4") golden=$(absolute "$5") workdir=$6
+checker=$(absolute "$4") field_probe=$(absolute "$5") golden=$(absolute "$6") workdir=$7
 
 vst_server=/usr/lib/i386-linux-gnu/lmms/RemoteVstPlugin
 . "$(dirname "$0")/../lib/test_preamble.sh"
@@ -62,6 +63,9 @@ bank_folder_name="Banks Jörg Дмитрий 音色 🎹"
 export_folder_name="export Ünï Жук 出力 🎛"
 bank_folder="$drive_c/$bank_folder_name"
 export_folder="$drive_c/$export_folder_name"
+
+# dialog_field TITLE CONTROL_ID: the text of a field of a dialog on screen.
+dialog_field() { timeout 30 wine "$field_probe" "$@"; }
 
 lmms_pid=""
 on_exit() {
@@ -120,15 +124,15 @@ EOF
 x_session_start 1600x1200
 
 cd "$workdir"
-timeout 120 wineboot -i >wineboot.log 2>&1 || fail "making the Wine prefix failed or timed out"
+timeout 120 wineboot -i >wineboot.log 2>&1 || give_up "making the Wine prefix failed or timed out"
 mkdir -p "$bank_folder" "$export_folder"
 bank="$bank_folder/demo.fxb"
 # make_demo_bank takes plain names only: the bank moves in afterwards.
 timeout 60 wine "$make_demo_bank" "$drive_c/demo.fxb" >/dev/null 2>&1 && mv "$drive_c/demo.fxb" "$bank" ||
-    fail "make_demo_bank did not write $bank"
+    give_up "make_demo_bank did not write $bank"
 timeout 60 wine "$qvxconvert" -q -o "$workdir/expected" "$bank" >qvxconvert.log 2>&1 ||
-    fail "qvxconvert did not convert $bank: $(cat qvxconvert.log)"
-[ "$(count_patches "$workdir/expected")" -eq 128 ] || fail "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
+    give_up "qvxconvert did not convert $bank: $(cat qvxconvert.log)"
+[ "$(count_patches "$workdir/expected")" -eq 128 ] || give_up "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
 note "Wine prefix, bank and reference patches ready"
 
 # LMMS makes itself a real-time process where it may and then busy-waits
@@ -197,19 +201,19 @@ editor_click 39 310 # CONVERT
 server_class='^remotevstplugin\.exe$'
 wait_until 20 "\"Started Converting\" message box" find_message_box "$server_class" none
 started_box=$found
-[ "$(count_patches "$export_folder")" -eq 0 ] || fail "patch files were written before \"Started Converting\" was confirmed"
+[ "$(count_patches "$export_folder")" -eq 0 ] || give_up "patch files were written before \"Started Converting\" was confirmed"
 press_keys "$started_box" key Return
 wait_until 90 "finish message box" find_message_box "$server_class" "$started_box"
 finished_box=$found
 written=$(count_patches "$export_folder")
-[ "$written" -eq 128 ] || fail "the finish message came with $written patch files in the export folder, not 128"
+[ "$written" -eq 128 ] || give_up "the finish message came with $written patch files in the export folder, not 128"
 press_keys "$finished_box" key Return
 wait_until 15 "end of the finish message box" window_gone_by_id "$finished_box"
 note "converted between the two message boxes"
 
 for expected in "$workdir/expected"/*.repatch; do
     name=$(basename "$expected")
-    cmp -s "$expected" "$export_folder/$name" || fail "$name differs from what qvxconvert writes (or is missing)"
+    cmp -s "$expected" "$export_folder/$name" || give_up "$name differs from what qvxconvert writes (or is missing)"
 done
 note "the 128 patch files equal qvxconvert's"
 
@@ -227,10 +231,6 @@ unsaved_question() { find_window "Project not saved"; }
 wait_until 15 "LMMS's \"Project not saved\" question" unsaved_question
 # Save has the focus; the next button is Discard.
 press_keys "$found" key Tab space
-lmms_ended() { ! kill -0 "$lmms_pid" 2>/dev/null; }
-wait_until 20 "end of LMMS" lmms_ended
-status=0
-wait "$lmms_pid" || status=$?
+wait_for_end 20 LMMS "$lmms_pid"
 lmms_pid=""
-[ "$status" -eq 0 ] || fail "LMMS ended with status $status"
 note "passed"

@@ -4,8 +4,9 @@
 # Loads the 32-bit Windows plug-in DLL as the instrument of a small LMMS
 # project, renders the project headless and decides whether the plug-in
 # really loaded and ran. EXPECT is "loads" (pass only when it did) or "fails"
-# (pass only when the render went through and the plug-in was found NOT
-# loaded: this is how the test shows that it catches a broken module).
+# (pass only when LMMS says that it could not load the module and got no
+# unique ID from it: this is how the test shows that it catches a broken
+# module).
 #
 # LMMS exits 0 even when a plug-in fails, so the verdict comes from what LMMS
 # and its Wine-hosted VST server print, and from the rendered WAV:
@@ -186,14 +187,21 @@ if [ "$expect" = loads ]; then
     exit 1
 fi
 
-if [ -z "$load_problems" ]; then
-    echo "FAILED: the plug-in was expected to be rejected, but it loaded:$run_problems"
+if [ -z "$load_problems" ] || grep -q '^unique ID: [^[:space:]]' messages.txt; then
+    echo "FAILED: the plug-in was expected to be rejected, but it loaded:$load_problems$run_problems"
     exit 1
 fi
-if [ "$lmms_status" -ne 0 ] || ! grep -q '^Done' lmms.out; then
-    # Without a finished render, the rejection could be the host's own fault.
-    echo "FAILED: the render did not complete, so the rejection proves nothing:$run_problems"
+# The rejection counts in LMMS's own words, naming this module: a host that
+# stopped or hung before it looked at the module says nothing of the kind.
+# LMMS may still end badly after that (it has aborted with status 134 while
+# stopping its threads), which takes nothing from what it said.
+rejection=$(grep -m1 -F "The VST plugin $module could not be loaded" messages.txt || true)
+if [ -z "$rejection" ]; then
+    echo "FAILED: LMMS did not say that it rejected $module, so nothing shows that it looked at it:$load_problems$run_problems"
     exit 1
 fi
-echo "PASSED: the plug-in was detected as not loaded:$load_problems"
+if [ -n "$run_problems" ]; then
+    echo "after the rejection, the render did not go through (not held against the module):$run_problems"
+fi
+echo "PASSED: LMMS rejected the module: \"$rejection\"; the other signs:$load_problems"
 exit 0

@@ -13,7 +13,7 @@
 #include "model/help_command.h"
 #include "model/source_selection.h"
 #include "support/bounded_copy.h"
-#include "support/name_helpers.h"
+#include "support/path_parts.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
 #include "tests/plugin/fake_platform_services.h"

@@ -17,20 +17,16 @@ wine_run=$1 cmake=$2 build_dir=$3 installer=$4 host_checks=$5 web_page=$6 plugin
 . "$(dirname "$0")/../lib/test_preamble.sh"
 require_tools "scripts/install-deps.sh installs it" wine wineserver timeout makensis
 fresh_workdir
-fail() {
-    echo "$1" >&2
-    exit 1
-}
 for part in "$web_page" "$plugin32"; do
     if [ ! -f "$part" ]; then
         # In CI every part is built first: a missing one is a fault there.
-        [ "${CI:-}" = true ] && fail "no $part to put into the installer"
+        [ "${CI:-}" = true ] && give_up "no $part to put into the installer"
         echo "skipped: no $part to put into the installer; build it first (scripts/package.sh does)"
         exit 77
     fi
 done
 "$cmake" --build "$build_dir" --target installer >"$workdir/build.log" 2>&1 ||
-    fail "the installer could not be made (see $workdir/build.log)"
+    give_up "the installer could not be made (see $workdir/build.log)"
 
 export QVX_WINEPREFIX="$workdir/prefix"
 export WINEPREFIX="$QVX_WINEPREFIX"
@@ -44,11 +40,11 @@ problem() { problems="$problems
 # Runs a Windows program and waits until the prefix is idle again (an
 # uninstaller goes on in a copy of itself); the registry is saved by then.
 run() {
-    timeout 120 "$wine_run" "$@" >>"$workdir/wine.log" 2>&1 || fail "failed: $* (see $workdir/wine.log)"
+    timeout 120 "$wine_run" "$@" >>"$workdir/wine.log" 2>&1 || give_up "failed: $* (see $workdir/wine.log)"
     timeout 60 wineserver -w
 }
 
-timeout 180 "$wine_run" wineboot --init >>"$workdir/wine.log" 2>&1 || fail "wineboot could not make the prefix"
+timeout 180 "$wine_run" wineboot --init >>"$workdir/wine.log" 2>&1 || give_up "wineboot could not make the prefix"
 timeout 60 wineserver -w
 drive="$WINEPREFIX/drive_c"
 key='Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\QVX_RE_Converter'
@@ -138,6 +134,6 @@ done
 ! registered || problem "the entry in the list of programs stayed"
 
 if [ -n "$problems" ]; then
-    fail "the installer does not do what it should:$problems"
+    give_up "the installer does not do what it should:$problems"
 fi
 echo "installed, loaded and uninstalled cleanly"

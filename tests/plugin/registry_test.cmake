@@ -7,9 +7,15 @@ set(converter "HKCU\\Software\\Tesmar\\QVXConverter")
 # starts would hold a pipe open, and every call would wait for it to quit.
 set(log "${CMAKE_CURRENT_BINARY_DIR}/registry_test.out")
 
+# reg add|delete ...: a value that does not go in fails the test here; a key
+# to delete may be missing.
 function(reg)
     execute_process(COMMAND "${WINE}" reg ${ARGN} RESULT_VARIABLE status OUTPUT_FILE "${log}" ERROR_FILE "${log}.err"
         TIMEOUT 60)
+    if(NOT status EQUAL 0 AND NOT ARGV0 STREQUAL "delete")
+        file(READ "${log}.err" err)
+        message(FATAL_ERROR "reg ${ARGN}: status ${status}\n${err}")
+    endif()
 endfunction()
 
 function(expect kind name expected)

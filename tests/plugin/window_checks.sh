@@ -18,15 +18,23 @@ fresh_workdir
 # checks' file association stays in it too.
 export QVX_WINEPREFIX="$workdir/prefix"
 export WINEPREFIX="$QVX_WINEPREFIX"
-on_exit() { WINEPREFIX="$QVX_WINEPREFIX" timeout 20 wineserver -k 2>/dev/null || true; }
+checks_pid=""
+on_exit() {
+    if [ -n "$checks_pid" ]; then kill "$checks_pid" 2>/dev/null || true; fi
+    WINEPREFIX="$QVX_WINEPREFIX" timeout 20 wineserver -k 2>/dev/null || true
+}
 x_session_on_exit on_exit
 
 x_session_start 1024x768
 # The first Wine program also makes the prefix.
-timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || fail "make_demo_bank did not write the bank"
+timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || give_up "make_demo_bank did not write the bank"
 # The pack, and what qvxconvert writes for its unpacked folder.
-timeout 120 "$wine_run" "$make_test_pack" "$workdir/pack" >/dev/null || fail "make_test_pack did not write the pack"
+timeout 120 "$wine_run" "$make_test_pack" "$workdir/pack" >/dev/null || give_up "make_test_pack did not write the pack"
 timeout 120 "$wine_run" "$convert" -q -r -o "$workdir/pack/expected" "$workdir/pack/pack" >/dev/null ||
-    fail "qvxconvert did not convert the unpacked pack"
-timeout 240 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" "$workdir/pack" ||
-    fail "the window checks failed"
+    give_up "qvxconvert did not convert the unpacked pack"
+# Waited for here rather than under timeout: checks that hang leave the
+# screenshot of their windows while they are still on screen.
+"$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" "$workdir/pack" &
+checks_pid=$!
+wait_for_end 240 "the window checks" "$checks_pid"
+checks_pid=""

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/name_helpers.h"
+#include "support/unique_names.h"
 
 namespace qvx {
 namespace {

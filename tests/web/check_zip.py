@@ -2,13 +2,15 @@
 """Checks a zip with Python's own reader, independent of the one that wrote it.
 
 check_zip.py ZIP [--same-as FOLDER] [--contains FOLDER] [--names LISTING]
-                 [--zip64] [--entries N]
+                 [--pairs PAIRS] [--zip64] [--entries N]
 
 --same-as FOLDER   every file under FOLDER is an entry with the same bytes,
                    and there is no other entry
 --contains FOLDER  every file under FOLDER is an entry with the same bytes
 --names LISTING    the entries are the patch files of a `qvxconvert -l`
                    listing (its last column), in that order
+--pairs PAIRS      each line of PAIRS, ENTRY<TAB>FILE, names an entry that
+                   holds the bytes of FILE
 --zip64            the archive ends with ZIP64 records
 --entries N        the archive has N entries
 """
@@ -50,6 +52,7 @@ def main():
     parser.add_argument("--same-as")
     parser.add_argument("--contains")
     parser.add_argument("--names")
+    parser.add_argument("--pairs")
     parser.add_argument("--zip64", action="store_true")
     parser.add_argument("--entries", type=int)
     options = parser.parse_args()
@@ -76,6 +79,17 @@ def main():
                                 f"{len(extra)} extra {extra[:5]}, or another order")
             else:
                 print(f"all {len(expected)} patch files of the listing found, in its order")
+        if options.pairs:
+            with open(options.pairs, encoding="utf-8") as listing:
+                pairs = [line.rstrip("\n").split("\t") for line in listing if line.strip()]
+            names = set(archive.namelist())
+            for entry, path in pairs:
+                with open(path, "rb") as file:
+                    if entry not in names:
+                        problems.append(f"missing: {entry}")
+                    elif archive.read(entry) != file.read():
+                        problems.append(f"different bytes: {entry} is not {path}")
+            print(f"{len(pairs)} entries compared byte for byte with their files")
     if options.zip64:
         with open(options.zip, "rb") as file:
             file.seek(max(0, os.path.getsize(options.zip) - 1024))

@@ -1,6 +1,7 @@
 // A library of 200 banks chosen as a folder: the progress bar advances bank
 // by bank while the worker converts, the zip holds every patch file that
-// qvxconvert lists for the folder, in its order, and the tab's memory stays
+// qvxconvert lists for the folder, in its order (the patches of a few banks
+// compared byte for byte with qvxconvert's), and the tab's memory stays
 // far below the patch text it converted (the texts and the zip are never
 // held whole). Prints the peak JavaScript heaps and the renderer's peak
 // resident memory.
@@ -34,6 +35,21 @@ const library = join(work, "library");
 run(nativeTool("make_demo_bank"), ["--library", String(banks), library]);
 const listingFile = join(work, "listing.tsv");
 writeFileSync(listingFile, run(nativeTool("qvxconvert"), ["-l", "library"], { cwd: work }));
+// Every bank carries the same program names, so the names alone would not
+// show banks in another order: a few banks, each converted on its own, tell
+// by their bytes which zip entries must hold their patches.
+const rowsOf = (listingText) => listingText.split("\n").slice(1).filter((line) => line).map((line) => line.split("\t"));
+const inLibrary = new Map(rowsOf(readFileSync(listingFile, "utf8")).map((r) => [`${r[0]}\t${r[1]}`, r[4]]));
+const pairs = [];
+for (const bank of new Set([2, 10, 100, banks].filter((b) => b <= banks))) {
+    const file = `library/bank ${bank}.fxb`;
+    const alone = join(work, "alone", String(bank));
+    run(nativeTool("qvxconvert"), ["-q", file, "-o", alone], { cwd: work });
+    for (const r of rowsOf(run(nativeTool("qvxconvert"), ["-l", file], { cwd: work })))
+        pairs.push(`${inLibrary.get(`${r[0]}\t${r[1]}`)}\t${join(alone, r[4])}\n`);
+}
+const pairsFile = join(work, "pairs.tsv");
+writeFileSync(pairsFile, pairs.join(""));
 
 const kibibytes = (line) => Number(/(\d+) kB/.exec(line)[1]) * 1024;
 function residentOf(pid) {
@@ -96,9 +112,10 @@ try {
     tally.check(advanced, `the progress bar advanced through ${distinct.length} values up to ${banks}`,
         advanced ? "" : JSON.stringify(distinct));
     tally.equal(download.name, "patches.zip", "the library's zip is downloaded as patches.zip");
-    const check = checkZip(download.path, "--names", listingFile);
-    tally.check(check.ok, `it holds the ${patchFiles} patch files qvxconvert lists for the folder, in its order`,
-        check.output);
+    const check = checkZip(download.path, "--names", listingFile, "--pairs", pairsFile);
+    tally.check(check.ok && pairs.length > 0,
+        `it holds the ${patchFiles} patch files qvxconvert lists for the folder, in its order, ` +
+        `the patches of ${pairs.length / 128} banks byte for byte those of qvxconvert`, check.output);
 
     const status = await page.$eval("#status", (element) => ({ ...element.dataset }));
     const resident = renderers.map((pid) => ({ pid, before: before[pid], peak: residentOf(pid).peak }));

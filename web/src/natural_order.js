@@ -1,5 +1,5 @@
 // The order in which the command line takes a folder's files, as the core's
-// naturalLess and naturalPathLess (support/name_helpers) decide it: numbers
+// naturalLess and naturalPathLess (support/natural_order) decide it: numbers
 // by their value ("bank 2" before "bank 10"), ASCII letters ignoring case, a
 // dot before everything else, other bytes of the UTF-8 form by value, and
 // names equal under these rules by their bytes; paths one folder level after

@@ -1,4 +1,8 @@
-#include "support/name_helpers.h"
+#include "support/file_name_cleaning.h"
+#include "support/natural_order.h"
+#include "support/patch_file_names.h"
+#include "support/path_parts.h"
+#include "support/unique_names.h"
 
 #include <gtest/gtest.h>
 
