@@ -341,7 +341,7 @@ FloorFiles floorFilesOf(const std::vector<fs::path>& banks) {
     qvx::PropertySet set;
     for (std::size_t b = 0; b < std::min(banks.size(), kFloorBanksHeld); ++b) {
         qvx::SourceFile source;
-        qvx::readSourceFile(banks[b], source);
+        if (!qvx::readSourceFile(banks[b], source).ok()) continue;
         qvx::migrateSourceFile(source);
         for (const qvx::SourceProgram& program : source.programs) {
             qvx::convertProgram(program.record, set);
@@ -543,7 +543,7 @@ double conversionAlone(const std::vector<fs::path>& banks) {
         const double seconds = secondsFor([&] {
             for (const std::vector<std::uint8_t>& bank : bytes) {
                 qvx::SourceFile source;
-                qvx::parseSourceFile(bank.data(), bank.size(), source);
+                if (!qvx::parseSourceFile(bank.data(), bank.size(), source).ok()) continue;
                 qvx::migrateSourceFile(source);
                 for (const qvx::SourceProgram& program : source.programs) {
                     qvx::convertProgram(program.record, set);

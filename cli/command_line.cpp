@@ -248,8 +248,9 @@ int reportRun(const CommandOptions& options, const RunOptions& run, const RunRep
     // goes away early (| head) ends the command by SIGPIPE, and the report
     // is whole by then.
     if (!options.reportPath.empty() && options.reportPath != "-")
-        if (const std::string error = writeReportFile(pathFromUtf8(options.reportPath), document); !error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(pathFromUtf8(options.reportPath)) << ": " << error << '\n';
+        if (const StepResult written = writeReportFile(pathFromUtf8(options.reportPath), document); !written.ok()) {
+            std::cerr << "qvxconvert: " << shownPath(pathFromUtf8(options.reportPath)) << ": " << written.reason()
+                      << '\n';
             status = kExitIncomplete;
         }
     if (options.list && options.json)

@@ -15,7 +15,7 @@ constexpr std::string_view kSourceMagic = "CcnK";
 
 bool startsAsSource(const std::filesystem::path& file) {
     std::vector<std::uint8_t> start;
-    if (!readFileStart(file, kSourceMagic.size(), start).empty()) return false;  // not a regular file
+    if (!readFileStart(file, kSourceMagic.size(), start).ok()) return false;  // not a regular file
     return std::string_view(reinterpret_cast<const char*>(start.data()), start.size()) == kSourceMagic;
 }
 

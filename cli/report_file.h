@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/step_result.h"
+
 namespace qvx::cli {
 
 // Why file must not receive the report, said of it as a usage error does
@@ -19,9 +21,9 @@ namespace qvx::cli {
 // ("CcnK"), or a folder. Checked before anything is converted.
 std::string reportFileProblem(const std::filesystem::path& file, const std::vector<std::filesystem::path>& inputs);
 
-// Writes the report; empty, or why it could not be written. Where the file
-// is the standard output or error itself (/dev/stdout), the report follows
-// what was printed there.
-std::string writeReportFile(const std::filesystem::path& file, std::string_view document);
+// Writes the report; a failure says why it could not be written. Where the
+// file is the standard output or error itself (/dev/stdout), the report
+// follows what was printed there.
+StepResult writeReportFile(const std::filesystem::path& file, std::string_view document);
 
 }  // namespace qvx::cli

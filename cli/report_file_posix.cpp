@@ -30,14 +30,14 @@ int writeAll(int fd, std::string_view contents) {
 
 }  // namespace
 
-std::string writeReportFile(const std::filesystem::path& file, std::string_view document) {
+StepResult writeReportFile(const std::filesystem::path& file, std::string_view document) {
     struct stat named {};
-    if (::lstat(file.c_str(), &named) != 0 || S_ISREG(named.st_mode)) return writeFileAtomically(file, document).error;
+    if (::lstat(file.c_str(), &named) != 0 || S_ISREG(named.st_mode)) return writeFileAtomically(file, document);
 
     // A link is followed (and its missing target made), as ">" does; a FIFO
     // waits for its reader.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return errnoReason("cannot open", errno);
+    if (fd < 0) return StepResult::failed(errnoReason("cannot open", errno));
     struct stat target {};
     std::string reason;
     if (::fstat(fd, &target) != 0) {
@@ -55,7 +55,8 @@ std::string writeReportFile(const std::filesystem::path& file, std::string_view 
             reason = errnoReason("cannot write file", error);
     }
     if (::close(fd) != 0 && reason.empty() && errno != EINTR) reason = errnoReason("cannot write file", errno);
-    return reason;
+    if (!reason.empty()) return StepResult::failed(std::move(reason));
+    return {};
 }
 
 }  // namespace qvx::cli

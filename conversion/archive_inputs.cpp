@@ -95,7 +95,9 @@ struct ArchiveIndex {
     std::unordered_map<std::string, ZipEntry> sources;
 };
 
-std::shared_ptr<const ArchiveIndex> indexOf(const fs::path& path, ZipArchive& archive) {
+// The index of the archive at path, listed from archive unless it is kept;
+// why not when its directory cannot be listed.
+StepResult indexOf(const fs::path& path, ZipArchive& archive, std::shared_ptr<const ArchiveIndex>& found) {
     static std::mutex mutex;
     static std::vector<std::shared_ptr<const ArchiveIndex>> kept;
     std::error_code sizeError, timeError;
@@ -106,28 +108,32 @@ std::shared_ptr<const ArchiveIndex> indexOf(const fs::path& path, ZipArchive& ar
     {
         std::lock_guard lock(mutex);
         for (const auto& index : kept)
-            if (index->key == key) return index;
+            if (index->key == key) {
+                found = index;
+                return {};
+            }
     }
     std::vector<ZipEntry> entries;
-    if (!archive.listEntries(entries)) return nullptr;
+    if (StepResult listed = archive.listEntries(entries); !listed.ok()) return listed;
     auto index = std::make_shared<ArchiveIndex>();
     index->key = key;
     for (ZipEntry& entry : sortEntries(entries).sources) index->sources.emplace(entry.name, std::move(entry));
     std::lock_guard lock(mutex);
     if (kept.size() == kIndexedArchives) kept.erase(kept.begin());
     kept.push_back(index);
-    return index;
+    found = std::move(index);
+    return {};
 }
 
-std::string readEntryInput(const fs::path& archivePath, const std::string& name, SourceFile& out) {
+StepResult readEntryInput(const fs::path& archivePath, const std::string& name, SourceFile& out) {
     FileSource source(archivePath);
-    if (!source.isOpen()) return "cannot open the archive";
+    if (!source.isOpen()) return StepResult::failed("cannot open the archive");
     ZipArchive archive(source);
-    if (!archive.isOpen()) return archive.reason();
-    const std::shared_ptr<const ArchiveIndex> index = indexOf(archivePath, archive);
-    if (!index) return archive.reason();
+    if (!archive.isOpen()) return archive.opened();
+    std::shared_ptr<const ArchiveIndex> index;
+    if (StepResult indexed = indexOf(archivePath, archive, index); !indexed.ok()) return indexed;
     const auto found = index->sources.find(name);
-    if (found == index->sources.end()) return "no bank or program of this name in the archive";
+    if (found == index->sources.end()) return StepResult::failed("no bank or program of this name in the archive");
     return readArchiveSource(archive, found->second, out);
 }
 
@@ -142,21 +148,20 @@ bool isArchiveFile(const fs::path& path) {
 
 ArchiveListing listArchive(ZipArchive& archive) {
     std::vector<ZipEntry> entries;
-    if (!archive.isOpen() || !archive.listEntries(entries)) return {archive.reason(), {}, {}};
+    if (StepResult listed = archive.listEntries(entries); !listed.ok()) return {listed.reason(), {}, {}};
     ArchiveListing listing = sortEntries(entries);
     std::vector<std::uint8_t> bytes;
     for (const ZipEntry& entry : listing.sources) {
         if (entry.encrypted || (entry.compressionMethod != kStored && entry.compressionMethod != kDeflated)) continue;
-        const std::string reason = archive.read(entry, kBankFileSize, bytes);
-        if (!reason.empty()) return {"a damaged archive: " + entry.name + ": " + reason, {}, {}};
+        if (StepResult read = archive.read(entry, kBankFileSize, bytes); !read.ok())
+            return {"a damaged archive: " + entry.name + ": " + read.reason(), {}, {}};
     }
     return listing;
 }
 
-std::string readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceFile& out) {
+StepResult readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceFile& out) {
     std::vector<std::uint8_t> bytes;
-    const std::string reason = archive.read(entry, kBankFileSize, bytes);
-    if (!reason.empty()) return reason;
+    if (StepResult read = archive.read(entry, kBankFileSize, bytes); !read.ok()) return read;
     return parseSourceFile(bytes.data(), bytes.size(), out);
 }
 
@@ -189,7 +194,7 @@ std::optional<ArchiveEntryInput> archiveEntryOf(const fs::path& path) {
     return std::nullopt;
 }
 
-std::string readSourceInput(const fs::path& path, SourceFile& out) {
+StepResult readSourceInput(const fs::path& path, SourceFile& out) {
     if (const auto entry = archiveEntryOf(path)) return readEntryInput(entry->archive, entry->entryName, out);
     return readSourceFile(path, out);
 }

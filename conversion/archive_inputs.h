@@ -42,13 +42,14 @@ struct ArchiveListing {
 // is read once (up to a bank's size), so that a damaged one refuses the
 // whole archive before anything of it is written. An encrypted source entry
 // stays a source, refused when it is read.
-ArchiveListing listArchive(ZipArchive& archive);
+[[nodiscard]] ArchiveListing listArchive(ZipArchive& archive);
 
-// At most a bank's bytes of a source entry, parsed; the reason on refusal.
-std::string readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceFile& out);
+// At most a bank's bytes of a source entry, parsed; a failure says why it is
+// refused.
+StepResult readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceFile& out);
 
 // The archive file at path, listed as listArchive does.
-ArchiveListing listArchiveFile(const std::filesystem::path& archive);
+[[nodiscard]] ArchiveListing listArchiveFile(const std::filesystem::path& archive);
 
 // The input that stands for an entry of an archive file.
 std::filesystem::path archiveEntryPath(const std::filesystem::path& archive, std::string_view entryName);
@@ -62,7 +63,7 @@ struct ArchiveEntryInput {
 std::optional<ArchiveEntryInput> archiveEntryOf(const std::filesystem::path& path);
 
 // Reads and parses an input: a file, or an archive entry by its path as
-// archiveEntryPath gives it. The reason names what went wrong.
-std::string readSourceInput(const std::filesystem::path& path, SourceFile& out);
+// archiveEntryPath gives it. A failure names what went wrong.
+StepResult readSourceInput(const std::filesystem::path& path, SourceFile& out);
 
 }  // namespace qvx

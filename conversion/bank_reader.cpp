@@ -79,10 +79,10 @@ void warnAboutCounts(const std::uint8_t* data, SourceFile& out) {
 
 }  // namespace
 
-std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFile& out) {
-    if (size < 12 || !hasTag(data, 0, "CcnK")) return "not a VST bank or program file";
+StepResult parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFile& out) {
+    if (size < 12 || !hasTag(data, 0, "CcnK")) return StepResult::failed("not a VST bank or program file");
     if (hasTag(data, 8, "FxBk")) {
-        if (size < kBankFileSize) return sizeReason("bank", size, kBankFileSize);
+        if (size < kBankFileSize) return StepResult::failed(sizeReason("bank", size, kBankFileSize));
         out.kind = SourceKind::Bank;
         out.programs.resize(kBankProgramCount);
         for (std::size_t g = 0; g < kBankProgramCount; ++g)
@@ -92,7 +92,7 @@ std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFi
         return {};
     }
     if (hasTag(data, 8, "FxCk")) {
-        if (size < kProgramBlockSize) return sizeReason("program file", size, kProgramBlockSize);
+        if (size < kProgramBlockSize) return StepResult::failed(sizeReason("program file", size, kProgramBlockSize));
         out.kind = SourceKind::Program;
         out.programs.resize(1);
         readProgramBlock(data, out.programs[0]);
@@ -101,15 +101,15 @@ std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFi
         return {};
     }
     if (hasTag(data, 8, "FBCh") || hasTag(data, 8, "FPCh"))
-        return "opaque chunk file: only regular banks and programs can be converted";
-    return "unknown VST file kind";
+        return StepResult::failed("opaque chunk file: only regular banks and programs can be converted");
+    return StepResult::failed("unknown VST file kind");
 }
 
-std::string readSourceFile(const std::filesystem::path& path, SourceFile& out) {
+StepResult readSourceFile(const std::filesystem::path& path, SourceFile& out) {
     // Nothing after the last block is read, however long the file is.
     std::vector<std::uint8_t> bytes;
-    const std::string reason = readFileStart(path, kBankFileSize, bytes);
-    return reason.empty() ? parseSourceFile(bytes.data(), bytes.size(), out) : reason;
+    if (StepResult read = readFileStart(path, kBankFileSize, bytes); !read.ok()) return read;
+    return parseSourceFile(bytes.data(), bytes.size(), out);
 }
 
 }  // namespace qvx

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/program_record.h"
+#include "support/step_result.h"
 
 namespace qvx {
 
@@ -38,11 +39,11 @@ struct SourceFile {
 // Reads a regular bank ("FxBk", 128 programs) or a regular program file
 // ("FxCk", one program) from its bytes. The counts of programs and of
 // parameters that the headers give are not followed (older files may rely
-// on it), but another count than 128 and 800 is warned about. Returns an empty text on success,
-// otherwise why the file is refused; nothing is filled then.
-std::string parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFile& out);
+// on it), but another count than 128 and 800 is warned about. A failure
+// says why the file is refused; nothing is filled then.
+StepResult parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFile& out);
 
-// Reads and parses the file at path; the reason names what went wrong.
-std::string readSourceFile(const std::filesystem::path& path, SourceFile& out);
+// Reads and parses the file at path; a failure names what went wrong.
+StepResult readSourceFile(const std::filesystem::path& path, SourceFile& out);
 
 }  // namespace qvx

@@ -73,11 +73,10 @@ public:
     RunReport execute() {
         markDuplicates();
         if (!options_.listOnly) {
-            std::string folderError = openExportFolder(options_.exportFolder, exportFolder_);
-            if (folderError.empty())
+            if (StepResult opened = openExportFolder(options_.exportFolder, exportFolder_); opened.ok())
                 sweepAndList(exportFolder_, exportListing_);
             else
-                exportFolderBlock_.block(std::move(folderError));
+                exportFolderBlock_.block(opened.reason());
         }
         const unsigned workers = std::clamp(options_.jobs, 1u, kMostJobs);
         std::vector<std::thread> threads;
@@ -141,7 +140,7 @@ private:
         auto named = std::make_shared<NamedInput>();
         named->index = index;
         if (outcome.status != InputStatus::Duplicate) {
-            outcome.reason = readSourceInput(inputs_[index], named->source);
+            outcome.reason = readSourceInput(inputs_[index], named->source).reason();
             outcome.status = outcome.reason.empty() ? InputStatus::Converted : InputStatus::Refused;
             if (outcome.status == InputStatus::Converted) {
                 outcome.kind = named->source.kind;
@@ -194,7 +193,7 @@ private:
             named.folder /= folderName;
             named.ownFolder = true;
             if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked()) {
-                outcome.folderError = openBankFolder(exportFolder_, folderName, named.folder, named.output);
+                outcome.folderError = openBankFolder(exportFolder_, folderName, named.folder, named.output).reason();
                 if (!outcome.folderError.empty()) named.folderBlock.block(outcome.folderError);
             }
         }
@@ -235,10 +234,10 @@ private:
             convertProgram(named.source.programs[g].record, properties);
             const std::string_view contents = text.build(properties, options_.productId);
             writers_.enter();
-            FileWriteResult result =
+            const FileWriteResult result =
                 writeRepatchFile(folderOf(named), listingOf(named), program.file.filename(), contents);
             writers_.leave();
-            program.error = std::move(result.error);
+            program.error = result.reason();
             program.state = !program.error.empty() ? PatchState::Failed
                             : result.unchanged     ? PatchState::Unchanged
                                                    : PatchState::Written;

@@ -15,7 +15,7 @@ MemoryConversion::MemoryConversion(MemoryConversionOptions options)
 ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::uint8_t* data, std::size_t size) {
     ConvertedInput input;
     SourceFile source;
-    input.refusal = parseSourceFile(data, size, source);
+    input.refusal = parseSourceFile(data, size, source).reason();
     if (!input.refusal.empty()) return input;
     input.kind = source.kind;
     input.warnings = std::move(source.warnings);

@@ -5,18 +5,18 @@
 
 namespace qvx {
 
-std::string openExportFolder(const std::filesystem::path& path, OutputFolder& folder) {
-    const std::string problem = folder.openCreating(path);
-    if (problem.empty()) return {};
-    return "cannot create export folder " + utf8FromPath(path) + ": " + problem;
+StepResult openExportFolder(const std::filesystem::path& path, OutputFolder& folder) {
+    StepResult opened = folder.openCreating(path);
+    if (opened.ok()) return opened;
+    return StepResult::failed("cannot create export folder " + utf8FromPath(path) + ": " + opened.reason());
 }
 
-std::string openBankFolder(const OutputFolder& exportFolder, const std::filesystem::path& name,
-                           const std::filesystem::path& path, OutputFolder& folder) {
-    std::string problem = folder.openSubfolder(exportFolder, name, path);
+StepResult openBankFolder(const OutputFolder& exportFolder, const std::filesystem::path& name,
+                          const std::filesystem::path& path, OutputFolder& folder) {
+    StepResult opened = folder.openSubfolder(exportFolder, name, path);
     // A link is named as it stands: nothing was tried to be made there.
-    if (problem.empty() || problem.ends_with("; not followed")) return problem;
-    return "cannot create export folder " + utf8FromPath(path) + ": " + problem;
+    if (opened.ok() || opened.reason().ends_with("; not followed")) return opened;
+    return StepResult::failed("cannot create export folder " + utf8FromPath(path) + ": " + opened.reason());
 }
 
 void sweepAndList(const OutputFolder& folder, FolderListing& listing) {

@@ -11,18 +11,18 @@
 #include <string_view>
 
 #include "support/file_output.h"
+#include "support/step_result.h"
 
 namespace qvx {
 
-// Opens the export folder, creating it with its parents. Returns an empty
-// text when it is open afterwards (the current folder for the empty path),
-// otherwise why not.
-std::string openExportFolder(const std::filesystem::path& path, OutputFolder& folder);
+// Opens the export folder, creating it with its parents (the current folder
+// for the empty path); a failure says why not.
+StepResult openExportFolder(const std::filesystem::path& path, OutputFolder& folder);
 
 // Opens a bank's own folder name inside the export folder, creating it; one
 // that is a link is not followed. path is how the user sees it.
-std::string openBankFolder(const OutputFolder& exportFolder, const std::filesystem::path& name,
-                           const std::filesystem::path& path, OutputFolder& folder);
+StepResult openBankFolder(const OutputFolder& exportFolder, const std::filesystem::path& name,
+                          const std::filesystem::path& path, OutputFolder& folder);
 
 // Removes the temporary patch files that runs which ended before they could
 // rename them left in folder (those of runs still going are kept), and lists
@@ -32,7 +32,7 @@ void sweepAndList(const OutputFolder& folder, FolderListing& listing);
 
 // Writes a patch file's text under name in folder, replacing an older file
 // with other bytes; a file that already holds exactly text is left
-// untouched. The error is empty on success, otherwise what went wrong.
+// untouched. A failure says what went wrong.
 FileWriteResult writeRepatchFile(const OutputFolder& folder, const FolderListing& listing,
                                  const std::filesystem::path& name, std::string_view text);
 FileWriteResult writeRepatchFile(const std::filesystem::path& path, std::string_view text);

@@ -125,25 +125,25 @@ ZipArchive::ZipArchive(ByteSource& source) : reader_(std::make_unique<Reader>(so
     functions.opaque = reader_.get();
     handle_ = unzOpen2_64("", &functions);
     if (!handle_) {
-        reason_ = "not a zip archive, or a damaged one: its directory cannot be found";
+        opened_ = StepResult::failed("not a zip archive, or a damaged one: its directory cannot be found");
         return;
     }
 }
 
-bool ZipArchive::listEntries(std::vector<ZipEntry>& entries) {
+StepResult ZipArchive::listEntries(std::vector<ZipEntry>& entries) {
     entries.clear();
-    if (!handle_) return false;
+    if (!handle_) return opened_;
     for (int status = unzGoToFirstFile(handle_); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(handle_)) {
         ZipEntry entry;
         if (status != UNZ_OK || !describeCurrent(entry)) {
-            reason_ =
-                "a damaged archive: entry " + std::to_string(entries.size() + 1) + " of its directory cannot be read";
+            const std::size_t number = entries.size() + 1;
             entries.clear();
-            return false;
+            return StepResult::failed("a damaged archive: entry " + std::to_string(number) +
+                                      " of its directory cannot be read");
         }
         entries.push_back(std::move(entry));
     }
-    return true;
+    return {};
 }
 
 bool ZipArchive::describeCurrent(ZipEntry& entry) {
@@ -169,20 +169,20 @@ ZipArchive::~ZipArchive() {
     if (handle_) unzClose(handle_);
 }
 
-std::string ZipArchive::read(const ZipEntry& entry, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+StepResult ZipArchive::read(const ZipEntry& entry, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    if (!handle_) return reason_;
-    if (entry.encrypted) return "an encrypted entry, which is not read";
+    if (!handle_) return opened_;
+    if (entry.encrypted) return StepResult::failed("an encrypted entry, which is not read");
     const unz64_file_pos position{entry.directoryOffset, entry.entryNumber};
     ZipEntry found;
     if (unzGoToFilePos64(handle_, &position) != UNZ_OK || !describeCurrent(found))
-        return "its directory record cannot be read";
+        return StepResult::failed("its directory record cannot be read");
     if (found.name != entry.name || found.claimedSize != entry.claimedSize)
-        return "the archive has changed since it was listed";
+        return StepResult::failed("the archive has changed since it was listed");
     if (entry.compressionMethod != kStored && entry.compressionMethod != kDeflated)
-        return "compressed with method " + std::to_string(entry.compressionMethod) +
-               ", which is not read (only stored and deflated entries are)";
-    if (unzOpenCurrentFile(handle_) != UNZ_OK) return "its local header is damaged";
+        return StepResult::failed("compressed with method " + std::to_string(entry.compressionMethod) +
+                                  ", which is not read (only stored and deflated entries are)");
+    if (unzOpenCurrentFile(handle_) != UNZ_OK) return StepResult::failed("its local header is damaged");
     std::string reason;
     bool whole = false;
     while (reason.empty()) {
@@ -206,8 +206,9 @@ std::string ZipArchive::read(const ZipEntry& entry, std::size_t maxBytes, std::v
     if (reason.empty() && whole && closed != UNZ_OK) reason = unzipReason(closed);
     if (reason.empty() && whole && bytes.size() != entry.claimedSize)
         reason = "it holds " + std::to_string(bytes.size()) + " bytes but claims " + std::to_string(entry.claimedSize);
-    if (!reason.empty()) bytes.clear();
-    return reason;
+    if (reason.empty()) return {};
+    bytes.clear();
+    return StepResult::failed(std::move(reason));
 }
 
 }  // namespace qvx

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/step_result.h"
+
 namespace qvx {
 
 // Random access to the archive's bytes.
@@ -34,24 +36,25 @@ struct ZipEntry {
 
 class ZipArchive {
 public:
-    // Finds the archive's directory; reason() tells why it could not.
+    // Finds the archive's directory; opened() tells whether it could.
     explicit ZipArchive(ByteSource& source);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     bool isOpen() const { return handle_ != nullptr; }
-    const std::string& reason() const { return reason_; }
-    // Every entry of the directory in its order; false with reason() set when
-    // a record cannot be read.
-    bool listEntries(std::vector<ZipEntry>& entries);
+    // Whether its directory was found, or why not.
+    const StepResult& opened() const { return opened_; }
+    // Every entry of the directory in its order; a failure (and no entries)
+    // when a record cannot be read.
+    StepResult listEntries(std::vector<ZipEntry>& entries);
 
     // At most maxBytes of the entry's contents into bytes (the rest, however
     // much it claims, is not inflated). Its checksum is checked when the
     // whole entry was read. The entry must be one that listEntries gave for
     // these bytes (one from an earlier listing that no longer matches is
-    // refused). Returns an empty text, or why it cannot be read.
-    std::string read(const ZipEntry& entry, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
+    // refused). A failure says why it cannot be read.
+    StepResult read(const ZipEntry& entry, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 
 private:
     bool describeCurrent(ZipEntry& entry);
@@ -59,7 +62,7 @@ private:
     struct Reader;
     std::unique_ptr<Reader> reader_;
     void* handle_ = nullptr;
-    std::string reason_;
+    StepResult opened_;
 };
 
 // A name stored in the old DOS code page 437, as UTF-8.

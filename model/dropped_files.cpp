@@ -68,15 +68,15 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
                 leftOut.push_back(fileName(item.path, item.text));
             continue;
         }
-        std::string error;
+        const FolderScan scan = scanFolder(item.path, false);
         bool anyBank = false;
-        for (const std::filesystem::path& file : sourceFilesIn(item.path, error)) {
+        for (const std::filesystem::path& file : scan.files) {
             if (!isBankFile(file)) continue;
             banks.push_back(utf8FromPath(file));
             anyBank = true;
         }
-        if (!error.empty())
-            leftOut.push_back(fileName(item.path, item.text) + " (" + error + ")");
+        if (!scan.error.empty())
+            leftOut.push_back(fileName(item.path, item.text) + " (" + scan.error + ")");
         else if (!anyBank)
             leftOut.push_back(fileName(item.path, item.text) + " (no banks in this folder)");
     }

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/step_result.h"
+
 namespace qvx {
 
 // Reads at most maxBytes from the start of a regular file into bytes. Anything
 // else (a folder, a pipe, a device) is refused without waiting for data, and
-// so is a path that cannot be opened. Returns an empty text on success,
-// otherwise the reason.
-std::string readFileStart(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
+// so is a path that cannot be opened.
+StepResult readFileStart(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 
 // What tells two names of one file apart from two files: the device and the
 // file number. Absent for a path that cannot be reached.
@@ -23,6 +24,6 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
+[[nodiscard]] std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 
 }  // namespace qvx

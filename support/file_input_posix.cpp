@@ -10,11 +10,11 @@
 
 namespace qvx {
 
-std::string readFileStart(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+StepResult readFileStart(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
     // Opened without blocking, so that a pipe with no writer is refused at
     // once instead of holding the run; the type is checked on the open file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return errnoReason("cannot open", errno);
+    if (fd < 0) return StepResult::failed(errnoReason("cannot open", errno));
     struct stat info {};
     std::string reason;
     if (::fstat(fd, &info) != 0)
@@ -39,7 +39,8 @@ std::string readFileStart(const std::filesystem::path& path, std::size_t maxByte
         bytes.resize(filled);
     }
     ::close(fd);
-    return reason;
+    if (!reason.empty()) return StepResult::failed(std::move(reason));
+    return {};
 }
 
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {

@@ -9,18 +9,18 @@
 
 namespace qvx {
 
-std::string readFileStart(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+StepResult readFileStart(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    if (error) return "cannot open: " + error.message();
-    if (std::filesystem::is_directory(status)) return "is a folder, not a file";
-    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    if (error) return StepResult::failed("cannot open: " + error.message());
+    if (std::filesystem::is_directory(status)) return StepResult::failed("is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status)) return StepResult::failed("not a regular file");
     errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return errnoReason("cannot open", errno);
+    if (!in) return StepResult::failed(errnoReason("cannot open", errno));
     bytes.resize(maxBytes);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(maxBytes));
-    if (in.bad()) return "cannot read";
+    if (in.bad()) return StepResult::failed("cannot read");
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return {};
 }

@@ -30,15 +30,15 @@ OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
 
 bool OutputFolder::isOpen() const { return native_ != kClosed; }
 
-std::string OutputFolder::openCreating(const std::filesystem::path& path) {
+StepResult OutputFolder::openCreating(const std::filesystem::path& path) {
     if (!path.empty())
-        if (std::string problem = createFolders(path); !problem.empty()) return problem;
+        if (StepResult created = createFolders(path); !created.ok()) return created;
     return open(path);
 }
 
 std::size_t removeAbandonedTemporaryFiles(const std::filesystem::path& folder, std::string_view extension) {
     OutputFolder opened;
-    if (!opened.open(folder).empty()) return 0;
+    if (!opened.open(folder).ok()) return 0;
     return removeAbandonedTemporaryFiles(opened, extension);
 }
 

@@ -5,13 +5,25 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+
+#include "support/step_result.h"
 
 namespace qvx {
 
-// What became of a file that was to hold some bytes.
-struct FileWriteResult {
+// What became of a file that was to hold some bytes: written, left as it was
+// because it already held exactly these bytes, or why it could not be.
+class [[nodiscard]] FileWriteResult : public StepResult {
+public:
+    FileWriteResult() = default;
+    FileWriteResult(StepResult step) : StepResult(std::move(step)) {}
+    static FileWriteResult leftUnchanged() {
+        FileWriteResult result;
+        result.unchanged = true;
+        return result;
+    }
+
     bool unchanged = false;  // it already held exactly these bytes and was left as it was
-    std::string error;       // why it could not be written; empty on success
 };
 
 // A folder opened once and then written into by name, so that every file of
@@ -31,17 +43,16 @@ public:
 
     // Opens the folder at path (the current folder when empty); the second
     // creates it and its parents when missing. Links on the way are
-    // followed: the user named this path. Returns an empty text, otherwise
-    // why not.
-    std::string open(const std::filesystem::path& path);
-    std::string openCreating(const std::filesystem::path& path);
+    // followed: the user named this path.
+    StepResult open(const std::filesystem::path& path);
+    StepResult openCreating(const std::filesystem::path& path);
 
     // Opens the subfolder name of parent, creating it when missing. A link
     // of that name (any reparse point on Windows) is not followed: path, the
-    // way the user sees it, is then said to be a link. Returns an empty
-    // text, otherwise why not (without what it was for).
-    std::string openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
-                              const std::filesystem::path& path);
+    // way the user sees it, is then said to be a link. A failure says why
+    // not, without what it was for.
+    StepResult openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
+                             const std::filesystem::path& path);
 
     bool isOpen() const;
     // Whether openSubfolder made it, so that it was empty.

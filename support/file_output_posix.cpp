@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "support/errno_reason.h"
 #include "support/temporary_files.h"
@@ -48,15 +49,15 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 }  // namespace
 
-std::string OutputFolder::open(const std::filesystem::path& path) {
+StepResult OutputFolder::open(const std::filesystem::path& path) {
     close();
     path_ = path;
     native_ = openFolderAt(AT_FDCWD, path.empty() ? "." : path.c_str(), 0);
-    return native_ >= 0 ? std::string() : errnoReason("cannot open folder", errno);
+    return native_ >= 0 ? StepResult() : StepResult::failed(errnoReason("cannot open folder", errno));
 }
 
-std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
-                                        const std::filesystem::path& path) {
+StepResult OutputFolder::openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
+                                       const std::filesystem::path& path) {
     close();
     path_ = path;
     name_ = name;
@@ -68,10 +69,11 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
     const int openError = errno;
     struct stat entry {};
     if (::fstatat(parent.native_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(entry.st_mode)) return utf8FromPath(path) + " is a link; not followed";
-        if (!S_ISDIR(entry.st_mode)) return utf8FromPath(path) + " is not a folder";
+        if (S_ISLNK(entry.st_mode)) return StepResult::failed(utf8FromPath(path) + " is a link; not followed");
+        if (!S_ISDIR(entry.st_mode)) return StepResult::failed(utf8FromPath(path) + " is not a folder");
     }
-    return errnoReason("cannot create folder", madeError != 0 && madeError != EEXIST ? madeError : openError);
+    return StepResult::failed(
+        errnoReason("cannot create folder", madeError != 0 && madeError != EEXIST ? madeError : openError));
 }
 
 bool OutputFolder::stillInPlace() const {
@@ -159,11 +161,11 @@ void releaseLock(int& lockHolder) {
 
 // Moves a finished temporary file into place, replacing an older file; on
 // failure the temporary file is removed.
-std::string renameIntoPlace(int folder, const char* temporary, const char* name) {
+StepResult renameIntoPlace(int folder, const char* temporary, const char* name) {
     if (::renameat(folder, temporary, folder, name) == 0) return {};
     const int error = errno;
     ::unlinkat(folder, temporary, 0);
-    return errnoReason("cannot replace file", error);
+    return StepResult::failed(errnoReason("cannot replace file", error));
 }
 
 // Creates the temporary file locked, so that the sweep of another run never
@@ -218,27 +220,27 @@ int createLockedTemporary(const OutputFolder& folder, const std::filesystem::pat
 #endif
 }
 
-std::string writeThroughTemporary(const OutputFolder& folder, const std::filesystem::path& name,
-                                  std::string_view contents) {
+StepResult writeThroughTemporary(const OutputFolder& folder, const std::filesystem::path& name,
+                                 std::string_view contents) {
     TemporaryFileScope scope;
     std::filesystem::path temporary;
     int error = 0;
     const int fd = createLockedTemporary(folder, name, temporary, scope, error);
-    if (fd < 0) return errnoReason("cannot create file", error);
+    if (fd < 0) return StepResult::failed(errnoReason("cannot create file", error));
     error = writeAll(fd, contents);
     int lockHolder = -1;
     const int closeError = closeKeepingLock(fd, lockHolder);
     if (error == 0) error = closeError;
-    std::string reason;
+    StepResult written;
     if (error != 0) {
         ::unlinkat(folder.descriptor(), temporary.c_str(), 0);
-        reason = errnoReason("cannot write file", error);
+        written = StepResult::failed(errnoReason("cannot write file", error));
     } else {
-        reason = renameIntoPlace(folder.descriptor(), temporary.c_str(), name.c_str());
+        written = renameIntoPlace(folder.descriptor(), temporary.c_str(), name.c_str());
     }
     scope.unnamed();
     releaseLock(lockHolder);
-    return reason;
+    return written;
 }
 
 #ifdef O_TMPFILE
@@ -246,24 +248,21 @@ std::string writeThroughTemporary(const OutputFolder& folder, const std::filesys
 // A file without a name until it is complete, then linked in under its name:
 // nothing half-written is ever visible, and a new file needs no temporary
 // name. An older file of that name is replaced through a temporary name and
-// a rename. Not possible on file systems that cannot make such files, where
-// the caller falls back.
-enum class Linked { Done, Unchanged, Failed, NotPossible };
-
-Linked writeUnnamedThenLink(const OutputFolder& folder, const std::filesystem::path& name, std::string_view contents,
-                            Existing existing, OlderFile& older, std::string& reason) {
+// a rename. Nothing (no result) on file systems that cannot make such
+// files, where the caller falls back.
+std::optional<FileWriteResult> writeUnnamedThenLink(const OutputFolder& folder, const std::filesystem::path& name,
+                                                    std::string_view contents, Existing existing, OlderFile& older) {
     const int at = folder.descriptor();
     const int fd = ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         // Folders that cannot be written fail the same way on the fallback,
         // which then names the reason.
-        return Linked::NotPossible;
+        return std::nullopt;
     }
     const int error = writeAll(fd, contents);
     if (error != 0) {
         ::close(fd);
-        reason = errnoReason("cannot write file", error);
-        return Linked::Failed;
+        return StepResult::failed(errnoReason("cannot write file", error));
     }
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
@@ -271,16 +270,15 @@ Linked writeUnnamedThenLink(const OutputFolder& folder, const std::filesystem::p
     if (existing == Existing::None)
         linkError = ::linkat(AT_FDCWD, self, at, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     if (linkError == 0) {
-        if (::close(fd) == 0) return Linked::Done;
-        reason = errnoReason("cannot write file", errno);
+        if (::close(fd) == 0) return FileWriteResult();
+        StepResult failed = StepResult::failed(errnoReason("cannot write file", errno));
         ::unlinkat(at, name.c_str(), 0);
-        return Linked::Failed;
+        return failed;
     }
     if (linkError != EEXIST) {
         ::close(fd);
-        if (linkError != ENOSPC && linkError != EDQUOT) return Linked::NotPossible;
-        reason = errnoReason("cannot write file", linkError);
-        return Linked::Failed;
+        if (linkError != ENOSPC && linkError != EDQUOT) return std::nullopt;
+        return StepResult::failed(errnoReason("cannot write file", linkError));
     }
     if (existing == Existing::None) {
         // A file of this name appeared after the folder was listed (or, on
@@ -288,7 +286,7 @@ Linked writeUnnamedThenLink(const OutputFolder& folder, const std::filesystem::p
         // is there): looked at as any older file.
         if (compareWithExisting(at, name.c_str(), contents, older) == Existing::Same) {
             ::close(fd);
-            return Linked::Unchanged;
+            return FileWriteResult::leftUnchanged();
         }
     }
 
@@ -300,20 +298,20 @@ Linked writeUnnamedThenLink(const OutputFolder& folder, const std::filesystem::p
     if (linkError != 0) {
         scope.unnamed();
         ::close(fd);
-        if (linkError != ENOSPC && linkError != EDQUOT) return Linked::NotPossible;
-        reason = errnoReason("cannot write file", linkError);
-        return Linked::Failed;
+        if (linkError != ENOSPC && linkError != EDQUOT) return std::nullopt;
+        return StepResult::failed(errnoReason("cannot write file", linkError));
     }
     int lockHolder = -1;
+    StepResult renamed;
     if (const int closeError = closeKeepingLock(fd, lockHolder)) {
         ::unlinkat(at, temporary.c_str(), 0);
-        reason = errnoReason("cannot write file", closeError);
+        renamed = StepResult::failed(errnoReason("cannot write file", closeError));
     } else {
-        reason = renameIntoPlace(at, temporary.c_str(), name.c_str());
+        renamed = renameIntoPlace(at, temporary.c_str(), name.c_str());
     }
     scope.unnamed();
     releaseLock(lockHolder);
-    return reason.empty() ? Linked::Done : Linked::Failed;
+    return renamed;
 }
 
 #endif
@@ -326,31 +324,26 @@ FileWriteResult writeFileAtomically(const OutputFolder& folder, const FolderList
     Existing existing = Existing::None;
     if (listing.mayHold(name)) {
         existing = compareWithExisting(folder.descriptor(), name.c_str(), contents, older);
-        if (existing == Existing::Same) return {true, {}};
+        if (existing == Existing::Same) return FileWriteResult::leftUnchanged();
     }
 #ifdef O_TMPFILE
-    std::string reason;
-    switch (writeUnnamedThenLink(folder, name, contents, existing, older, reason)) {
-    case Linked::Done: return {};
-    case Linked::Unchanged: return {true, {}};
-    case Linked::Failed: return {false, reason};
-    case Linked::NotPossible: break;
-    }
+    if (std::optional<FileWriteResult> linked = writeUnnamedThenLink(folder, name, contents, existing, older))
+        return *std::move(linked);
 #endif
     // A named temporary file replaces whatever holds the name by then, so
     // a file that appeared after the listing is looked at first.
     if (existing == Existing::None && listing.known) {
         if (compareWithExisting(folder.descriptor(), name.c_str(), contents, older) == Existing::Same)
-            return {true, {}};
+            return FileWriteResult::leftUnchanged();
     }
-    return {false, writeThroughTemporary(folder, name, contents)};
+    return writeThroughTemporary(folder, name, contents);
 }
 
 FileWriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
     OutputFolder folder;
-    if (std::string problem = folder.open(path.parent_path()); !problem.empty()) {
+    if (!folder.open(path.parent_path()).ok()) {
         const int error = errno;
-        return {false, errnoReason("cannot create file", error)};
+        return StepResult::failed(errnoReason("cannot create file", error));
     }
     return writeFileAtomically(folder, FolderListing{}, path.filename(), contents);
 }

@@ -152,15 +152,15 @@ bool sameFile(HANDLE a, HANDLE b) {
 
 }  // namespace
 
-std::string OutputFolder::open(const std::filesystem::path& path) {
+StepResult OutputFolder::open(const std::filesystem::path& path) {
     close();
     path_ = path;
     native_ = openFolderHandle(path, false);
-    return native_ ? std::string() : systemReason("cannot open folder", GetLastError());
+    return native_ ? StepResult() : StepResult::failed(systemReason("cannot open folder", GetLastError()));
 }
 
-std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
-                                        const std::filesystem::path& path) {
+StepResult OutputFolder::openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
+                                       const std::filesystem::path& path) {
     close();
     path_ = path;
     name_ = name;
@@ -171,16 +171,17 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
     native_ = openFolderHandle(full, true);
     if (!native_) {
         const DWORD openError = GetLastError();
-        if (madeError != 0 && madeError != ERROR_ALREADY_EXISTS) return systemReason("cannot create folder", madeError);
+        if (madeError != 0 && madeError != ERROR_ALREADY_EXISTS)
+            return StepResult::failed(systemReason("cannot create folder", madeError));
         const DWORD attributes = GetFileAttributesW(full.c_str());
         // A name that is there to be made but not to be opened leads nowhere.
         const bool leadsNowhere = madeError == ERROR_ALREADY_EXISTS &&
                                   (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND);
         if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) || leadsNowhere)
-            return utf8FromPath(path) + " is a link; not followed";
+            return StepResult::failed(utf8FromPath(path) + " is a link; not followed");
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return utf8FromPath(path) + " is not a folder";
-        return systemReason("cannot create folder", openError);
+            return StepResult::failed(utf8FromPath(path) + " is not a folder");
+        return StepResult::failed(systemReason("cannot create folder", openError));
     }
     BY_HANDLE_FILE_INFORMATION info{};
     std::string problem;
@@ -190,8 +191,9 @@ std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::f
         problem = utf8FromPath(path) + " is a link; not followed";
     else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         problem = utf8FromPath(path) + " is not a folder";
-    if (!problem.empty()) close();
-    return problem;
+    if (problem.empty()) return {};
+    close();
+    return StepResult::failed(std::move(problem));
 }
 
 bool OutputFolder::stillInPlace() const {
@@ -207,7 +209,7 @@ FileWriteResult writeFileAtomically(const OutputFolder& folder, const FolderList
                                     const std::filesystem::path& name, std::string_view contents) {
     const std::filesystem::path path = folder.path() / name;
     const bool mayExist = listing.mayHold(name);
-    if (mayExist && holdsExactly(path, contents)) return {true, {}};
+    if (mayExist && holdsExactly(path, contents)) return FileWriteResult::leftUnchanged();
     TemporaryFileScope scope;
     const std::filesystem::path temporary = temporaryName(name);
     // Created without sharing: the sweep of another run cannot open it.
@@ -216,7 +218,7 @@ FileWriteResult writeFileAtomically(const OutputFolder& folder, const FolderList
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         scope.unnamed();
-        return {false, systemReason("cannot create file", GetLastError())};
+        return StepResult::failed(systemReason("cannot create file", GetLastError()));
     }
     std::string reason;
     bool unchanged = false;
@@ -234,13 +236,14 @@ FileWriteResult writeFileAtomically(const OutputFolder& folder, const FolderList
     }
     CloseHandle(file);
     scope.unnamed();
-    return {unchanged, reason};
+    if (!reason.empty()) return StepResult::failed(std::move(reason));
+    return unchanged ? FileWriteResult::leftUnchanged() : FileWriteResult();
 }
 
 FileWriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
     OutputFolder folder;
-    if (std::string problem = folder.open(path.parent_path()); !problem.empty())
-        return {false, systemReason("cannot create file", GetLastError())};
+    if (!folder.open(path.parent_path()).ok())
+        return StepResult::failed(systemReason("cannot create file", GetLastError()));
     return writeFileAtomically(folder, FolderListing{}, path.filename(), contents);
 }
 

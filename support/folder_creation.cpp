@@ -7,9 +7,9 @@
 namespace qvx {
 namespace {
 
-// The nearest existing part of a path that is not a folder, described; empty
-// when every existing part is one.
-std::string obstacleIn(const std::filesystem::path& folder) {
+// Whether every existing part of a path is a folder; otherwise fails with the
+// nearest one that is not, described.
+StepResult checkExistingParts(const std::filesystem::path& folder) {
     for (std::filesystem::path part = folder; !part.empty(); part = part.parent_path()) {
         std::error_code error;
         const std::filesystem::file_status entry = std::filesystem::symlink_status(part, error);
@@ -18,10 +18,13 @@ std::string obstacleIn(const std::filesystem::path& folder) {
             if (target.type() == std::filesystem::file_type::not_found) {
                 std::error_code unreadable;
                 const std::filesystem::path leadsTo = std::filesystem::read_symlink(part, unreadable);
-                return utf8FromPath(part) + " is a link to " + utf8FromPath(leadsTo) + ", which does not exist";
+                return StepResult::failed(utf8FromPath(part) + " is a link to " + utf8FromPath(leadsTo) +
+                                          ", which does not exist");
             }
-            if (error) return utf8FromPath(part) + ": " + error.message();  // a link loop, a folder we may not enter
-            if (!std::filesystem::is_directory(target)) return utf8FromPath(part) + " is not a folder";
+            // A link loop, a folder we may not enter.
+            if (error) return StepResult::failed(utf8FromPath(part) + ": " + error.message());
+            if (!std::filesystem::is_directory(target))
+                return StepResult::failed(utf8FromPath(part) + " is not a folder");
             return {};
         }
         if (part == part.parent_path()) break;  // the root
@@ -31,13 +34,12 @@ std::string obstacleIn(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::string createFolders(const std::filesystem::path& folder) {
+StepResult createFolders(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!error && std::filesystem::is_directory(folder, error)) return {};
-    std::string obstacle = obstacleIn(folder);
-    if (!obstacle.empty()) return obstacle;
-    return error ? error.message() : "not a folder";
+    if (StepResult parts = checkExistingParts(folder); !parts.ok()) return parts;
+    return StepResult::failed(error ? error.message() : "not a folder");
 }
 
 }  // namespace qvx

@@ -123,10 +123,4 @@ FolderScan scanFolder(const fs::path& folder, bool recursive) {
     return scan;
 }
 
-std::vector<fs::path> sourceFilesIn(const fs::path& folder, std::string& error) {
-    FolderScan scan = scanFolder(folder, false);
-    error = std::move(scan.error);
-    return std::move(scan.files);
-}
-
 }  // namespace qvx

@@ -43,9 +43,6 @@ inline constexpr const char* kLinkedFolderReason = "a link to a folder; left out
 
 // The scan of a folder and, when recursive, of its subfolders. Without
 // recursive, subfolders (and links to them) are not looked into.
-FolderScan scanFolder(const std::filesystem::path& folder, bool recursive);
-
-// The files of a folder without its subfolders; error as FolderScan's.
-std::vector<std::filesystem::path> sourceFilesIn(const std::filesystem::path& folder, std::string& error);
+[[nodiscard]] FolderScan scanFolder(const std::filesystem::path& folder, bool recursive);
 
 }  // namespace qvx

@@ -18,11 +18,10 @@ constexpr std::uint32_t kSynthesizerId = 0x51565842;  // 'QVXB'
 
 bool writeBank(const std::filesystem::path& path, std::uint32_t variant) {
     const auto bytes = qvx::encodeBankFile(qvx::demo::demoPrograms(variant), kSynthesizerId);
-    const std::string error =
-        qvx::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
-            .error;
-    if (error.empty()) return true;
-    std::fprintf(stderr, "make_demo_bank: %s: %s\n", path.string().c_str(), error.c_str());
+    const qvx::FileWriteResult written =
+        qvx::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (written.ok()) return true;
+    std::fprintf(stderr, "make_demo_bank: %s: %s\n", path.string().c_str(), written.reason().c_str());
     return false;
 }
 

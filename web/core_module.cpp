@@ -161,10 +161,11 @@ public:
         val result = val::object();
         const auto found = sources_.find(name);
         std::vector<std::uint8_t> bytes;
-        const std::string reason = found == sources_.end() ? "no bank or program of this name in the archive"
-                                                           : archive_.read(found->second, kBankFileSize, bytes);
-        if (!reason.empty())
-            result.set("refusal", reason);
+        const StepResult read = found == sources_.end()
+                                    ? StepResult::failed("no bank or program of this name in the archive")
+                                    : archive_.read(found->second, kBankFileSize, bytes);
+        if (!read.ok())
+            result.set("refusal", read.reason());
         else
             result.set("bytes",
                        val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));

@@ -218,12 +218,12 @@ TEST(ArchiveInputs, AnEntryIsReadOnlyUpToABanksSize) {
     const ArchiveListing listing = listArchive(archive);
     ASSERT_EQ(listing.sources.size(), 2u);
     std::vector<std::uint8_t> bytes;
-    EXPECT_EQ(archive.read(listing.sources[1], kBankFileSize, bytes), "");
+    EXPECT_EQ(archive.read(listing.sources[1], kBankFileSize, bytes).reason(), "");
     EXPECT_EQ(bytes, good);
     SourceFile file;
-    EXPECT_EQ(readArchiveSource(archive, listing.sources[1], file), "");
+    EXPECT_EQ(readArchiveSource(archive, listing.sources[1], file).reason(), "");
     EXPECT_EQ(file.programs.size(), 128u);
-    EXPECT_EQ(readArchiveSource(archive, listing.sources[0], file), "an encrypted entry, which is not read");
+    EXPECT_EQ(readArchiveSource(archive, listing.sources[0], file).reason(), "an encrypted entry, which is not read");
 }
 
 TEST(ArchiveInputs, NamesInCodePage437) {
@@ -238,9 +238,9 @@ TEST(ArchiveInputs, AnEntryPathNamesItsArchiveAndEntry) {
     const std::filesystem::path archive =
         scratch.write("Pack.Zip", ZipBuilder().add("Deep/er/a.fxb", bank(1)).add("b.fxp", bank(2)).bytes());
     SourceFile file;
-    EXPECT_EQ(readSourceInput(archiveEntryPath(archive, "Deep/er/a.fxb"), file), "");
+    EXPECT_EQ(readSourceInput(archiveEntryPath(archive, "Deep/er/a.fxb"), file).reason(), "");
     EXPECT_EQ(file.programs.size(), 128u);
-    EXPECT_EQ(readSourceInput(archiveEntryPath(archive, "Deep/a.fxb"), file),
+    EXPECT_EQ(readSourceInput(archiveEntryPath(archive, "Deep/a.fxb"), file).reason(),
               "no bank or program of this name in the archive");
 }
 

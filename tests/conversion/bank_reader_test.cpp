@@ -30,7 +30,7 @@ TEST(BankReader, ReadsEveryBlockIntoItsRecord) {
     const auto bytes = encodeBankFile(numberedPrograms(), kId);
     ASSERT_EQ(bytes.size(), kBankFileSize);
     SourceFile file;
-    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "");
+    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file).reason(), "");
     EXPECT_EQ(file.kind, SourceKind::Bank);
     ASSERT_EQ(file.programs.size(), 128u);
     for (int g : {0, 1, 127}) {
@@ -49,7 +49,7 @@ TEST(BankReader, ValuesAreBigEndian) {
     std::memcpy(&bytes[first + 4], one, 4);
     std::memset(&bytes[first + 8], 0, 4);
     SourceFile file;
-    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "");
+    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file).reason(), "");
     EXPECT_EQ(file.programs[0].record.params[1], 1.0f);
     EXPECT_EQ(file.programs[0].record.params[2], 0.0f);
 }
@@ -70,7 +70,7 @@ TEST(BankReader, NamesAreCutAndCleaned) {
     for (std::size_t i = 0; i < std::size(cases); ++i) programs[i].name = cases[i].field;
     const auto bytes = encodeBankFile(programs, kId);
     SourceFile file;
-    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "");
+    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file).reason(), "");
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(std::string(file.programs[i].record.name.data()), cases[i].stored) << i;
 }
@@ -81,7 +81,7 @@ TEST(BankReader, KeepsTheSavedVersionWhenTheProgramIsMigrated) {
     programs[3].params[source::oscType1] = 0.5f;
     const auto bytes = encodeBankFile(programs, kId);
     SourceFile file;
-    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "");
+    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file).reason(), "");
     EXPECT_EQ(file.programs[3].record.params[source::oscType1], 0.5f);  // as stored: reading does not migrate
     migrateSourceFile(file);
     EXPECT_EQ(file.programs[3].savedVersion, 0.0f);
@@ -97,7 +97,7 @@ TEST(BankReader, ProgramFileGivesOneProgram) {
     ASSERT_EQ(bytes.size(), kProgramBlockSize);
     bytes.resize(bytes.size() + 10, 0xAA);  // trailing bytes are ignored
     SourceFile file;
-    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "");
+    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file).reason(), "");
     EXPECT_EQ(file.kind, SourceKind::Program);
     ASSERT_EQ(file.programs.size(), 1u);
     EXPECT_EQ(file.programs[0].record.params[5], 0.5f);
@@ -109,7 +109,7 @@ TEST(BankReader, ProgramFileGivesOneProgram) {
 TEST(BankReader, OtherCountsInTheHeadersAreReadAsOursWithAWarning) {
     const auto ours = encodeBankFile(numberedPrograms(), 0x12345678);
     SourceFile expected;
-    ASSERT_EQ(parseSourceFile(ours.data(), ours.size(), expected), "");
+    ASSERT_EQ(parseSourceFile(ours.data(), ours.size(), expected).reason(), "");
     EXPECT_TRUE(expected.warnings.empty());
     auto paramsOfBlock = [](std::size_t g) { return kBankHeaderSize + g * kProgramBlockSize + 24; };
     struct Case {
@@ -128,7 +128,7 @@ TEST(BankReader, OtherCountsInTheHeadersAreReadAsOursWithAWarning) {
         for (const auto& [offset, value] : c.bytes) bytes[offset] = value;
         bytes.resize(bytes.size() + 100, 0);
         SourceFile file;
-        ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file), "") << c.warning;
+        ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), file).reason(), "") << c.warning;
         EXPECT_EQ(file.warnings, std::vector<std::string>{c.warning});
         ASSERT_EQ(file.programs.size(), 128u);
         for (std::size_t g = 0; g < 128; ++g)
@@ -139,7 +139,7 @@ TEST(BankReader, OtherCountsInTheHeadersAreReadAsOursWithAWarning) {
     program[26] = 0;
     program[27] = 10;
     SourceFile file;
-    ASSERT_EQ(parseSourceFile(program.data(), program.size(), file), "");
+    ASSERT_EQ(parseSourceFile(program.data(), program.size(), file).reason(), "");
     EXPECT_EQ(file.warnings, std::vector<std::string>{"the program says 10 parameters; read as 800"});
 }
 
@@ -170,7 +170,7 @@ TEST(BankReader, RefusesWhatIsNotARegularBankOrProgram) {
     };
     for (const Case& c : cases) {
         SourceFile file;
-        EXPECT_EQ(parseSourceFile(c.bytes.data(), c.bytes.size(), file), c.reason) << c.what;
+        EXPECT_EQ(parseSourceFile(c.bytes.data(), c.bytes.size(), file).reason(), c.reason) << c.what;
         EXPECT_TRUE(file.programs.empty()) << c.what;
     }
 }
@@ -179,9 +179,9 @@ TEST(BankReader, ReadsFilesAndReportsOnesThatCannotBeOpened) {
     test_support::ScratchFolder folder;
     const auto path = folder.write("bank.fxb", encodeBankFile(numberedPrograms(), kId));
     SourceFile file;
-    EXPECT_EQ(readSourceFile(path, file), "");
+    EXPECT_EQ(readSourceFile(path, file).reason(), "");
     EXPECT_EQ(file.programs.size(), 128u);
-    EXPECT_TRUE(readSourceFile(folder / "missing.fxb", file).starts_with("cannot open"));
+    EXPECT_TRUE(readSourceFile(folder / "missing.fxb", file).reason().starts_with("cannot open"));
 }
 
 }  // namespace

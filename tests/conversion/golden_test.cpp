@@ -16,7 +16,7 @@ namespace {
 TEST(Golden, DemoBankProgramsMatchTheCommittedPatches) {
     const auto bytes = encodeBankFile(demo::demoPrograms(), 0x51565842);
     SourceFile bank;
-    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), bank), "");
+    ASSERT_EQ(parseSourceFile(bytes.data(), bytes.size(), bank).reason(), "");
     migrateSourceFile(bank);
     struct Golden {
         std::size_t program;

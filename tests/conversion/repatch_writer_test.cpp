@@ -79,7 +79,7 @@ TEST(RepatchWriter, WritesWholeFilesLeavesEqualOnesAndReportsFailures) {
     PatchTextBuffer buffer;
 
     FileWriteResult result = writeRepatchFile(path, buffer.build(set, "x"));
-    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.reason(), "");
     EXPECT_FALSE(result.unchanged);
     EXPECT_EQ(test_support::readFile(path), patchText(set, "x"));
 
@@ -87,7 +87,7 @@ TEST(RepatchWriter, WritesWholeFilesLeavesEqualOnesAndReportsFailures) {
     const auto anHourAgo = std::filesystem::last_write_time(path) - std::chrono::hours(1);
     std::filesystem::last_write_time(path, anHourAgo);
     result = writeRepatchFile(path, buffer.build(set, "x"));
-    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.reason(), "");
     EXPECT_TRUE(result.unchanged);
     EXPECT_EQ(std::filesystem::last_write_time(path), anHourAgo);
 
@@ -102,12 +102,12 @@ TEST(RepatchWriter, WritesWholeFilesLeavesEqualOnesAndReportsFailures) {
     EXPECT_NE(std::filesystem::last_write_time(path), anHourAgo);
     set.values[0] = 0.5f;
     result = writeRepatchFile(path, buffer.build(set, "x"));
-    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.reason(), "");
     EXPECT_FALSE(result.unchanged);
     EXPECT_EQ(test_support::readFile(path), patchText(set, "x"));
 
-    EXPECT_NE(writeRepatchFile(folder / "taken.repatch", buffer.build(set, "x")).error, "");
-    EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", buffer.build(set, "x")).error, "");
+    EXPECT_NE(writeRepatchFile(folder / "taken.repatch", buffer.build(set, "x")).reason(), "");
+    EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", buffer.build(set, "x")).reason(), "");
     EXPECT_EQ(test_support::filesIn(folder.path()), (std::vector<std::string>{"Init.repatch", "taken.repatch"}));
 }
 

@@ -47,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const qvx::ZipEntry& entry : listing.sources) {
         require(!entry.folder && !entry.name.empty(), "a source is a named file");
         std::vector<std::uint8_t> bytes;
-        const std::string reason = archive.read(entry, qvx::kBankFileSize, bytes);
+        const qvx::StepResult read = archive.read(entry, qvx::kBankFileSize, bytes);
         require(bytes.size() <= qvx::kBankFileSize, "no more than a bank is read");
-        require(reason.empty() || bytes.empty(), "a refused entry gives no bytes");
+        require(read.ok() || bytes.empty(), "a refused entry gives no bytes");
         qvx::SourceFile file;
-        qvx::readArchiveSource(archive, entry, file);
+        const qvx::StepResult parsed = qvx::readArchiveSource(archive, entry, file);
+        require(parsed.ok() || file.programs.empty(), "a refused entry fills no programs");
     }
     return 0;
 }

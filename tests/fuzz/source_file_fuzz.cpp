@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qvx::SourceFile source;
-    const std::string reason = qvx::parseSourceFile(data, size, source);
-    if (!reason.empty()) {
+    if (!qvx::parseSourceFile(data, size, source).ok()) {
         require(source.programs.empty(), "a refused file fills no programs");
         return 0;
     }

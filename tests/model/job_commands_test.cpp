@@ -308,9 +308,8 @@ TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
     ConversionJob job = initialJob();
     takeDroppedFiles(job, services, {utf8FromPath(folder)}, false);
 
-    std::string error;
     std::vector<std::string> expected;
-    for (const auto& file : sourceFilesIn(folder, error))
+    for (const auto& file : scanFolder(folder, false).files)
         if (isBankFile(file)) expected.push_back(utf8FromPath(file.filename()));
     EXPECT_EQ(expected, (std::vector<std::string>{"a.FXB", "b.fxb", "C.fxb", "\xE9\x9F\xB3.fxb"}));
     ASSERT_EQ(job.sourceCount, 4);

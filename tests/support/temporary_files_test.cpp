@@ -69,7 +69,7 @@ std::string contentsOf(const std::filesystem::path& path) {
 TEST(FileOutput, ANameThatAppearsAfterTheListingIsComparedAndReplaced) {
     test_support::ScratchFolder folder;
     OutputFolder out;
-    ASSERT_EQ(out.open(folder.path()), "");
+    ASSERT_EQ(out.open(folder.path()).reason(), "");
     FolderListing listing;
     ASSERT_EQ(removeAbandonedTemporaryFiles(out, ".repatch", &listing), 0u);
     ASSERT_TRUE(listing.known);
@@ -81,17 +81,17 @@ TEST(FileOutput, ANameThatAppearsAfterTheListingIsComparedAndReplaced) {
     std::filesystem::last_write_time(folder / "Same.repatch", sameTime);
 
     const FileWriteResult same = writeFileAtomically(out, listing, "Same.repatch", "these bytes");
-    EXPECT_EQ(same.error, "");
+    EXPECT_EQ(same.reason(), "");
     EXPECT_TRUE(same.unchanged);
     EXPECT_EQ(std::filesystem::last_write_time(folder / "Same.repatch"), sameTime);
 
     const FileWriteResult other = writeFileAtomically(out, listing, "Other.repatch", "this run's bytes");
-    EXPECT_EQ(other.error, "");
+    EXPECT_EQ(other.reason(), "");
     EXPECT_FALSE(other.unchanged);
     EXPECT_EQ(contentsOf(folder / "Other.repatch"), "this run's bytes");
 
     const FileWriteResult fresh = writeFileAtomically(out, listing, "Init.repatch", "new bytes");
-    EXPECT_EQ(fresh.error, "");
+    EXPECT_EQ(fresh.reason(), "");
     EXPECT_EQ(contentsOf(folder / "Init.repatch"), "new bytes");
     EXPECT_EQ(test_support::filesIn(folder.path()),
               (std::vector<std::string>{"Init.repatch", "Other.repatch", "Same.repatch"}));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -71,8 +72,13 @@ std::string finishMessage(const fs::path& workFolder) {
     for (std::size_t i = 0; i < kBankNames.size(); ++i) {
         const auto bytes = qvx::encodeBankFile(qvx::demo::demoPrograms(static_cast<std::uint32_t>(i)), kSynthesizerId);
         inputs.push_back(workFolder / kBankNames[i]);
-        qvx::writeFileAtomically(inputs.back(),
-                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const qvx::FileWriteResult written = qvx::writeFileAtomically(
+            inputs.back(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (!written.ok()) {
+            std::fprintf(stderr, "make_help_pictures: %s: %s\n", inputs.back().string().c_str(),
+                         written.reason().c_str());
+            std::exit(1);
+        }
     }
     qvx::RunOptions options;
     options.exportFolder = workFolder / "patches";
