@@ -37,6 +37,41 @@ val takeOutput(PatchArchive& archive) {
     return bytes;
 }
 
+// Bytes from the page come in through one buffer in the module's memory,
+// which JavaScript fills directly (HEAPU8.set) instead of a value at a time.
+std::string& inputBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+
+double inputAddress(double size) {
+    inputBuffer().resize(static_cast<std::size_t>(size));
+    return static_cast<double>(reinterpret_cast<std::uintptr_t>(inputBuffer().data()));
+}
+
+std::string_view inputBytes(double size) { return std::string_view(inputBuffer()).substr(0, static_cast<std::size_t>(size)); }
+
+// The first `size` bytes of the input buffer deflated: {data, crc}, or
+// {error}.
+val deflateInput(double size) {
+    const DeflatedEntry entry = deflateEntry(inputBytes(size));
+    val result = val::object();
+    if (!entry.ok) {
+        result.set("error", std::string("cannot deflate an entry (out of memory)"));
+        return result;
+    }
+    result.set("data", bytesOf(entry.bytes));
+    result.set("crc", static_cast<double>(entry.crc));
+    return result;
+}
+
+// An entry deflated by deflateInput, its deflated bytes in the input buffer.
+std::string addDeflatedInput(PatchArchive& archive, const std::string& path, double size, double crc,
+                             double contentsSize) {
+    return archive.addDeflated(path, inputBytes(size), static_cast<std::uint32_t>(crc),
+                               static_cast<std::uint64_t>(contentsSize));
+}
+
 std::string finishArchive(PatchArchive& archive) { return archive.finish(); }
 double archiveEntries(const PatchArchive& archive) { return static_cast<double>(archive.entryCount()); }
 double archiveSize(const PatchArchive& archive) { return static_cast<double>(archive.size()); }
@@ -86,6 +121,9 @@ private:
             return result;
         }
         result.set("kind", input.kind == SourceKind::Bank ? "bank" : "program");
+        val warnings = val::array();
+        for (std::size_t w = 0; w < input.warnings.size(); ++w) warnings.set(w, input.warnings[w]);
+        result.set("warnings", warnings);
         result.set("folder", input.folder);
         val programs = val::array();
         for (std::size_t g = 0; g < input.programs.size(); ++g) {
@@ -128,6 +166,7 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
     emscripten::class_<PatchArchive>("PatchArchive")
         .constructor<ArchiveTime>()
         .function("takeOutput", &takeOutput)
+        .function("addDeflated", &addDeflatedInput)
         .function("finish", &finishArchive)
         .function("entryCount", &archiveEntries)
         .function("size", &archiveSize);
@@ -139,6 +178,8 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
     emscripten::function("isValidProductId", &validProductId);
     emscripten::function("productIdRule", &productIdRule);
     emscripten::function("inputBytesRead", &inputBytesRead);
+    emscripten::function("inputAddress", &inputAddress);
+    emscripten::function("deflateInput", &deflateInput);
     emscripten::function("comparePathsNaturally", &comparePathsNaturally);
 }
 

@@ -1,7 +1,9 @@
 // The page's worker: reads the chosen files, has the core name and convert
-// them, and writes the patches into a zip or into a folder, so that the page
-// stays responsive however large the library. Made from the page's own code
-// (a Blob URL), after the core's module, which defines createQvxCore.
+// them, and writes the patches into zips, one streamed zip or a folder, so
+// that the page stays responsive however large the library. Made from the
+// page's own code (a Blob URL), after the core's module, which defines
+// createQvxCore. The same script, started by this worker with a "deflater"
+// message, is one of the pool that deflates the zip's entries.
 "use strict";
 
 const corePromise = createQvxCore();
@@ -15,6 +17,19 @@ let queue = Promise.resolve();
 
 // The zip is handed to the page as a Blob of pieces of about this size.
 const kPieceSize = 8 * 1024 * 1024;
+// Entries go to the deflaters in batches of this many, and at most this many
+// batches a deflater are under way, which bounds the texts held at once.
+const kBatchEntries = 32;
+const kBatchesPerDeflater = 2;
+// Writes into a folder under way at once: one file at a time leaves the
+// browser's file system waiting on each round trip.
+const kWritesInFlight = 16;
+// Sizes in a zip beside an entry's name and data, counted generously (the
+// ZIP64 fields it may need), so that a part never ends above its limit.
+const kLocalHeaderBytes = 30;
+const kCentralHeaderBytes = 46 + 12;
+const kEndRecordsBytes = 22 + 56 + 20;
+const utf8 = new TextEncoder();
 
 function startNamers() {
     namers = {
@@ -59,7 +74,7 @@ async function nameInputs(items) {
             flat: program.patchFile,
             perBank: perBank.programs[g].patchFile,
         }));
-        postMessage({ type: "named", id: item.id, kind: flat.kind, programs });
+        postMessage({ type: "named", id: item.id, kind: flat.kind, warnings: flat.warnings, programs });
     }
 }
 
@@ -100,21 +115,25 @@ class ZipPieces {
     }
 }
 
-// Writes patches into a folder the user chose, making the bank folders.
+// Writes patches into a folder the user chose, making the bank folders,
+// several files at a time.
 class FolderWriter {
     constructor(root) {
         this.root = root;
-        this.folders = new Map([["", root]]);
+        this.folders = new Map([["", Promise.resolve(root)]]);
+        this.inFlight = new Set();
+        this.failure = null;
+        this.written = 0;
     }
-    async folder(path) {
-        if (this.folders.has(path)) return this.folders.get(path);
-        const cut = path.lastIndexOf("/");
-        const parent = await this.folder(cut < 0 ? "" : path.slice(0, cut));
-        const handle = await parent.getDirectoryHandle(path.slice(cut + 1), { create: true });
-        this.folders.set(path, handle);
-        return handle;
+    folder(path) {
+        if (!this.folders.has(path)) {
+            const cut = path.lastIndexOf("/");
+            const parent = this.folder(cut < 0 ? "" : path.slice(0, cut));
+            this.folders.set(path, parent.then((handle) => handle.getDirectoryHandle(path.slice(cut + 1), { create: true })));
+        }
+        return this.folders.get(path);
     }
-    async write(patchFile, text) {
+    async writeOne(patchFile, text) {
         const cut = patchFile.lastIndexOf("/");
         const folder = await this.folder(cut < 0 ? "" : patchFile.slice(0, cut));
         const file = await folder.getFileHandle(patchFile.slice(cut + 1), { create: true });
@@ -127,10 +146,208 @@ class FolderWriter {
             await writable.abort().catch(() => {});
             throw error;
         }
+        ++this.written;
+    }
+    // Resolves when the write is under way; throws the first failure.
+    async write(patchFile, text) {
+        while (this.inFlight.size >= kWritesInFlight) await Promise.race(this.inFlight);
+        if (this.failure) throw this.failure;
+        const writing = this.writeOne(patchFile, text).catch((error) => {
+            this.failure ||= new Error(`${patchFile}: ${error && error.message ? error.message : String(error)}`);
+        }).finally(() => this.inFlight.delete(writing));
+        this.inFlight.add(writing);
+    }
+    async finish() {
+        await Promise.all(this.inFlight);
+        if (this.failure) throw this.failure;
     }
 }
 
-async function convertInputs({ items, perBank, productId, directory }) {
+// The workers that deflate the zip's entries, each with a core of its own.
+// Without nested workers the entries are deflated here.
+class DeflatePool {
+    constructor(workerUrl, count) {
+        this.workers = [];
+        this.waiting = new Map();
+        this.nextId = 1;
+        this.turn = 0;
+        for (let i = 0; workerUrl && i < count; ++i) {
+            try {
+                const worker = new Worker(workerUrl);
+                worker.onmessage = (event) => this.onDeflated(event.data);
+                worker.onerror = (event) => this.onFailed(event.message || "a deflater stopped");
+                worker.postMessage({ type: "deflater" });
+                this.workers.push(worker);
+            } catch {
+                break;
+            }
+        }
+    }
+    get size() {
+        return Math.max(1, this.workers.length);
+    }
+    // texts: Uint8Arrays, handed over (their buffers move to the deflater).
+    // Resolves with [{data, crc}] in the same order.
+    deflate(texts) {
+        if (this.workers.length === 0) return Promise.resolve(texts.map(deflateHere));
+        const id = this.nextId++;
+        const worker = this.workers[this.turn++ % this.workers.length];
+        return new Promise((resolve, reject) => {
+            this.waiting.set(id, { resolve, reject });
+            worker.postMessage({ type: "deflate", id, texts }, texts.map((text) => text.buffer));
+        });
+    }
+    onDeflated({ id, entries, error }) {
+        const waiter = this.waiting.get(id);
+        this.waiting.delete(id);
+        if (error) waiter.reject(new Error(error));
+        else waiter.resolve(entries);
+    }
+    onFailed(reason) {
+        for (const waiter of this.waiting.values()) waiter.reject(new Error(reason));
+        this.waiting.clear();
+    }
+    close() {
+        for (const worker of this.workers) worker.terminate();
+        this.workers = [];
+    }
+}
+
+function deflateHere(text) {
+    core.HEAPU8.set(text, core.inputAddress(text.length));
+    const deflated = core.deflateInput(text.length);
+    if (deflated.error) throw new Error(deflated.error);
+    return deflated;
+}
+
+// Checks a finished zip by reading its end back from the browser's copy:
+// the size, and an end record that counts the entries and puts the central
+// directory just before it. Returns what is wrong, or "".
+async function checkZipEnd(blob, size, entries) {
+    if (blob.size !== size) return `it holds ${blob.size} bytes of ${size}`;
+    const tailSize = Math.min(size, kEndRecordsBytes);
+    let tail;
+    try {
+        tail = new DataView(await blob.slice(size - tailSize).arrayBuffer());
+    } catch (error) {
+        return `it cannot be read back (${error && error.message ? error.message : String(error)})`;
+    }
+    const at = tailSize - 22;
+    if (at < 0 || tail.getUint32(at, true) !== 0x06054b50) return "its end record is missing";
+    let count = tail.getUint16(at + 10, true);
+    let directorySize = tail.getUint32(at + 12, true);
+    let directoryOffset = tail.getUint32(at + 16, true);
+    let end = size - 22;
+    const zip64 = at - 20 - 56;
+    if (zip64 >= 0 && tail.getUint32(at - 20, true) === 0x07064b50 && tail.getUint32(zip64, true) === 0x06064b50) {
+        count = Number(tail.getBigUint64(zip64 + 32, true));
+        directorySize = Number(tail.getBigUint64(zip64 + 40, true));
+        directoryOffset = Number(tail.getBigUint64(zip64 + 48, true));
+        end = size - 22 - 20 - 56;
+    }
+    if (count !== entries) return `its end record counts ${count} entries of ${entries}`;
+    if (directoryOffset + directorySize !== end) return "its end record does not match its central directory";
+    return "";
+}
+
+// The zips the patches go into, in order: into Blobs of at most `limit`
+// bytes each (a new part begins before one would grow past it), or, with a
+// file to write, into that one zip whatever its size.
+class ZipParts {
+    constructor({ limit, writable }) {
+        this.limit = writable ? Infinity : limit;
+        this.writable = writable;
+        this.time = archiveTime(new Date());
+        this.parts = [];  // the finished ones: {blob, size, entries}
+        this.archive = null;
+        this.written = 0;  // bytes handed to the file
+    }
+    open() {
+        this.archive = new core.PatchArchive(this.time);
+        this.zip = this.writable ? null : new ZipPieces();
+        this.central = 0;
+        this.entries = 0;
+    }
+    projected() {
+        return this.archive.size() + this.central + kEndRecordsBytes;
+    }
+    static bytesOf(entry) {
+        return kLocalHeaderBytes + kCentralHeaderBytes + 2 * entry.nameBytes + entry.data.length;
+    }
+    // A bank's entries stay in one part when together is set and they fit in
+    // one; else a new part may begin between any two entries.
+    async add(entries, together) {
+        for (const entry of entries) entry.nameBytes = utf8.encode(entry.path).length;
+        if (!this.archive) this.open();
+        if (together && this.entries > 0) {
+            const size = entries.reduce((sum, entry) => sum + ZipParts.bytesOf(entry), 0);
+            if (this.projected() + size > this.limit) await this.close();
+        }
+        for (const entry of entries) {
+            if (!this.archive) this.open();
+            if (this.entries > 0 && this.projected() + ZipParts.bytesOf(entry) > this.limit) await this.close();
+            if (!this.archive) this.open();
+            core.HEAPU8.set(entry.data, core.inputAddress(entry.data.length));
+            const error = this.archive.addDeflated(entry.path, entry.data.length, entry.crc, entry.size);
+            if (error) throw new Error(error);
+            this.central += kCentralHeaderBytes - 12 + entry.nameBytes;
+            ++this.entries;
+        }
+        await this.flush();
+    }
+    async flush() {
+        const bytes = this.archive.takeOutput();
+        if (!this.writable) {
+            this.zip.add(bytes);
+            return;
+        }
+        await this.writable.write(bytes);
+        this.written += bytes.length;
+    }
+    async close() {
+        const error = this.archive.finish();
+        if (error) throw new Error(error);
+        await this.flush();
+        const size = this.archive.size();
+        const entries = this.entries;
+        this.archive.delete();
+        this.archive = null;
+        if (this.writable) return;
+        const blob = this.zip.blob();
+        const problem = await checkZipEnd(blob, size, entries);
+        if (problem) throw new Error(`zip ${this.parts.length + 1} ${problem}`);
+        this.parts.push({ blob, size, entries });
+    }
+    async finish() {
+        if (!this.archive) this.open();
+        await this.close();
+    }
+    discard() {
+        if (this.archive) this.archive.delete();
+        this.archive = null;
+    }
+}
+
+function errorText(error) {
+    return error && error.message ? error.message : String(error);
+}
+
+// The entries of one input on their way through the deflaters.
+function deflateInput(pool, programs) {
+    const batches = [];
+    for (let at = 0; at < programs.length; at += kBatchEntries) {
+        const batch = programs.slice(at, at + kBatchEntries);
+        batches.push(pool.deflate(batch.map((program) => program.text)).then((deflated) => deflated.map((entry, g) => ({
+            path: batch[g].patchFile,
+            data: entry.data,
+            crc: entry.crc,
+            size: batch[g].size,
+        }))));
+    }
+    return batches;
+}
+
+async function convertInputs({ items, perBank, productId, directory, file, settings }) {
     if (!core.isValidProductId(productId)) {
         postMessage({ type: "failed", reason: "device product id: " + core.productIdRule() });
         return;
@@ -139,11 +356,33 @@ async function convertInputs({ items, perBank, productId, directory }) {
     const started = performance.now();
     const timings = { readMs: 0, convertMs: 0, zipMs: 0 };
     const conversion = new core.PageConversion(productId, perBank, false);
-    const archive = directory ? null : new core.PatchArchive(archiveTime(new Date()));
-    const zip = directory ? null : new ZipPieces();
     const folder = directory ? new FolderWriter(directory) : null;
+    let writable = null;
+    let parts = null;
+    let pool = null;
+    // Inputs converted whose entries are still being deflated, in order.
+    const pending = [];
+    let batchesPending = 0;
     let patches = 0;
+    let stored = 0;  // patches in the zips or written into the folder
+    const report = (done, id, refusal, written) =>
+        postMessage({ type: "converted", id, refusal, written, done, patches });
+    const store = async () => {
+        const { item, index, result, batches } = pending.shift();
+        batchesPending -= batches.length;
+        const zipFrom = performance.now();
+        const entries = (await Promise.all(batches)).flat();
+        await parts.add(entries, perBank);
+        timings.zipMs += performance.now() - zipFrom;
+        stored += entries.length;
+        report(index + 1, item.id, result.refusal, entries.length);
+    };
     try {
+        if (!folder) {
+            writable = file ? await file.createWritable() : null;
+            parts = new ZipParts({ limit: settings.partLimit, writable });
+            pool = new DeflatePool(settings.workerUrl, settings.deflateWorkers);
+        }
         // The next file is read while this one is converted.
         let next = items.length ? readStart(items[0].file) : null;
         for (let i = 0; i < items.length; ++i) {
@@ -155,45 +394,77 @@ async function convertInputs({ items, perBank, productId, directory }) {
             let result = { refusal: read.refusal };
             if (!read.refusal) {
                 const convertFrom = performance.now();
-                if (archive) {
-                    result = conversion.convertInto(items[i].name, read.bytes, archive);
-                    timings.zipMs += result.zipMs || 0;
-                    zip.add(archive.takeOutput());
-                } else {
-                    result = conversion.convert(items[i].name, read.bytes);
-                }
-                timings.convertMs += performance.now() - convertFrom - (result.zipMs || 0);
-                if (result.error) throw new Error(result.error);
+                result = conversion.convert(items[i].name, read.bytes);
+                timings.convertMs += performance.now() - convertFrom;
             }
-            if (folder && result.programs) {
-                for (const program of result.programs) await folder.write(program.patchFile, program.text);
+            const programs = result.programs || [];
+            patches += programs.length;
+            if (folder) {
+                for (const program of programs) await folder.write(program.patchFile, program.text);
+                stored = folder.written;
+                report(i + 1, items[i].id, result.refusal, programs.length);
+                continue;
             }
-            const written = result.programs ? result.programs.length : 0;
-            patches += written;
-            postMessage({ type: "converted", id: items[i].id, refusal: result.refusal, written, done: i + 1, patches });
+            for (const program of programs) program.size = program.text.length;
+            const batches = deflateInput(pool, programs);
+            // A failure is taken up when the input's turn comes.
+            for (const batch of batches) batch.catch(() => {});
+            pending.push({ item: items[i], index: i, result, batches });
+            batchesPending += batches.length;
+            while (pending.length && (batchesPending > kBatchesPerDeflater * pool.size || pending.length > 64)) {
+                await store();
+            }
         }
+        while (!cancelled && pending.length) await store();
+        if (folder) await folder.finish();
         if (cancelled) {
-            postMessage({ type: "cancelled" });
+            if (writable) await writable.abort().catch(() => {});
+            postMessage({ type: "cancelled", stored: folder ? folder.written : 0 });
             return;
         }
         const done = { type: "done", patches, timings };
-        if (archive) {
+        if (parts) {
             const finishFrom = performance.now();
-            const error = archive.finish();
-            if (error) throw new Error(error);
-            zip.add(archive.takeOutput());
-            const blob = zip.blob();
+            await parts.finish();
+            if (writable) {
+                await writable.close();
+                writable = null;
+                const saved = await file.getFile();
+                const problem = await checkZipEnd(saved, parts.written, patches);
+                if (problem) throw new Error(`the saved zip ${problem}`);
+                done.zipBytes = parts.written;
+            } else {
+                done.parts = parts.parts;
+                done.zipBytes = parts.parts.reduce((sum, part) => sum + part.size, 0);
+            }
             timings.zipMs += performance.now() - finishFrom;
-            done.blob = blob;
         }
         timings.totalMs = performance.now() - started;
         timings.wasmMemory = core.HEAPU8.length;
         postMessage(done);
     } catch (error) {
-        postMessage({ type: "failed", reason: error && error.message ? error.message : String(error) });
+        if (writable) await writable.abort().catch(() => {});
+        if (folder) await Promise.allSettled(folder.inFlight);
+        postMessage({
+            type: "failed",
+            reason: errorText(error),
+            stored: folder ? folder.written : 0,
+            parts: parts ? parts.parts.length : 0,
+        });
     } finally {
         conversion.delete();
-        if (archive) archive.delete();
+        if (parts) parts.discard();
+        if (pool) pool.close();
+    }
+}
+
+// One of the pool: deflates batches of texts for the worker that made it.
+async function deflateBatch({ id, texts }) {
+    try {
+        const entries = texts.map(deflateHere);
+        postMessage({ type: "deflated", id, entries }, entries.map((entry) => entry.data.buffer));
+    } catch (error) {
+        postMessage({ type: "deflated", id, error: errorText(error) });
     }
 }
 
@@ -205,7 +476,9 @@ onmessage = (event) => {
     }
     queue = queue.then(async () => {
         if (!core) core = await corePromise;
-        if (message.type === "start") {
+        if (message.type === "deflater") {
+            // nothing to say: the core is ready for the batches
+        } else if (message.type === "start") {
             postMessage({
                 type: "ready",
                 defaultProductId: core.defaultProductId(),
@@ -219,6 +492,8 @@ onmessage = (event) => {
             forgetNamers();
         } else if (message.type === "convert") {
             await convertInputs(message);
+        } else if (message.type === "deflate") {
+            await deflateBatch(message);
         }
     });
 };
