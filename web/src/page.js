@@ -38,6 +38,8 @@ let productIdValid = true;
 let productIdRule = "";
 let lastDownloads = [];
 let addingFiles = Promise.resolve();
+// Said when the rows being read are ready, in place of what was read.
+let noticeAfterReading = null;
 
 // The conversion worker starts the deflaters from the same script.
 settings.workerUrl = URL.createObjectURL(new Blob([kWorkerSource], { type: "text/javascript" }));
@@ -154,6 +156,7 @@ function addFiles(found) {
         setStatus("Files can be added when the conversion has ended.");
         return;
     }
+    noticeAfterReading = null;
     const taken = found.filter((entry) => isSourceFile(entry.file.name));
     // As the command line takes a folder's files: "bank 2" before "bank 10".
     taken.sort((a, b) => comparePathsNaturally(a.path, b.path));
@@ -374,7 +377,8 @@ function removeRow(row) {
     const kept = rows.filter((other) => other !== row).map(({ file, path }) => ({ file, path }));
     clearRows();
     takeInOrder(kept);
-    setStatus(`Removed ${row.path}.`);
+    noticeAfterReading = `Removed ${row.path}.`;
+    setStatus(noticeAfterReading);
 }
 
 // ---- Converting
@@ -583,7 +587,10 @@ worker.onmessage = (event) => {
             row.warnings = message.warnings || [];
             renderRow(row);
             refresh();
-            if (!rows.some((other) => other.status === "reading")) setStatus(`Read: ${summary()}.`);
+            if (!rows.some((other) => other.status === "reading")) {
+                setStatus(noticeAfterReading || `Read: ${summary()}.`);
+                noticeAfterReading = null;
+            }
             break;
         }
         case "product-id":
