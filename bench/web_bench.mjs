@@ -147,6 +147,16 @@ async function withPage(query, body) {
 
 const statusOf = (page) => page.$eval("#status", (status) => ({ text: status.textContent, ...status.dataset }));
 const idle = (page) => page.waitForFunction(() => !document.querySelector("#convert").disabled, { timeout: 3600000 });
+// Clicks a button and waits for the page's closing sentence: the buttons are
+// enabled again only after a picker has answered and the work has ended.
+async function clickToEnd(page, selector) {
+    await page.$eval("#status", (status) => { status.textContent = ""; });
+    await page.click(selector);
+    await page.waitForFunction(() => {
+        const text = document.querySelector("#status").textContent;
+        return text && !text.startsWith("Converting") && !document.querySelector("#convert").disabled;
+    }, { timeout: 3600000 });
+}
 
 function noteMemory(path, peak, arrived) {
     memory.push({ path, peak, arrived });
@@ -199,8 +209,7 @@ if (paths.includes("one-zip")) {
             execFileSync("sync");
             lastPeak = await peaks(async () => {
                 const started = performance.now();
-                await page.click("#save-zip");
-                await idle(page);
+                await clickToEnd(page, "#save-zip");
                 times.push(performance.now() - started);
             });
             const status = await statusOf(page);
@@ -228,8 +237,7 @@ if (paths.includes("folder")) {
             execFileSync("sync");
             lastPeak = await peaks(async () => {
                 const started = performance.now();
-                await page.click("#save-folder");
-                await idle(page);
+                await clickToEnd(page, "#save-folder");
                 times.push(performance.now() - started);
             });
             const written = await page.evaluate(async () => {

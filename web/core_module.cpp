@@ -51,21 +51,40 @@ double inputAddress(double size) {
 
 std::string_view inputBytes(double size) { return std::string_view(inputBuffer()).substr(0, static_cast<std::size_t>(size)); }
 
-// The first `size` bytes of the input buffer deflated: {data, crc}, or
-// {error}.
-val deflateInput(double size) {
-    const DeflatedEntry entry = deflateEntry(inputBytes(size));
+// The patches of the input in the input buffer (its first `size` bytes),
+// converted and deflated for a worker of the pool: {refusal}, {error}, or
+// {entries: [{data, crc, size}]} in program order. The patch files are named
+// where the inputs are taken in their order; the texts do not depend on it.
+val deflatedPatches(const std::string& productId, const std::string& inputName, double size) {
+    const std::string_view bytes = inputBytes(size);
+    MemoryConversion conversion({productId, false, false});
+    const ConvertedInput input =
+        conversion.convert(inputName, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     val result = val::object();
-    if (!entry.ok) {
-        result.set("error", std::string("cannot deflate an entry (out of memory)"));
+    if (!input.refusal.empty()) {
+        result.set("refusal", input.refusal);
         return result;
     }
-    result.set("data", bytesOf(entry.bytes));
-    result.set("crc", static_cast<double>(entry.crc));
+    val entries = val::array();
+    for (std::size_t g = 0; g < input.programs.size(); ++g) {
+        const std::string& text = input.programs[g].text;
+        const DeflatedEntry deflated = deflateEntry(text);
+        if (!deflated.ok) {
+            result.set("error", std::string("cannot deflate an entry (out of memory)"));
+            return result;
+        }
+        val entry = val::object();
+        entry.set("data", bytesOf(deflated.bytes));
+        entry.set("crc", static_cast<double>(deflated.crc));
+        entry.set("size", static_cast<double>(text.size()));
+        entries.set(g, entry);
+    }
+    result.set("entries", entries);
     return result;
 }
 
-// An entry deflated by deflateInput, its deflated bytes in the input buffer.
+// An entry deflated by deflatedPatches, its deflated bytes in the input
+// buffer.
 std::string addDeflatedInput(PatchArchive& archive, const std::string& path, double size, double crc,
                              double contentsSize) {
     return archive.addDeflated(path, inputBytes(size), static_cast<std::uint32_t>(crc),
@@ -179,7 +198,7 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
     emscripten::function("productIdRule", &productIdRule);
     emscripten::function("inputBytesRead", &inputBytesRead);
     emscripten::function("inputAddress", &inputAddress);
-    emscripten::function("deflateInput", &deflateInput);
+    emscripten::function("deflatedPatches", &deflatedPatches);
     emscripten::function("comparePathsNaturally", &comparePathsNaturally);
 }
 

@@ -3,7 +3,7 @@
 // that the page stays responsive however large the library. Made from the
 // page's own code (a Blob URL), after the core's module, which defines
 // createQvxCore. The same script, started by this worker with a "deflater"
-// message, is one of the pool that deflates the zip's entries.
+// message, is one of the pool that converts and deflates the zip's entries.
 "use strict";
 
 const corePromise = createQvxCore();
@@ -17,10 +17,9 @@ let queue = Promise.resolve();
 
 // The zip is handed to the page as a Blob of pieces of about this size.
 const kPieceSize = 8 * 1024 * 1024;
-// Entries go to the deflaters in batches of this many, and at most this many
-// batches a deflater are under way, which bounds the texts held at once.
-const kBatchEntries = 32;
-const kBatchesPerDeflater = 2;
+// At most this many inputs a deflater are under way, which bounds the bytes
+// held at once.
+const kInputsPerDeflater = 2;
 // Writes into a folder under way at once: one file at a time leaves the
 // browser's file system waiting on each round trip.
 const kWritesInFlight = 16;
@@ -163,8 +162,9 @@ class FolderWriter {
     }
 }
 
-// The workers that deflate the zip's entries, each with a core of its own.
-// Without nested workers the entries are deflated here.
+// The workers that convert and deflate the zip's entries, each with a core
+// of its own: the worker that names the patches and writes the zip only
+// stores what they give. Without nested workers the entries are made here.
 class DeflatePool {
     constructor(workerUrl, count) {
         this.workers = [];
@@ -186,15 +186,22 @@ class DeflatePool {
     get size() {
         return Math.max(1, this.workers.length);
     }
-    // texts: Uint8Arrays, handed over (their buffers move to the deflater).
-    // Resolves with [{data, crc}] in the same order.
-    deflate(texts) {
-        if (this.workers.length === 0) return Promise.resolve(texts.map(deflateHere));
+    // bytes: the input's Uint8Array, handed over (its buffer moves to the
+    // deflater). Resolves with its entries [{data, crc, size}] in program
+    // order.
+    deflate(productId, name, bytes) {
+        if (this.workers.length === 0) {
+            try {
+                return Promise.resolve(deflatedPatchesHere(productId, name, bytes));
+            } catch (error) {
+                return Promise.reject(error);
+            }
+        }
         const id = this.nextId++;
         const worker = this.workers[this.turn++ % this.workers.length];
         return new Promise((resolve, reject) => {
             this.waiting.set(id, { resolve, reject });
-            worker.postMessage({ type: "deflate", id, texts }, texts.map((text) => text.buffer));
+            worker.postMessage({ type: "deflate", id, productId, name, bytes }, [bytes.buffer]);
         });
     }
     onDeflated({ id, entries, error }) {
@@ -213,11 +220,11 @@ class DeflatePool {
     }
 }
 
-function deflateHere(text) {
-    core.HEAPU8.set(text, core.inputAddress(text.length));
-    const deflated = core.deflateInput(text.length);
-    if (deflated.error) throw new Error(deflated.error);
-    return deflated;
+function deflatedPatchesHere(productId, name, bytes) {
+    core.HEAPU8.set(bytes, core.inputAddress(bytes.length));
+    const result = core.deflatedPatches(productId, name, bytes.length);
+    if (result.error || result.refusal) throw new Error(result.error || result.refusal);
+    return result.entries;
 }
 
 // Checks a finished zip by reading its end back from the browser's copy:
@@ -332,21 +339,6 @@ function errorText(error) {
     return error && error.message ? error.message : String(error);
 }
 
-// The entries of one input on their way through the deflaters.
-function deflateInput(pool, programs) {
-    const batches = [];
-    for (let at = 0; at < programs.length; at += kBatchEntries) {
-        const batch = programs.slice(at, at + kBatchEntries);
-        batches.push(pool.deflate(batch.map((program) => program.text)).then((deflated) => deflated.map((entry, g) => ({
-            path: batch[g].patchFile,
-            data: entry.data,
-            crc: entry.crc,
-            size: batch[g].size,
-        }))));
-    }
-    return batches;
-}
-
 async function convertInputs({ items, perBank, productId, directory, file, settings }) {
     if (!core.isValidProductId(productId)) {
         postMessage({ type: "failed", reason: "device product id: " + core.productIdRule() });
@@ -355,23 +347,25 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
     cancelled = false;
     const started = performance.now();
     const timings = { readMs: 0, convertMs: 0, zipMs: 0 };
-    const conversion = new core.PageConversion(productId, perBank, false);
+    // Into a zip, the pool makes the texts; here they are only named.
+    const conversion = new core.PageConversion(productId, perBank, !directory);
     const folder = directory ? new FolderWriter(directory) : null;
     let writable = null;
     let parts = null;
     let pool = null;
-    // Inputs converted whose entries are still being deflated, in order.
+    // Inputs named whose entries are still being made, in order.
     const pending = [];
-    let batchesPending = 0;
     let patches = 0;
     let stored = 0;  // patches in the zips or written into the folder
     const report = (done, id, refusal, written) =>
         postMessage({ type: "converted", id, refusal, written, done, patches });
     const store = async () => {
-        const { item, index, result, batches } = pending.shift();
-        batchesPending -= batches.length;
+        const { item, index, result, deflating } = pending.shift();
         const zipFrom = performance.now();
-        const entries = (await Promise.all(batches)).flat();
+        const deflated = deflating ? await deflating : [];
+        const programs = result.programs || [];
+        if (deflated.length !== programs.length) throw new Error(`${item.name}: its patches were not all made`);
+        const entries = deflated.map((entry, g) => ({ ...entry, path: programs[g].patchFile }));
         await parts.add(entries, perBank);
         timings.zipMs += performance.now() - zipFrom;
         stored += entries.length;
@@ -405,15 +399,11 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
                 report(i + 1, items[i].id, result.refusal, programs.length);
                 continue;
             }
-            for (const program of programs) program.size = program.text.length;
-            const batches = deflateInput(pool, programs);
+            const deflating = programs.length ? pool.deflate(productId, items[i].name, read.bytes) : null;
             // A failure is taken up when the input's turn comes.
-            for (const batch of batches) batch.catch(() => {});
-            pending.push({ item: items[i], index: i, result, batches });
-            batchesPending += batches.length;
-            while (pending.length && (batchesPending > kBatchesPerDeflater * pool.size || pending.length > 64)) {
-                await store();
-            }
+            if (deflating) deflating.catch(() => {});
+            pending.push({ item: items[i], index: i, result, deflating });
+            while (pending.length > kInputsPerDeflater * pool.size) await store();
         }
         while (!cancelled && pending.length) await store();
         if (folder) await folder.finish();
@@ -458,10 +448,11 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
     }
 }
 
-// One of the pool: deflates batches of texts for the worker that made it.
-async function deflateBatch({ id, texts }) {
+// One of the pool: converts and deflates an input for the worker that made
+// it.
+function deflateForPool({ id, productId, name, bytes }) {
     try {
-        const entries = texts.map(deflateHere);
+        const entries = deflatedPatchesHere(productId, name, bytes);
         postMessage({ type: "deflated", id, entries }, entries.map((entry) => entry.data.buffer));
     } catch (error) {
         postMessage({ type: "deflated", id, error: errorText(error) });
@@ -493,7 +484,7 @@ onmessage = (event) => {
         } else if (message.type === "convert") {
             await convertInputs(message);
         } else if (message.type === "deflate") {
-            await deflateBatch(message);
+            deflateForPool(message);
         }
     });
 };
