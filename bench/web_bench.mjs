@@ -250,38 +250,55 @@ if (paths.includes("folder")) {
             await page.evaluate(async () => (await navigator.storage.getDirectory()).removeEntry("chosen",
                 { recursive: true }));
         }
+        // The floor runs in a worker of its own, as the page's writes do, at
+        // the page's number of writes in flight and at more.
         const averageSize = Math.round(textBytes / patchFiles.length);
-        const floorTimes = [];
-        for (let round = 0; round < options.rounds; ++round) {
-            execFileSync("sync");
-            const started = performance.now();
-            await page.evaluate(async (names, size, inFlight) => {
-                const root = await navigator.storage.getDirectory();
-                await root.removeEntry("floor", { recursive: true }).catch(() => {});
-                const folder = await root.getDirectoryHandle("floor", { create: true });
-                const text = new Uint8Array(size).fill(0x41);
-                let next = 0;
-                const lane = async () => {
-                    while (next < names.length) {
-                        const file = await folder.getFileHandle(names[next++], { create: true });
-                        const writable = await file.createWritable();
-                        await writable.write(text);
-                        await writable.close();
-                    }
-                };
-                await Promise.all(Array.from({ length: inFlight }, lane));
-            }, patchFiles, averageSize, 16);
-            floorTimes.push(performance.now() - started);
+        const floors = [];
+        for (const inFlight of [16, 64, 256]) {
+            const floorTimes = [];
+            for (let round = 0; round < options.rounds; ++round) {
+                execFileSync("sync");
+                // Timed in the worker, without making and removing its folder.
+                floorTimes.push(await page.evaluate((names, size, lanes) => new Promise((resolve, reject) => {
+                    const source = `onmessage = async ({ data: { names, size, lanes } }) => {
+                        const root = await navigator.storage.getDirectory();
+                        await root.removeEntry("floor", { recursive: true }).catch(() => {});
+                        const folder = await root.getDirectoryHandle("floor", { create: true });
+                        const text = new Uint8Array(size).fill(0x41);
+                        const started = performance.now();
+                        let next = 0;
+                        const lane = async () => {
+                            while (next < names.length) {
+                                const file = await folder.getFileHandle(names[next++], { create: true });
+                                const writable = await file.createWritable();
+                                await writable.write(text);
+                                await writable.close();
+                            }
+                        };
+                        await Promise.all(Array.from({ length: lanes }, lane));
+                        const ms = performance.now() - started;
+                        await root.removeEntry("floor", { recursive: true });
+                        postMessage(ms);
+                    };`;
+                    const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+                    worker.onmessage = (event) => {
+                        worker.terminate();
+                        resolve(event.data);
+                    };
+                    worker.onerror = (event) => reject(new Error(event.message));
+                    worker.postMessage({ names, size, lanes });
+                }), patchFiles, averageSize, inFlight));
+            }
+            floors.push({ inFlight, times: spread(floorTimes) });
         }
-        await page.evaluate(async () => (await navigator.storage.getDirectory()).removeEntry("floor",
-            { recursive: true }));
         const s = spread(times);
-        const floor = spread(floorTimes);
         const perSecond = (t) => `${Math.round(patchFiles.length / (t.median / 1000))} files/s`;
         console.log(`page, Save into a folder             ${describe(s)}  ${ratio(s)} qvxconvert -j 1, ` +
             `${perSecond(s)}`);
-        console.log(`  floor: a plain writer, 16 at once  ${describe(floor)}  ${perSecond(floor)}; ` +
-            `the page takes ${(s.median / floor.median).toFixed(2)}x the floor`);
+        for (const { inFlight, times: floor } of floors) {
+            console.log(`  floor: a plain writer, ${String(inFlight).padStart(2)} at once  ${describe(floor)}  ` +
+                `${perSecond(floor)}; the page takes ${(s.median / floor.median).toFixed(2)}x this floor`);
+        }
         noteMemory("Save into a folder", lastPeak, arrived);
     });
 }

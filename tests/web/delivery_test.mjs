@@ -6,6 +6,7 @@
 //   below the limit; unpacked together they are qvxconvert's files, flat and
 //   per bank, and a bank's folder is never split between two of them;
 // - "Save as one zip…" streams one zip of any size into the chosen file;
+// - a save into a folder, cancelled, says how many patches the folder holds;
 // - two banks of one name, size and time from two folders are both
 //   converted; the same file again is a duplicate;
 // - a bank of another layout shows qvxconvert's warning in its row and in
@@ -88,6 +89,10 @@ try {
         window.showSaveFilePicker = async ({ suggestedName }) => {
             const root = await navigator.storage.getDirectory();
             return root.getFileHandle(suggestedName, { create: true });
+        };
+        window.showDirectoryPicker = async () => {
+            const root = await navigator.storage.getDirectory();
+            return root.getDirectoryHandle("chosen", { create: true });
         };
     });
     const text = (selector) => page.$eval(selector, (element) => element.innerText.replace(/\s+/g, " ").trim());
@@ -182,6 +187,32 @@ try {
     tally.check(statSync(saved).size > limit, "the saved zip is one, larger than the part limit");
     const one = checkZip(saved, "--same-as", join(work, "native-per-bank"));
     tally.check(one.ok, "and holds qvxconvert's files", one.output);
+
+    // Save into a folder, cancelled: the page says how many patches the
+    // folder holds, and calls nothing converted.
+    await page.click("#save-folder");
+    await page.waitForFunction(() => / [1-9]\d* of \d+ patches/.test(document.querySelector("#status").textContent),
+        { timeout: 60000 });
+    await page.click("#cancel");
+    await idle();
+    const cancelled = await text("#status");
+    const inFolder = await page.evaluate(async () => {
+        let count = 0;
+        const walk = async (folder) => {
+            for await (const handle of folder.values()) {
+                if (handle.kind === "directory") await walk(handle);
+                else ++count;
+            }
+        };
+        await walk(await (await navigator.storage.getDirectory()).getDirectoryHandle("chosen"));
+        return count;
+    });
+    tally.equal(cancelled, `Cancelled: ${inFolder} of ${kBanks * 128} patches are in the folder chosen; the other ` +
+        `${kBanks * 128 - inFolder} are missing (convert again into the folder to write them all).`,
+        "a cancelled save into a folder says how many patches the folder holds");
+    tally.check(inFolder > 0 && inFolder < kBanks * 128, `and it holds some, not all (${inFolder})`);
+    tally.equal(await text("#summary"), `${kBanks} files to convert, ${kBanks * 128} patches`,
+        "no file is called converted");
 
     // Look-alikes, and one of them again on its own.
     await open();

@@ -22,7 +22,7 @@ const kPieceSize = 8 * 1024 * 1024;
 const kInputsPerDeflater = 2;
 // Writes into a folder under way at once: one file at a time leaves the
 // browser's file system waiting on each round trip.
-const kWritesInFlight = 16;
+const kWritesInFlight = 64;
 // Sizes in a zip beside an entry's name and data, counted generously (the
 // ZIP64 fields it may need), so that a part never ends above its limit.
 const kLocalHeaderBytes = 30;
@@ -220,8 +220,15 @@ class DeflatePool {
     }
 }
 
+// Copies bytes into the core's input buffer. The buffer is asked for first:
+// making room may grow the core's memory, which gives HEAPU8 a new view.
+function putInput(bytes) {
+    const address = core.inputAddress(bytes.length);
+    core.HEAPU8.set(bytes, address);
+}
+
 function deflatedPatchesHere(productId, name, bytes) {
-    core.HEAPU8.set(bytes, core.inputAddress(bytes.length));
+    putInput(bytes);
     const result = core.deflatedPatches(productId, name, bytes.length);
     if (result.error || result.refusal) throw new Error(result.error || result.refusal);
     return result.entries;
@@ -294,7 +301,7 @@ class ZipParts {
             if (!this.archive) this.open();
             if (this.entries > 0 && this.projected() + ZipParts.bytesOf(entry) > this.limit) await this.close();
             if (!this.archive) this.open();
-            core.HEAPU8.set(entry.data, core.inputAddress(entry.data.length));
+            putInput(entry.data);
             const error = this.archive.addDeflated(entry.path, entry.data.length, entry.crc, entry.size);
             if (error) throw new Error(error);
             this.central += kCentralHeaderBytes - 12 + entry.nameBytes;
@@ -322,7 +329,7 @@ class ZipParts {
         if (this.writable) return;
         const blob = this.zip.blob();
         const problem = await checkZipEnd(blob, size, entries);
-        if (problem) throw new Error(`zip ${this.parts.length + 1} ${problem}`);
+        if (problem) throw new Error(`zip ${this.parts.length + 1}, read back: ${problem}`);
         this.parts.push({ blob, size, entries });
     }
     async finish() {
@@ -351,6 +358,7 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
     const conversion = new core.PageConversion(productId, perBank, !directory);
     const folder = directory ? new FolderWriter(directory) : null;
     let writable = null;
+    let fileClosed = false;  // the file holds what was written, good or not
     let parts = null;
     let pool = null;
     // Inputs named whose entries are still being made, in order.
@@ -419,9 +427,10 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
             if (writable) {
                 await writable.close();
                 writable = null;
+                fileClosed = true;
                 const saved = await file.getFile();
                 const problem = await checkZipEnd(saved, parts.written, patches);
-                if (problem) throw new Error(`the saved zip ${problem}`);
+                if (problem) throw new Error(`${file.name}, read back: ${problem}`);
                 done.zipBytes = parts.written;
             } else {
                 done.parts = parts.parts;
@@ -439,7 +448,7 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
             type: "failed",
             reason: errorText(error),
             stored: folder ? folder.written : 0,
-            parts: parts ? parts.parts.length : 0,
+            fileClosed,
         });
     } finally {
         conversion.delete();

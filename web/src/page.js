@@ -515,7 +515,8 @@ function onStopped(why, message) {
         has = `${stored} of ${patches} patches are in the folder ${directory.name}; the other ${patches - stored} ` +
             "are missing (convert again into the folder to write them all)";
     } else if (file) {
-        has = `${file.name} is incomplete and should be deleted; no patch was saved`;
+        has = message.fileClosed ? `${file.name} does not hold the whole zip and should be deleted`
+            : `nothing was saved in ${file.name}`;
     } else {
         has = "no zip was offered; nothing was downloaded";
     }
