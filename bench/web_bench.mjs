@@ -199,27 +199,37 @@ if (paths.includes("zip")) {
     }
 }
 
+// Rounds of a button that saves into the origin's private file system:
+// their times, the last one's memory peaks, and what the last one saved
+// (what `arrival` says after each round).
+async function saveRounds(page, peaks, button, arrival) {
+    const times = [];
+    let lastPeak = null;
+    let arrived = "";
+    for (let round = 0; round < options.rounds; ++round) {
+        execFileSync("sync");
+        lastPeak = await peaks(async () => {
+            const started = performance.now();
+            await clickToEnd(page, button);
+            times.push(performance.now() - started);
+        });
+        arrived = await arrival();
+    }
+    return { times, lastPeak, arrived };
+}
+
 // Save as one zip, into a file of the origin's private file system.
 if (paths.includes("one-zip")) {
     await withPage("", async ({ page, peaks }) => {
-        const times = [];
-        let lastPeak = null;
-        let arrived = "";
-        for (let round = 0; round < options.rounds; ++round) {
-            execFileSync("sync");
-            lastPeak = await peaks(async () => {
-                const started = performance.now();
-                await clickToEnd(page, "#save-zip");
-                times.push(performance.now() - started);
-            });
+        const { times, lastPeak, arrived } = await saveRounds(page, peaks, "#save-zip", async () => {
             const status = await statusOf(page);
             const size = await page.evaluate(async () => {
                 const root = await navigator.storage.getDirectory();
                 return (await (await root.getFileHandle("one.zip")).getFile()).size;
             });
-            arrived = `${size === Number(status.zipBytes) ? "the whole zip" : "NOT the whole zip"}, ${mb(size)}: ` +
+            return `${size === Number(status.zipBytes) ? "the whole zip" : "NOT the whole zip"}, ${mb(size)}: ` +
                 status.text;
-        }
+        });
         const s = spread(times);
         console.log(`page, Save as one zip                ${describe(s)}  ${ratio(s)} qvxconvert -j 1`);
         noteMemory("Save as one zip", lastPeak, arrived);
@@ -230,26 +240,16 @@ if (paths.includes("one-zip")) {
 // writer with as many writes in flight.
 if (paths.includes("folder")) {
     await withPage("", async ({ page, peaks }) => {
-        const times = [];
-        let lastPeak = null;
-        let arrived = "";
-        for (let round = 0; round < options.rounds; ++round) {
-            execFileSync("sync");
-            lastPeak = await peaks(async () => {
-                const started = performance.now();
-                await clickToEnd(page, "#save-folder");
-                times.push(performance.now() - started);
-            });
+        const { times, lastPeak, arrived } = await saveRounds(page, peaks, "#save-folder", async () => {
             const written = await page.evaluate(async () => {
                 const root = await navigator.storage.getDirectory();
                 let count = 0;
                 for await (const _ of (await root.getDirectoryHandle("chosen")).keys()) ++count;
+                await root.removeEntry("chosen", { recursive: true });
                 return count;
             });
-            arrived = `${written} of ${patchFiles.length} files: ${(await statusOf(page)).text}`;
-            await page.evaluate(async () => (await navigator.storage.getDirectory()).removeEntry("chosen",
-                { recursive: true }));
-        }
+            return `${written} of ${patchFiles.length} files: ${(await statusOf(page)).text}`;
+        });
         // The floor runs in a worker of its own, as the page's writes do, at
         // the page's number of writes in flight and at more.
         const averageSize = Math.round(textBytes / patchFiles.length);

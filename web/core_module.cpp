@@ -49,7 +49,9 @@ double inputAddress(double size) {
     return static_cast<double>(reinterpret_cast<std::uintptr_t>(inputBuffer().data()));
 }
 
-std::string_view inputBytes(double size) { return std::string_view(inputBuffer()).substr(0, static_cast<std::size_t>(size)); }
+std::string_view inputBytes(double size) {
+    return std::string_view(inputBuffer()).substr(0, static_cast<std::size_t>(size));
+}
 
 // The patches of the input in the input buffer (its first `size` bytes),
 // converted and deflated for a worker of the pool: {refusal}, {error}, or

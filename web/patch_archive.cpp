@@ -81,10 +81,9 @@ std::string PatchArchive::openEntry(std::string_view path, bool raw) {
     // Each entry is far below 4 GB: its own sizes need no ZIP64 fields; the
     // offsets past 4 GB and the count past 65,535 get them on their own.
     const int zip64 = 0;
-    const int result = zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                               kDeflateLevel, raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                               Z_DEFAULT_STRATEGY, nullptr, 0, 0, plainAscii ? 0 : kUtf8NamesFlag,
-                                               zip64);
+    const int result = zipOpenNewFileInZip4_64(
+        zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kDeflateLevel, raw ? 1 : 0, -MAX_WBITS,
+        DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, plainAscii ? 0 : kUtf8NamesFlag, zip64);
     return result == ZIP_OK ? std::string() : zipError("cannot start an entry", result);
 }
 

@@ -16,11 +16,6 @@ struct ArchiveTime {
     int second = 0;
 };
 
-// A zip archive of patch files built in memory and handed out in pieces:
-// each entry is deflated as it is added, and the bytes of the entries added
-// so far can be taken at any time, so the archive is never held whole. It
-// is written as ZIP64 when it needs to be (more than 65,535 entries, or
-// past 4 GB).
 // Deflates one entry's contents as PatchArchive does (raw deflate), for
 // PatchArchive::addDeflated; gives the deflated bytes and the contents' CRC-32.
 struct DeflatedEntry {
@@ -30,6 +25,11 @@ struct DeflatedEntry {
 };
 DeflatedEntry deflateEntry(std::string_view contents);
 
+// A zip archive of patch files built in memory and handed out in pieces:
+// each entry is deflated as it is added, and the bytes of the entries added
+// so far can be taken at any time, so the archive is never held whole. It
+// is written as ZIP64 when it needs to be (more than 65,535 entries, or
+// past 4 GB).
 class PatchArchive {
 public:
     explicit PatchArchive(ArchiveTime time);
