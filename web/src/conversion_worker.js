@@ -264,23 +264,142 @@ async function checkZipEnd(blob, size, entries) {
     return "";
 }
 
-// The zips the patches go into, in order: into Blobs of at most `limit`
-// bytes each (a new part begins before one would grow past it), or, with a
-// file to write, into that one zip whatever its size.
-class ZipParts {
-    constructor({ limit, writable }) {
-        this.limit = writable ? Infinity : limit;
+// Where the zips' bytes go. The parts of a download wait until they are all
+// made: in files of the origin's private file system, on disk, where the
+// page has one (served from a web server); else in Blobs, which Chromium
+// holds in memory, about 500 MB of them at once (measured), so that there
+// the parts together stay below kBlobBudget.
+const kBlobBudget = 384 * 1024 * 1024;
+const kPartsFolderPrefix = "zip-parts-";
+
+class BlobSink {
+    constructor() {
+        this.pieces = new ZipPieces();
+    }
+    async write(bytes) {
+        this.pieces.add(bytes);
+    }
+    async close() {
+        return this.pieces.blob();
+    }
+    abort() {}
+}
+
+class PrivateFileSink {
+    static async open(folder, name) {
+        const handle = await folder.getFileHandle(name, { create: true });
+        const access = await handle.createSyncAccessHandle();
+        access.truncate(0);
+        return new PrivateFileSink(handle, access);
+    }
+    constructor(handle, access) {
+        this.handle = handle;
+        this.access = access;
+        this.at = 0;
+    }
+    async write(bytes) {
+        for (let done = 0; done < bytes.length;) {
+            const count = this.access.write(bytes.subarray(done), { at: this.at });
+            if (count <= 0) throw new Error("the browser's storage for this page is full");
+            done += count;
+            this.at += count;
+        }
+    }
+    async close() {
+        this.access.flush();
+        this.access.close();
+        return this.handle.getFile();
+    }
+    abort() {
+        try {
+            this.access.close();
+        } catch {
+            // already closed
+        }
+    }
+}
+
+// The file the user chose for one zip: its new contents replace the old
+// only when it is closed.
+class ChosenFileSink {
+    constructor(file, writable) {
+        this.file = file;
         this.writable = writable;
+        this.closed = false;
+    }
+    async write(bytes) {
+        await this.writable.write(bytes);
+    }
+    async close() {
+        await this.writable.close();
+        this.closed = true;
+        return this.file.getFile();
+    }
+    abort() {
+        if (!this.closed) this.writable.abort().catch(() => {});
+    }
+}
+
+// This tab's folder for the parts, held by a lock while the tab lives, so
+// that only the folders of tabs that are gone are swept. null where the
+// page has no private file system (opened from disk).
+let partsFolderPromise = null;
+function partsFolder() {
+    partsFolderPromise ||= (async () => {
+        try {
+            const root = await navigator.storage.getDirectory();
+            const name = `${kPartsFolderPrefix}${crypto.randomUUID()}`;
+            await new Promise((held) => navigator.locks.request(name, () => {
+                held();
+                return new Promise(() => {});
+            }));
+            const live = new Set((await navigator.locks.query()).held.map((lock) => lock.name));
+            for await (const entry of root.keys()) {
+                if (entry.startsWith(kPartsFolderPrefix) && !live.has(entry)) {
+                    await root.removeEntry(entry, { recursive: true }).catch(() => {});
+                }
+            }
+            const folder = await root.getDirectoryHandle(name, { create: true });
+            const probe = await PrivateFileSink.open(folder, "probe");
+            probe.abort();
+            return folder;
+        } catch {
+            return null;
+        }
+    })();
+    return partsFolderPromise;
+}
+
+async function emptyFolder(folder) {
+    for await (const entry of folder.keys()) await folder.removeEntry(entry);
+}
+
+// The zips the patches go into, in order: parts of at most `limit` bytes
+// each (a new part begins before one would grow past it), or, with a file
+// to write, that one zip whatever its size. Each is read back before it
+// counts as made.
+class ZipParts {
+    constructor({ limit, file, writable, folder }) {
+        this.limit = writable ? Infinity : limit;
+        this.file = file;
+        this.writable = writable;
+        this.folder = folder;
         this.time = archiveTime(new Date());
         this.parts = [];  // the finished ones: {blob, size, entries}
         this.archive = null;
-        this.written = 0;  // bytes handed to the file
+        this.sink = null;
+        this.madeBytes = 0;  // of the finished parts
     }
-    open() {
+    get fileClosed() {
+        return Boolean(this.sink && this.sink.closed);
+    }
+    async open() {
         this.archive = new core.PatchArchive(this.time);
-        this.zip = this.writable ? null : new ZipPieces();
         this.central = 0;
         this.entries = 0;
+        if (this.writable) this.sink = new ChosenFileSink(this.file, this.writable);
+        else if (this.folder) this.sink = await PrivateFileSink.open(this.folder, `part ${this.parts.length + 1}.zip`);
+        else this.sink = new BlobSink();
     }
     projected() {
         return this.archive.size() + this.central + kEndRecordsBytes;
@@ -292,31 +411,29 @@ class ZipParts {
     // one; else a new part may begin between any two entries.
     async add(entries, together) {
         for (const entry of entries) entry.nameBytes = utf8.encode(entry.path).length;
-        if (!this.archive) this.open();
+        if (!this.archive) await this.open();
         if (together && this.entries > 0) {
             const size = entries.reduce((sum, entry) => sum + ZipParts.bytesOf(entry), 0);
             if (this.projected() + size > this.limit) await this.close();
         }
         for (const entry of entries) {
-            if (!this.archive) this.open();
+            if (!this.archive) await this.open();
             if (this.entries > 0 && this.projected() + ZipParts.bytesOf(entry) > this.limit) await this.close();
-            if (!this.archive) this.open();
+            if (!this.archive) await this.open();
             putInput(entry.data);
             const error = this.archive.addDeflated(entry.path, entry.data.length, entry.crc, entry.size);
             if (error) throw new Error(error);
             this.central += kCentralHeaderBytes - 12 + entry.nameBytes;
             ++this.entries;
         }
+        if (this.sink instanceof BlobSink && this.madeBytes + this.projected() > kBlobBudget) {
+            throw new Error(`its zips pass the ${Math.round(kBlobBudget / 1e6)} MB that the browser holds for a page ` +
+                "opened from disk; Save as one zip… or the page from a web server delivers it whole");
+        }
         await this.flush();
     }
     async flush() {
-        const bytes = this.archive.takeOutput();
-        if (!this.writable) {
-            this.zip.add(bytes);
-            return;
-        }
-        await this.writable.write(bytes);
-        this.written += bytes.length;
+        await this.sink.write(this.archive.takeOutput());
     }
     async close() {
         const error = this.archive.finish();
@@ -326,19 +443,21 @@ class ZipParts {
         const entries = this.entries;
         this.archive.delete();
         this.archive = null;
-        if (this.writable) return;
-        const blob = this.zip.blob();
+        const blob = await this.sink.close();
         const problem = await checkZipEnd(blob, size, entries);
-        if (problem) throw new Error(`zip ${this.parts.length + 1}, read back: ${problem}`);
+        const name = this.file ? this.file.name : `zip ${this.parts.length + 1}`;
+        if (problem) throw new Error(`${name}, read back: ${problem}`);
         this.parts.push({ blob, size, entries });
+        this.madeBytes += size;
     }
     async finish() {
-        if (!this.archive) this.open();
+        if (!this.archive) await this.open();
         await this.close();
     }
     discard() {
         if (this.archive) this.archive.delete();
         this.archive = null;
+        if (this.sink) this.sink.abort();
     }
 }
 
@@ -357,8 +476,6 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
     // Into a zip, the pool makes the texts; here they are only named.
     const conversion = new core.PageConversion(productId, perBank, !directory);
     const folder = directory ? new FolderWriter(directory) : null;
-    let writable = null;
-    let fileClosed = false;  // the file holds what was written, good or not
     let parts = null;
     let pool = null;
     // Inputs named whose entries are still being made, in order.
@@ -381,8 +498,12 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
     };
     try {
         if (!folder) {
-            writable = file ? await file.createWritable() : null;
-            parts = new ZipParts({ limit: settings.partLimit, writable });
+            const writable = file ? await file.createWritable() : null;
+            // A download's parts wait in this tab's private folder, emptied
+            // of the last conversion's.
+            const privateFolder = file ? null : await partsFolder();
+            if (privateFolder) await emptyFolder(privateFolder);
+            parts = new ZipParts({ limit: settings.partLimit, file, writable, folder: privateFolder });
             pool = new DeflatePool(settings.workerUrl, settings.deflateWorkers);
         }
         // The next file is read while this one is converted.
@@ -416,7 +537,7 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
         while (!cancelled && pending.length) await store();
         if (folder) await folder.finish();
         if (cancelled) {
-            if (writable) await writable.abort().catch(() => {});
+            if (parts) parts.discard();
             postMessage({ type: "cancelled", stored: folder ? folder.written : 0 });
             return;
         }
@@ -424,31 +545,21 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
         if (parts) {
             const finishFrom = performance.now();
             await parts.finish();
-            if (writable) {
-                await writable.close();
-                writable = null;
-                fileClosed = true;
-                const saved = await file.getFile();
-                const problem = await checkZipEnd(saved, parts.written, patches);
-                if (problem) throw new Error(`${file.name}, read back: ${problem}`);
-                done.zipBytes = parts.written;
-            } else {
-                done.parts = parts.parts;
-                done.zipBytes = parts.parts.reduce((sum, part) => sum + part.size, 0);
-            }
+            done.parts = file ? [] : parts.parts;
+            done.zipBytes = parts.parts.reduce((sum, part) => sum + part.size, 0);
             timings.zipMs += performance.now() - finishFrom;
         }
         timings.totalMs = performance.now() - started;
         timings.wasmMemory = core.HEAPU8.length;
         postMessage(done);
     } catch (error) {
-        if (writable) await writable.abort().catch(() => {});
+        if (parts) parts.discard();
         if (folder) await Promise.allSettled(folder.inFlight);
         postMessage({
             type: "failed",
             reason: errorText(error),
             stored: folder ? folder.written : 0,
-            fileClosed,
+            fileClosed: Boolean(parts && parts.fileClosed),
         });
     } finally {
         conversion.delete();

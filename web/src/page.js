@@ -5,10 +5,11 @@
 
 const kZipName = "patches.zip";
 const kProgressInterval = 100;  // ms between updates of the progress text
-// The largest zip the page offers as one download. Chromium fails to save a
-// zip Blob built as the page builds it (many small pieces) somewhere past
-// 500 MB; the limit stays well below that and below what Firefox and WebKit
-// read. Larger libraries come as several zips, each complete by itself.
+// The largest zip the page offers as one download; larger libraries come as
+// several zips, each complete by itself. Chromium reads a Blob of any size
+// but holds only about 500 MB of Blobs at once (measured), and a zip must
+// be read whole to be saved; the limit stays well below that and below what
+// Firefox and WebKit read.
 const kPartLimit = 256 * 1024 * 1024;
 
 // Settings for tests and the benchmark, from the page's address:
@@ -434,7 +435,6 @@ function onConverted(message) {
             row.programs = null;
         } else {
             row.status = "converted";
-            row.stored = message.written;
         }
         renderRow(row);
     }
