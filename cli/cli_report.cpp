@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/number_text.h"
+#include "report/run_summary.h"
 #include "support/name_helpers.h"
 #include "support/utf8_text.h"
 
@@ -17,6 +18,17 @@ std::string displayPath(const std::filesystem::path& path) { return path.empty()
 constexpr std::size_t kProgressWidth = 78;
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+bool hasControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
+}
+
+// A stored name as the listing shows it: quoted as a path is when a control
+// character (a tab, a line break) would break its row, or when it starts
+// with a quote and could be taken for a quoted name.
+std::string shownName(std::string_view name) {
+    return hasControl(name) || name.starts_with('\'') ? quotedText(name) : std::string(name);
+}
 
 }  // namespace
 
@@ -47,9 +59,12 @@ std::string quotedText(std::string_view text) {
 std::string shownPath(const std::filesystem::path& path) {
     const std::string text = utf8FromPath(path);
     const bool plain =
-        !text.empty() && text.front() != ' ' && text.back() != ' ' &&
-        std::none_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
+        !text.empty() && text.front() != ' ' && text.front() != '\'' && text.back() != ' ' && !hasControl(text);
     return plain ? text : quotedText(text);
+}
+
+std::filesystem::path inExportFolder(const std::filesystem::path& file, const std::filesystem::path& exportFolder) {
+    return exportFolder.empty() ? file : file.lexically_relative(exportFolder);
 }
 
 std::string summaryLine(const RunReport& report, const std::filesystem::path& exportFolder) {
@@ -73,34 +88,26 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
 }
 
 void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder, bool sameAs) {
-    const auto inExportFolder = [&](const std::filesystem::path& file) {
-        return exportFolder.empty() ? file : file.lexically_relative(exportFolder);
-    };
     out << "file\tprogram\tname\tversion\tpatch" << (sameAs ? "\tsame as\n" : "\n");
     for (const InputOutcome& input : report.inputs) {
         for (const ProgramOutcome& program : input.programs) {
-            out << utf8FromPath(input.path) << '\t' << program.number << '\t' << program.storedName << '\t'
-                << numberText(program.savedVersion) << '\t' << utf8FromPath(inExportFolder(program.file));
-            if (sameAs) out << '\t' << (program.sameAs.empty() ? "" : utf8FromPath(inExportFolder(program.sameAs)));
+            out << shownPath(input.path) << '\t' << program.number << '\t' << shownName(program.storedName) << '\t'
+                << numberText(program.savedVersion) << '\t' << shownPath(inExportFolder(program.file, exportFolder));
+            if (sameAs)
+                out << '\t' << (program.sameAs.empty() ? "" : shownPath(inExportFolder(program.sameAs, exportFolder)));
             out << '\n';
         }
     }
 }
 
 void printDiagnostics(std::ostream& err, const RunReport& report) {
-    constexpr std::size_t kShownPerReason = 3;
-    std::map<std::string, std::size_t> seen;
-    std::vector<std::string> repeated;  // in order of first appearance
-    for (const RunProblem& problem : report.problems()) {
-        const std::size_t count = ++seen[problem.reason];
-        if (count == kShownPerReason + 1) repeated.push_back(problem.reason);
-        if (count > kShownPerReason) continue;
+    const ShownProblems problems = problemsToShow(report);
+    for (const RunProblem& problem : problems.shown) {
         err << "qvxconvert: ";
         if (problem.hasSubject) err << shownPath(problem.subject) << ": ";
         err << problem.reason << '\n';
     }
-    for (const std::string& reason : repeated)
-        err << "qvxconvert: " << seen[reason] - kShownPerReason << " more: " << reason << '\n';
+    for (const auto& [reason, count] : problems.more) err << "qvxconvert: " << moreText(reason, count) << '\n';
     for (const RunProblem& warning : report.warnings())
         err << "qvxconvert: " << shownPath(warning.subject) << ": " << warning.reason << '\n';
 }

@@ -17,6 +17,9 @@ std::string quotedText(std::string_view text);
 // for what it is (empty, blanks at either end, control characters).
 std::string shownPath(const std::filesystem::path& path);
 
+// A patch file's path as a listing gives it: relative to the export folder.
+std::filesystem::path inExportFolder(const std::filesystem::path& file, const std::filesystem::path& exportFolder);
+
 // "3 banks, 384 patches written to OUT" (or "... up to date in OUT", or
 // "... written to OUT, 128 unchanged"), with the identical patches skipped,
 // and the refused, failed and duplicate counts appended when there are any.
@@ -24,6 +27,8 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
 
 // One line per program: file, number, stored name, saved version, file name,
 // and with sameAs the file of an earlier patch with the same text, if any.
+// Paths are shown as shownPath shows them, and a stored name with a control
+// character is quoted likewise, so that every program is one row.
 void printListing(std::ostream& out, const RunReport& report, const std::filesystem::path& exportFolder,
                   bool sameAs = false);
 

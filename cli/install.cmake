@@ -23,14 +23,18 @@ set(QVX_MANUAL_ENVIRONMENT LC_ALL=C.UTF-8)
 if(QVX_SOURCE_DATE)
     list(APPEND QVX_MANUAL_ENVIRONMENT SOURCE_DATE_EPOCH=${QVX_SOURCE_DATE})
 endif()
-add_custom_command(OUTPUT ${QVX_MANUAL_PAGE}
+# Made each time the program is linked, as a step of building it, so that the
+# page is there after any build that made the program (`--target qvxconvert`
+# too) and `cmake --install` never finds it missing; a change to the .h2m
+# links the program again.
+add_custom_command(TARGET qvxconvert POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env ${QVX_MANUAL_ENVIRONMENT}
             ${QVX_HELP2MAN} --no-info --section=1 "--name=convert synthesizer banks into patch files"
             --include=${CMAKE_CURRENT_LIST_DIR}/qvxconvert.h2m --output=${QVX_MANUAL_PAGE} $<TARGET_FILE:qvxconvert>
-    DEPENDS qvxconvert ${CMAKE_CURRENT_LIST_DIR}/qvxconvert.h2m
+    BYPRODUCTS ${QVX_MANUAL_PAGE}
     COMMENT "Making the manual page qvxconvert.1 from --help"
     VERBATIM)
-add_custom_target(qvxconvert_manual ALL DEPENDS ${QVX_MANUAL_PAGE})
+set_property(TARGET qvxconvert APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/qvxconvert.h2m)
 install(FILES ${QVX_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qvxconvert)

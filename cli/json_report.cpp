@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_report.h"
 #include "conversion/number_text.h"
 #include "support/utf8_text.h"
 
@@ -64,15 +65,20 @@ const char* programStatus(const ProgramOutcome& program) {
     return "failed";
 }
 
-Json programObject(const ProgramOutcome& program) {
+// With a listing the paths of patches are relative to the export folder, as
+// in the text listing; in the report of a run they include it.
+Json programObject(const ProgramOutcome& program, const RunOptions& run) {
+    const auto shown = [&](const std::filesystem::path& file) {
+        return run.listOnly && !file.empty() ? inExportFolder(file, run.exportFolder) : file;
+    };
     Json object;
     object["number"] = program.number;
     object["name"] = program.storedName;
     object["saved_version"] = versionNumber(program.savedVersion);
-    putPath(object, "patch", program.file);
+    putPath(object, "patch", shown(program.file));
     object["status"] = programStatus(program);
     object["reason"] = textOrNull(program.error);
-    putPathOrNull(object, "same_as", program.sameAs);
+    putPathOrNull(object, "same_as", shown(program.sameAs));
     return object;
 }
 
@@ -88,6 +94,17 @@ std::string indented(const std::string& text, std::size_t depth) {
         if (c == '\n') result.append(depth, ' ');
     }
     return result;
+}
+
+Json skippedFolders(const std::vector<SkippedFolder>& folders) {
+    Json list = Json::array();
+    for (const SkippedFolder& folder : folders) {
+        Json object;
+        putPath(object, "path", folder.path);
+        object["reason"] = folder.reason;
+        list.push_back(std::move(object));
+    }
+    return list;
 }
 
 const char* kindName(SourceKind kind) { return kind == SourceKind::Bank ? "bank" : "program"; }
@@ -106,7 +123,7 @@ std::size_t countPrograms(const InputOutcome& input, PatchState state) {
                                                   [&](const ProgramOutcome& p) { return p.state == state; }));
 }
 
-Json inputObject(const RunReport& report, const InputOutcome& input) {
+Json inputObject(const RunReport& report, const InputOutcome& input, const RunOptions& run) {
     Json object;
     putPath(object, "path", input.path);
     object["kind"] = input.status == InputStatus::Converted ? Json(kindName(input.kind)) : Json(nullptr);
@@ -126,7 +143,7 @@ Json inputObject(const RunReport& report, const InputOutcome& input) {
     object["identical"] = input.identical;
     object["failed"] = countPrograms(input, PatchState::Failed);
     Json programs = Json::array();
-    for (const ProgramOutcome& program : input.programs) programs.push_back(programObject(program));
+    for (const ProgramOutcome& program : input.programs) programs.push_back(programObject(program, run));
     object["programs"] = std::move(programs);
     return object;
 }
@@ -169,6 +186,8 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
         putPath(object, "path", folder.path);
         object["files"] = folder.files;
         object["reason"] = textOrNull(folder.problem);
+        object["unreadable"] = skippedFolders(folder.unreadable);
+        object["left_out"] = skippedFolders(folder.leftOut);
         folders.push_back(std::move(object));
     }
     put("folders", folders);
@@ -178,7 +197,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     for (std::size_t i = 0; i < report.inputs.size(); ++i) {
         const InputOutcome& input = report.inputs[i];
         inputs += i == 0 ? "\n    " : ",\n    ";
-        inputs += indented(dumped(inputObject(report, input)), 4);
+        inputs += indented(dumped(inputObject(report, input, run)), 4);
         programs += input.programs.size();
         listed += countPrograms(input, PatchState::Planned);
     }
@@ -205,12 +224,12 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     return out;
 }
 
-void printJsonListing(std::ostream& out, const RunReport& report) {
+void printJsonListing(std::ostream& out, const RunReport& report, const RunOptions& run) {
     for (const InputOutcome& input : report.inputs) {
         for (const ProgramOutcome& program : input.programs) {
             Json line;
             putPath(line, "input", input.path);
-            line.update(programObject(program));
+            line.update(programObject(program, run));
             out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/conversion_run.h"
+#include "support/source_files.h"
 
 namespace qvx::cli {
 
@@ -19,8 +20,10 @@ inline constexpr int kReportFormat = 1;
 // A folder given on the command line and what was found in it.
 struct FolderArgument {
     std::filesystem::path path;
-    std::size_t files = 0;  // banks and programs found
-    std::string problem;    // why it gave nothing, or not everything
+    std::size_t files = 0;                  // banks and programs found
+    std::string problem;                    // why it gave nothing, or could not be read to the end
+    std::vector<SkippedFolder> unreadable;  // subfolders that could not be read
+    std::vector<SkippedFolder> leftOut;     // links to folders, not followed
 };
 
 // What the command was asked to do, as the report repeats it.
@@ -35,7 +38,8 @@ struct ReportRequest {
 // The whole report, ending in a line break.
 std::string reportDocument(const RunReport& report, const ReportRequest& request, int exitStatus);
 
-// One line of JSON for each program, in the order of the text listing.
-void printJsonListing(std::ostream& out, const RunReport& report);
+// One line of JSON for each program, in the order of the text listing, the
+// patches' paths relative to run's export folder.
+void printJsonListing(std::ostream& out, const RunReport& report, const RunOptions& run);
 
 }  // namespace qvx::cli

@@ -11,7 +11,6 @@ namespace qvx {
 namespace {
 
 constexpr std::size_t kNameOffset = 28;  // within a program block
-constexpr std::size_t kNameFieldSize = 28;
 constexpr std::size_t kParamsOffset = 56;
 constexpr std::size_t kCountOffset = 24;  // numPrograms in the bank header, numParams in a program block
 
@@ -31,9 +30,9 @@ void readProgramBlock(const std::uint8_t* block, SourceProgram& program) {
     program.savedVersion = program.record.params[source::version];
 
     // A name that fills its field is cut to 27 characters, then cleaned.
-    char name[kNameFieldSize];
-    std::memcpy(name, block + kNameOffset, kNameFieldSize);
-    name[kNameFieldSize - 1] = '\0';
+    char name[kProgramNameFieldSize];
+    std::memcpy(name, block + kNameOffset, kProgramNameFieldSize);
+    name[kProgramNameFieldSize - 1] = '\0';
     cleanProgramName(name);
     std::memcpy(program.record.name.data(), name, std::strlen(name) + 1);
 }

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "conversion/program_bank.h"
+#include "conversion/program_record.h"
 
 namespace qvx {
 
 inline constexpr std::size_t kBankHeaderSize = 156;
 inline constexpr std::size_t kProgramBlockSize = 3256;
+inline constexpr std::size_t kProgramNameFieldSize = 28;  // the name field of a program block
 inline constexpr std::size_t kBankFileSize = kBankHeaderSize + kBankProgramCount * kProgramBlockSize;
 
 enum class SourceKind { Bank, Program };

@@ -38,7 +38,7 @@ void writeProgramBlock(ByteWriter& out, const ProgramImage& program, std::uint32
     out.word(pluginId);
     out.word(kProgramVersion);
     out.word(static_cast<std::uint32_t>(kFileParamCount));
-    out.text(program.name, 28);
+    out.text(program.name, kProgramNameFieldSize);
     for (const float value : program.params) out.word(std::bit_cast<std::uint32_t>(value));
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/program_bank.h"
+#include "conversion/program_record.h"
 
 namespace qvx {
 

@@ -27,7 +27,6 @@ namespace {
 // Programs converted and written as one piece of work: small enough that the
 // programs of a single bank keep every worker busy.
 constexpr std::size_t kProgramsPerChunk = 8;
-constexpr unsigned kMostJobs = 256;
 // Files being written at once, whatever the jobs: more writers placing files
 // into one folder only wait for each other in the file system, while the
 // jobs beyond them go on converting. Measured on ext4, 200 banks into a fresh

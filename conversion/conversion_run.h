@@ -19,6 +19,8 @@ namespace qvx {
 // as files are written at once, beyond which the benchmark measured no gain
 // (more jobs only convert further ahead of the writers).
 inline constexpr unsigned kMostDefaultJobs = 8;
+// The most threads a run starts; a run asked for more starts this many.
+inline constexpr unsigned kMostJobs = 256;
 inline unsigned defaultJobs() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultJobs); }
 
 struct RunOptions {

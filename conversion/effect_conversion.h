@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion/effect_types.h"
-#include "conversion/program_bank.h"
+#include "conversion/program_record.h"
 #include "conversion/property_catalogue.h"
 
 namespace qvx {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/program_bank.h"
+#include "conversion/program_record.h"
 #include "conversion/property_catalogue.h"
 
 namespace qvx {

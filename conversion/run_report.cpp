@@ -58,19 +58,4 @@ RunCounts RunReport::counts() const {
     return counts;
 }
 
-std::string counted(std::size_t count, std::string_view one, std::string_view many) {
-    std::string text = std::to_string(count);
-    text += ' ';
-    text += count == 1 ? one : many;
-    return text;
-}
-
-std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder) {
-    if (counts.written == 0 && counts.unchanged > 0)
-        return counted(counts.unchanged, "patch", "patches") + " up to date in " + folder;
-    std::string text = counted(counts.written, "patch", "patches") + " written to " + folder;
-    if (counts.unchanged > 0) text += ", " + std::to_string(counts.unchanged) + " unchanged";
-    return text;
-}
-
 }  // namespace qvx

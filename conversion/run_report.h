@@ -100,12 +100,4 @@ struct RunReport {
     bool complete() const { return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0; }
 };
 
-// "1 patch", "2 patches": a count with the word that fits it.
-std::string counted(std::size_t count, std::string_view one, std::string_view many);
-
-// Where the patches are, as the summaries say it: "384 patches written to
-// OUT"; "384 patches up to date in OUT" when every file already held its
-// text; "256 patches written to OUT, 128 unchanged" when some did.
-std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder);
-
 }  // namespace qvx

@@ -23,61 +23,119 @@ constexpr std::size_t kStepOscFirst = source::seqOsc1First;
 constexpr std::size_t kStepOscCount = 2 * source::sequencerSteps;
 static_assert(source::seqOsc2First == kStepOscFirst + source::sequencerSteps);
 
-// A growth step re-encodes the two oscillator types and the per-step choices.
-struct GrowthStep {
-    float typeDecode, typeEncode, stepDecode, stepEncode;
+// A list of choices that grew: read with the old count's factor, stored
+// with the new one's (the synthesizer's own constants, not 1 / (N - 0.01)).
+struct ChoiceGrowth {
+    float decodeOld, encodeNew;
 };
 
-void recode(float& value, float decode, float encode) { value = encodeChoice(decodeChoice(value, decode), encode); }
+// The oscillator type list and the per-step oscillator choice list as they
+// grew from version to version.
+constexpr ChoiceGrowth kOscTypes33To50 = {32.99f, 0.020004f};
+constexpr float kOscTypes50Decode = 49.99f;  // the renumbering steps read and store 50 types
+constexpr float kOscTypes50Encode = 0.020004f;
+constexpr ChoiceGrowth kOscTypes50To52 = {49.99f, 0.019234467f};
+constexpr ChoiceGrowth kStepChoices52To54 = {51.99f, 0.018521948f};
+constexpr ChoiceGrowth kOscTypes52To55 = {51.99f, 0.018185124f};
+constexpr ChoiceGrowth kStepChoices54To57 = {53.99f, 0.017546937f};
+constexpr ChoiceGrowth kOscTypes55To58 = {54.99f, 0.017244352f};
+constexpr ChoiceGrowth kStepChoices57To60 = {56.99f, 0.016669445f};
+constexpr ChoiceGrowth kOscTypes58To65 = {57.99f, 0.015386981f};
+constexpr ChoiceGrowth kStepChoices60To67 = {59.99f, 0.014927601f};
 
-void applyGrowth(ProgramRecord& p, const GrowthStep& step) {
-    recode(p.params[source::oscType1], step.typeDecode, step.typeEncode);
-    recode(p.params[source::oscType2], step.typeDecode, step.typeEncode);
-    for (std::size_t k = 0; k < kStepOscCount; ++k)
-        recode(p.params[kStepOscFirst + k], step.stepDecode, step.stepEncode);
+// Sub levels below 0.01 (compared in double precision) are raised to half level.
+constexpr double kLowSubLevel = 0.01;
+constexpr float kRaisedSubLevel = 0.5f;
+
+// The reverb (effect type 4) gained a seventh parameter; older programs get its default.
+constexpr std::int32_t kReverbType = 4;
+constexpr float kReverbParameter7Default = 0.75f;
+
+void recode(float& value, const ChoiceGrowth& growth) {
+    value = encodeChoice(decodeChoice(value, growth.decodeOld), growth.encodeNew);
+}
+
+void growOscTypes(ProgramRecord& p, const ChoiceGrowth& growth) {
+    recode(p.params[source::oscType1], growth);
+    recode(p.params[source::oscType2], growth);
+}
+
+void growStepChoices(ProgramRecord& p, const ChoiceGrowth& growth) {
+    for (std::size_t k = 0; k < kStepOscCount; ++k) recode(p.params[kStepOscFirst + k], growth);
 }
 
 template <std::size_t N>
 void renumberOscTypes(ProgramRecord& p, const std::array<std::int32_t, N>& table) {
     for (const std::size_t index : {source::oscType1, source::oscType2}) {
-        const float old = p.params[index] * 49.99f;
-        p.params[index] = encodeChoice(table[clampedIndex(old, N)], 0.020004f);
+        const float old = p.params[index] * kOscTypes50Decode;
+        p.params[index] = encodeChoice(table[clampedIndex(old, N)], kOscTypes50Encode);
     }
 }
 
 void raiseLowSubLevel(float& level) {
-    if (static_cast<double>(level) < 0.01) level = 0.5f;
+    if (static_cast<double>(level) < kLowSubLevel) level = kRaisedSubLevel;
 }
 
+void presetReverbParameter7(float type, float& parameter7) {
+    if (decodeChoice(type, source::effectTypeSteps) == kReverbType) parameter7 = kReverbParameter7Default;
+}
+
+// What each version of the synthesizer changed, as a program saved by the
+// version before it needs it. Steps 2 and 6 changed nothing stored.
 void applyVersionStep(ProgramRecord& p, int step) {
     switch (step) {
-    case 0:
-        recode(p.params[source::oscType1], 32.99f, 0.020004f);
-        recode(p.params[source::oscType2], 32.99f, 0.020004f);
-        break;
+    // 33 oscillator types became 50.
+    case 0: growOscTypes(p, kOscTypes33To50); break;
+    // New oscillator types at 25 and 28 to 31.
     case 1: renumberOscTypes(p, oscTypeRemap1); break;
+    // New oscillator types at 27 and 28.
     case 3: renumberOscTypes(p, oscTypeRemap3); break;
+    // Sub levels below 0.01 raised to half.
     case 4:
         raiseLowSubLevel(p.params[source::oscSub1]);
         raiseLowSubLevel(p.params[source::oscSub2]);
         break;
-    case 5: applyGrowth(p, {49.99f, 0.019234467f, 51.99f, 0.018521948f}); break;
-    case 7: applyGrowth(p, {51.99f, 0.018185124f, 53.99f, 0.017546937f}); break;
-    case 8:
-        if (decodeChoice(p.params[source::fx1Type], source::effectTypeSteps) == 4)
-            p.params[source::fx1Parameter7] = 0.75f;
-        if (decodeChoice(p.params[source::fx2Type], source::effectTypeSteps) == 4)
-            p.params[source::fx2Parameter7] = 0.75f;
+    // 52 oscillator types, 54 step choices.
+    case 5:
+        growOscTypes(p, kOscTypes50To52);
+        growStepChoices(p, kStepChoices52To54);
         break;
-    case 9: applyGrowth(p, {54.99f, 0.017244352f, 56.99f, 0.016669445f}); break;
-    case 10: applyGrowth(p, {57.99f, 0.015386981f, 59.99f, 0.014927601f}); break;
-    default: break;  // steps 2 and 6 only store the next version
+    // 55 oscillator types, 57 step choices.
+    case 7:
+        growOscTypes(p, kOscTypes52To55);
+        growStepChoices(p, kStepChoices54To57);
+        break;
+    // The reverb's seventh parameter, at its default.
+    case 8:
+        presetReverbParameter7(p.params[source::fx1Type], p.params[source::fx1Parameter7]);
+        presetReverbParameter7(p.params[source::fx2Type], p.params[source::fx2Parameter7]);
+        break;
+    // 58 oscillator types, 60 step choices.
+    case 9:
+        growOscTypes(p, kOscTypes55To58);
+        growStepChoices(p, kStepChoices57To60);
+        break;
+    // 65 oscillator types, 67 step choices.
+    case 10:
+        growOscTypes(p, kOscTypes58To65);
+        growStepChoices(p, kStepChoices60To67);
+        break;
+    default: break;
     }
 }
 
 // The version value each step stores when it has run.
 constexpr std::array<float, 11> kVersionAfterStep = {0.015f, 0.025f, 0.035f, 0.045f, 0.055f, 0.065f,
                                                      0.075f, 0.085f, 0.095f, 0.105f, 0.115f};
+
+// The layout that added the second sequencer block also made one sequencer
+// setting three-choice, and placed new synthesizer modes at 1 and 3.
+constexpr float kSeqSettingOldSteps = 1.99f;
+constexpr float kSeqSettingChoice1Of3 = 0.50167227f;
+constexpr float kLayoutFlagSteps = 1.99f;  // 1.0 once converted
+constexpr float kModeSteps = 7.99f;
+constexpr float kModeEncode = 0.12515645f;
+constexpr std::array<std::int32_t, 4> kModeAfterLayout = {0, 2, 4, 5};  // older modes 0 to 3
 
 // Fills the second sequencer block from the first, once per program.
 void convertLayout(ProgramRecord& p) {
@@ -92,15 +150,10 @@ void convertLayout(ProgramRecord& p) {
     }
     v[seq2Steps] = v[seqSteps];
     v[seq2Speed] = v[seqSpeed];
-    if (decodeChoice(v[seqSetting], 1.99f) == 1) v[seqSetting] = 0.50167227f;
-    std::int32_t mode = decodeChoice(v[source::mode], 7.99f);
-    if (mode == 1)
-        mode = 2;
-    else if (mode == 2)
-        mode = 4;
-    else if (mode == 3)
-        mode = 5;
-    v[source::mode] = encodeChoice(mode, 0.12515645f);
+    if (decodeChoice(v[seqSetting], kSeqSettingOldSteps) == 1) v[seqSetting] = kSeqSettingChoice1Of3;
+    const std::int32_t mode = decodeChoice(v[source::mode], kModeSteps);
+    const bool moved = mode >= 0 && mode < static_cast<std::int32_t>(kModeAfterLayout.size());
+    v[source::mode] = encodeChoice(moved ? kModeAfterLayout[static_cast<std::size_t>(mode)] : mode, kModeEncode);
 }
 
 }  // namespace
@@ -113,7 +166,7 @@ void migrateProgram(ProgramRecord& program) {
         applyVersionStep(program, step);
         version = kVersionAfterStep[static_cast<std::size_t>(step)];
     }
-    const float flag = program.params[source::layoutFlag] * 1.99f;
+    const float flag = program.params[source::layoutFlag] * kLayoutFlagSteps;
     if (truncateTowardZero(flag) == 0) convertLayout(program);
 }
 

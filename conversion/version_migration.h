@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion/bank_reader.h"
-#include "conversion/program_bank.h"
+#include "conversion/program_record.h"
 
 namespace qvx {
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace qvx {
 
@@ -18,14 +19,27 @@ inline constexpr std::size_t kMaxSourceFiles = 256;
 using JobText = std::array<char, kJobTextSize>;
 
 struct ConversionJob {
-    std::array<JobText, kMaxSourceFiles> sourceNames{};  // as the file dialog returned them
+    // As the file dialog returned them: the summary is made from them when
+    // the banks are chosen; kept so that the job holds the whole choice.
+    std::array<JobText, kMaxSourceFiles> sourceNames{};
     std::array<JobText, kMaxSourceFiles> sourcePaths{};  // full path of each chosen bank
     std::int32_t sourceCount = 0;
     JobText filesText{};   // shown in the first strip
     JobText folderText{};  // shown in the second strip
     JobText bankFolder{};  // where the file dialog opens
     JobText exportFolder{};
+    // The last dialog's answer, written by the commands as they take it; no
+    // later step reads it.
     JobText dialogResult{};
 };
+
+// A path or text the job's fields can hold: at most 255 characters.
+bool fitsJobText(const std::string& text);
+
+// The message that refuses a path the job cannot hold.
+std::string pathTooLongMessage(const std::string& path);
+
+// A box with an OK button and a warning icon, for what a command refuses.
+inline constexpr unsigned kWarningBox = 0x30;
 
 }  // namespace qvx

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ccontrol.h"
 #include "editor/conversion_job.h"
+#include "gui/ccontrol.h"
 
 namespace qvx {
 

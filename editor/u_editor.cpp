@@ -1,8 +1,8 @@
 #include "editor/u_editor.h"
 
-#include "cbitmap.h"
-#include "cframe.h"
 #include "editor/text_label.h"
+#include "gui/cbitmap.h"
+#include "gui/cframe.h"
 
 namespace qvx {
 
@@ -82,10 +82,12 @@ bool uEditor::open(void* parentWindow) {
                         static_cast<CView*>(convertButton), static_cast<CView*>(helpButton),
                         static_cast<CView*>(filesStrip), static_cast<CView*>(folderStrip)})
         if (view) frame->addView(view);
+    if (model) model->setEditorWindow(frame->getSystemWindow());
     return true;
 }
 
 void uEditor::close() {
+    if (model && frame) model->setEditorWindow(nullptr);
     forget(backgroundImage);
     forget(buttonImage);
     forget(helpImage);

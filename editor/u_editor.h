@@ -1,8 +1,8 @@
 #pragma once
 
-#include "aeff_gui_editor.h"
-#include "ccontrol.h"
 #include "editor/editor_model.h"
+#include "gui/ccontrol.h"
+#include "vst/aeff_gui_editor.h"
 
 namespace qvx {
 
@@ -11,7 +11,7 @@ class TextLabel;
 // The converter's window: a 600 × 400 panel with three command buttons, a
 // help button and the two strips that show the chosen banks and the export
 // folder. It keeps no state of its own: the strips follow the display texts
-// of the model it edits (the plug-in object), and the buttons run the
+// of the model it edits (the converter's model), and the buttons run the
 // model's commands.
 class uEditor : public vst::AEffGUIEditor, public gui::CControlListener {
 public:

@@ -1,7 +1,7 @@
-#include "cbitmap.h"
+#include "gui/cbitmap.h"
 
-#include "module_resources.h"
-#include "png_codec.h"
+#include "gui/module_resources.h"
+#include "gui/png_codec.h"
 
 namespace qvx::gui {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "reference_counter.h"
-#include "rgba_image.h"
+#include "gui/reference_counter.h"
+#include "gui/rgba_image.h"
 
 namespace qvx::gui {
 

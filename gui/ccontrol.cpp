@@ -1,6 +1,6 @@
-#include "ccontrol.h"
+#include "gui/ccontrol.h"
 
-#include "cframe.h"
+#include "gui/cframe.h"
 
 namespace qvx::gui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cview.h"
+#include "gui/cview.h"
 
 namespace qvx::gui {
 

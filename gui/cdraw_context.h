@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cbitmap.h"
-#include "font_table.h"
-#include "geometry.h"
+#include "gui/cbitmap.h"
+#include "gui/font_table.h"
+#include "gui/geometry.h"
 
 namespace qvx::gui {
 

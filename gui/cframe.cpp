@@ -1,4 +1,4 @@
-#include "cframe.h"
+#include "gui/cframe.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "cview.h"
-#include "frame_owner.h"
-#include "frame_platform.h"
+#include "gui/cview.h"
+#include "gui/frame_owner.h"
+#include "gui/frame_platform.h"
 
 namespace qvx::gui {
 

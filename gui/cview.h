@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cdraw_context.h"
-#include "geometry.h"
-#include "reference_counter.h"
+#include "gui/cdraw_context.h"
+#include "gui/geometry.h"
+#include "gui/reference_counter.h"
 
 namespace qvx::gui {
 

@@ -1,4 +1,4 @@
-#include "font_table.h"
+#include "gui/font_table.h"
 
 namespace qvx::gui {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry.h"
+#include "gui/geometry.h"
 
 namespace qvx::gui {
 

@@ -1,5 +1,5 @@
-#include "cframe.h"
-#include "raster_surface.h"
+#include "gui/cframe.h"
+#include "gui/raster/raster_surface.h"
 
 namespace qvx::gui {
 

@@ -1,4 +1,4 @@
-#include "module_resources.h"
+#include "gui/module_resources.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "png_codec.h"
+#include "gui/png_codec.h"
 
 #include <cstdio>
 #include <cstring>

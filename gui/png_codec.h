@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rgba_image.h"
+#include "gui/rgba_image.h"
 
 namespace qvx::gui {
 

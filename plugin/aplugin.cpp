@@ -4,18 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <vector>
 
-#include "conversion/conversion_run.h"
-#include "editor/dropped_files.h"
-#include "editor/folder_selection.h"
-#include "editor/help_command.h"
-#include "editor/source_selection.h"
 #include "editor/u_editor.h"
 #include "support/bounded_copy.h"
-#include "support/utf8_text.h"
 
 namespace qvx {
 
@@ -28,8 +20,10 @@ constexpr const char* kVendor = "Tesmar";
 constexpr std::int32_t kVendorVersion = 67074;
 constexpr const char* kPinStem = "QVXConverter";
 constexpr std::int32_t kTimeFlags = kVstPpqPosValid | kVstTempoValid;
-constexpr std::uint8_t kSlotMark = 99;  // reserved1 of a stored event
-constexpr std::size_t kReasonsShown = 3;
+// Written into reserved1 of every slot, free or taken. A slot is told free
+// by its deltaFrames, so nothing reads the mark: it keeps the slots' bytes as
+// they have always been.
+constexpr std::uint8_t kSlotMark = 99;
 
 float clampedParameter(float value) {
     if (!(value >= 0.0f)) return 0.0f;  // NaN too
@@ -39,19 +33,14 @@ float clampedParameter(float value) {
 }  // namespace
 
 APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
-    : AudioEffectX(host, 1, kHostParamCount), platformServices(services ? services : qvx::systemPlatformServices()) {
+    : AudioEffectX(host, 1, kHostParamCount),
+      systemServices(services ? nullptr : qvx::makeSystemPlatformServices()),
+      converterModel(services ? *services : *systemServices) {
     isSynth();
-    new uEditor(this, this);  // registers itself as this effect's editor, which deletes it
+    new uEditor(this, &converterModel);  // registers itself as this effect's editor, which deletes it
     setNumInputs(2);
     setNumOutputs(2);
     canProcessReplacing();
-
-    qvx::copyBounded(conversionJob.exportFolder, "c:\\");
-    // At most 254 characters, as the value was always read: 255 bytes with its NUL.
-    const std::string bankDir = platformServices->readSynthSetting("BankDir", 254);
-    qvx::copyBounded(conversionJob.bankFolder, bankDir.empty() ? "c:\\" : bankDir.c_str());
-    qvx::copyBounded(conversionJob.filesText, "None");
-    qvx::copyBounded(conversionJob.folderText, "None");
 
     setUniqueID(static_cast<std::int32_t>(vstFourCharCode("QVXR")));
     for (VstMidiEvent& slot : pendingEvents) {
@@ -64,7 +53,11 @@ APlugin::APlugin(HostCallback host, qvx::PlatformServices* services)
     setProgram(0);
 }
 
-APlugin::~APlugin() = default;
+APlugin::~APlugin() {
+    // The VST base deletes the editor after this object's members are gone:
+    // an editor still open lets go of its window here, while the model is whole.
+    if (editor && editor->isOpen()) editor->close();
+}
 
 void APlugin::setSampleRate(float) {}
 
@@ -206,69 +199,6 @@ std::int32_t APlugin::canDo(const char* text) {
     for (const char* known : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo"})
         if (std::strcmp(text, known) == 0) return 1;
     return 0;
-}
-
-void APlugin::selectSourceFiles() { qvx::selectSourceFiles(conversionJob, *platformServices); }
-
-void APlugin::selectExportFolder() { qvx::selectExportFolder(conversionJob, *platformServices); }
-
-void APlugin::openHelpDocument() { qvx::openHelpDocument(*platformServices); }
-
-void APlugin::takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) {
-    qvx::takeDroppedFiles(conversionJob, *platformServices, paths, ontoExportRow);
-}
-
-void APlugin::runConversion() {
-    if (conversionJob.sourceCount <= 0) return;
-    platformServices->showMessage("Started Converting", 0);
-
-    const auto count =
-        static_cast<std::size_t>(std::min<std::int32_t>(conversionJob.sourceCount, qvx::kMaxSourceFiles));
-    std::vector<std::filesystem::path> inputs;
-    for (std::size_t i = 0; i < count; ++i) inputs.push_back(qvx::pathFromUtf8(conversionJob.sourcePaths[i].data()));
-
-    qvx::RunOptions options;
-    options.exportFolder = qvx::pathFromUtf8(conversionJob.exportFolder.data());
-    options.productId = QVX_DEVICE_PRODUCT_ID;
-    options.jobs = qvx::defaultJobs();
-    options.keepWrittenPrograms = false;
-    const qvx::RunReport report = qvx::runConversion(inputs, options);
-
-    const std::string message = finishMessage(report, conversionJob.exportFolder.data());
-    platformServices->showMessage(message.c_str(), 0);
-}
-
-std::string APlugin::finishMessage(const qvx::RunReport& report, const std::string& exportFolder) {
-    const qvx::RunCounts counts = report.counts();
-    std::string message = "Finished Converting\n\n" + qvx::patchesInPlaceText(counts, exportFolder);
-
-    // What the banks say of themselves that was not followed: the run is
-    // complete all the same.
-    std::string warnings;
-    for (const qvx::RunProblem& warning : report.warnings()) {
-        warnings += '\n';
-        warnings += utf8FromPath(warning.subject.filename());
-        warnings += ": ";
-        warnings += warning.reason;
-    }
-    if (counts.refused == 0 && counts.failed == 0) return warnings.empty() ? message : message + "\n" + warnings;
-
-    message += "\n";
-    if (counts.refused > 0) message += "\n" + qvx::counted(counts.refused, "bank", "banks") + " refused";
-    if (counts.failed > 0) message += "\n" + qvx::counted(counts.failed, "file", "files") + " not written";
-
-    std::vector<std::string> reasons;
-    for (const qvx::RunProblem& problem : report.problems()) {
-        const std::string reason = problem.subject.empty()
-                                       ? problem.reason
-                                       : qvx::utf8FromPath(problem.subject.filename()) + ": " + problem.reason;
-        if (reasons.size() < kReasonsShown && std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
-            reasons.push_back(reason);
-    }
-    message += "\n";
-    for (const std::string& reason : reasons) message += "\n" + reason;
-    if (!warnings.empty()) message += "\n" + warnings;
-    return message;
 }
 
 }  // namespace qvx

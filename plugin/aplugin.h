@@ -2,30 +2,28 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
-#include "conversion/program_bank.h"
-#include "editor/conversion_job.h"
-#include "editor/editor_model.h"
+#include "conversion/program_record.h"
+#include "model/converter_model.h"
 #include "support/platform_services.h"
 #include "vst/audio_effect.h"
 
 namespace qvx {
 
-struct RunReport;
-
 // The effect object the host creates: a stereo instrument with one program
-// and 1000 parameters that passes its input through, takes MIDI without
-// sounding it, and owns the conversion job that its editor fills: the model
-// that the editor shows and commands.
-class APlugin : public vst::AudioEffectX, public EditorModel {
+// and 1000 parameters that passes its input through and takes MIDI without
+// sounding it. It owns the converter's model, which its editor shows and
+// commands.
+class APlugin : public vst::AudioEffectX {
 public:
     static constexpr std::int32_t kHostParamCount = 1000;
     static constexpr std::int32_t kEventSlots = 250;
     static constexpr std::int32_t kFreeSlot = -99;  // deltaFrames of a free slot
 
-    // services must outlive the object; null gives the system's own.
+    // services must outlive the object; null gives the system's own, one for this object.
     APlugin(vst::HostCallback host, PlatformServices* services = nullptr);
     ~APlugin() override;
 
@@ -67,21 +65,7 @@ public:
     // Events and time information can be received.
     std::int32_t canDo(const char* text) override;
 
-    // The convert command: every chosen bank into the export folder, between
-    // the start and finish messages; the finish message tells the outcome.
-    void runConversion() override;
-    // The choose-banks and choose-folder commands of the editor.
-    void selectSourceFiles() override;
-    void selectExportFolder() override;
-    // The help command: the document that the converter's "Help" setting names.
-    void openHelpDocument() override;
-    void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) override;
-
-    ConversionJob& job() { return conversionJob; }
-    const ConversionJob& job() const override { return conversionJob; }
-
-    // The finish message of a run: "Finished Converting" and what happened.
-    static std::string finishMessage(const RunReport& report, const std::string& exportFolder);
+    ConverterModel& model() { return converterModel; }
 
 private:
     struct HostProgram {
@@ -92,14 +76,17 @@ private:
     void expireDueEvents();
 
     std::array<vst::VstMidiEvent, kEventSlots> pendingEvents{};
+    // The host's answer to the last time request. Nothing reads it: the
+    // requests are made where they always were, since a host sees them.
     vst::VstTimeInfo* lastTimeInfo = nullptr;
     // Written by the host's parameter calls on any thread: relaxed atomics.
     std::array<std::atomic<float>, kParamCount> currentParams{};
     std::int32_t pendingCount = 0;
     HostProgram hostProgram;
     mutable std::mutex nameMutex;  // the program name is a text: one writer at a time
-    ConversionJob conversionJob;
-    PlatformServices* platformServices;
+    // The system's services, one for each object, when none were given.
+    std::unique_ptr<PlatformServices> systemServices;
+    ConverterModel converterModel;
 };
 
 }  // namespace qvx

@@ -10,8 +10,8 @@ set -eu
 native="cmake ninja-build g++ googletest libgtest-dev libcli11-dev nlohmann-json3-dev help2man"
 # lintian checks the .deb that the package test installs.
 checks="clang-format lintian"
-# The Windows builds also make the help page from the README (cmark-gfm).
-windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 cmark-gfm"
+# The Windows builds also make the help page (cmark-gfm) and the installer (nsis).
+windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 cmark-gfm nsis"
 if [ "${1:-}" = "--native" ]; then windows=""; checks=""; fi
 # shellcheck disable=SC2086
 install_packages $native $windows $checks locales

@@ -67,20 +67,25 @@ std::string directoryPart(std::string_view path) {
     return std::string(path);
 }
 
-void cleanFileName(char* text) {
-    NameBuffer work = copyToBuffer(text);
+std::size_t storedNameLength(const char* text) {
     std::size_t kept = 0;
-    while (kept < 24) {
-        const auto byte = static_cast<unsigned char>(work[kept]);
+    while (kept < kStoredNameLength) {
+        const auto byte = static_cast<unsigned char>(text[kept]);
         if (byte < 0x20 || byte > 0x7F) break;
-        work[kept] = fileNameCharacter(work[kept]);
         ++kept;
     }
+    return kept;
+}
+
+void cleanFileName(char* text) {
+    NameBuffer work = copyToBuffer(text);
+    const std::size_t kept = storedNameLength(work.data());
+    for (std::size_t i = 0; i < kept; ++i) work[i] = fileNameCharacter(work[i]);
     work[kept] = '\0';
     std::memcpy(text, work.data(), kept + 1);
 }
 
-void trimLeadingBlanks(char* text) {
+void trimLeadingUnprintable(char* text) {
     NameBuffer work = copyToBuffer(text);
     const char* start = work.data();
     while (*start != '\0' && static_cast<signed char>(*start) <= 32) ++start;
@@ -93,7 +98,7 @@ std::string programFileName(std::string_view storedName, int programNumber) {
     const std::size_t length = std::min(storedName.size(), kNameBufferSize - 1);
     std::memcpy(work.data(), storedName.data(), length);
     cleanFileName(work.data());
-    trimLeadingBlanks(work.data());
+    trimLeadingUnprintable(work.data());
     std::string name = work.data();
 
     if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; })) {
@@ -118,6 +123,7 @@ std::string bankFolderName(std::string_view bankStem) {
     }
     const std::size_t end = name.find_last_not_of(". ");
     name.erase(end == std::string::npos ? 0 : end + 1);
+    name.erase(0, name.find_first_not_of(' '));  // leading blanks, as file names lose them
     if (name.empty()) return "Bank";
     const std::string_view stem = std::string_view(name).substr(0, name.find('.'));
     if (isWindowsDeviceName(stem.substr(0, stem.find_last_not_of(' ') + 1)))

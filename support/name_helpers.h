@@ -13,6 +13,14 @@ namespace qvx {
 
 inline constexpr std::size_t kNameBufferSize = 256;  // texts hold at most 255 characters
 
+// Program names keep at most 24 characters from 0x20 to 0x7F (DEL
+// included), and so do the file names made from them.
+inline constexpr std::size_t kStoredNameLength = 24;
+
+// How many leading characters of text that rule keeps: up to the first one
+// outside the range, and at most kStoredNameLength.
+std::size_t storedNameLength(const char* text);
+
 // The directory of a file path with its trailing separator: the extension is
 // cut first, then everything after the last "/" (or else the last "\").
 void directoryPart(const char* source, char* destination);
@@ -24,9 +32,10 @@ std::string directoryPart(std::string_view path);
 // Windows file name cannot hold replaced (":" by "-", the others by a blank).
 void cleanFileName(char* text);
 
-// Removes leading bytes up to 0x20 and from 0x80 on; a text made only of
-// such bytes is left as it is.
-void trimLeadingBlanks(char* text);
+// Removes the leading bytes that are not printable ASCII: blanks and
+// controls (up to 0x20) and every byte from 0x80 on. A text made only of such
+// bytes is left as it is. After cleanFileName only blanks can lead.
+void trimLeadingUnprintable(char* text);
 
 // The file name (without extension) of a program: the stored name cleaned and
 // trimmed, "Program NNN" when nothing visible is left, and a Windows device
@@ -36,7 +45,8 @@ std::string programFileName(std::string_view storedName, int programNumber);
 // The subfolder a bank's patches go into, from the bank's file name without
 // extension: always one folder inside the export folder, on every system.
 // Separators and the characters Windows refuses are replaced as in file names,
-// trailing dots and blanks (which Windows drops) are removed, a device name
+// leading blanks are removed as from file names, trailing dots and blanks
+// (which Windows drops) too, a device name
 // gets "_" ("CON_"), and "Bank" stands for a name with nothing left ("..").
 std::string bankFolderName(std::string_view bankStem);
 

@@ -7,6 +7,7 @@
 // script pass; the Win32 implementation talks to the system in UTF-16.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,13 @@ class PlatformServices {
 public:
     virtual ~PlatformServices() = default;
 
-    // A modal box without owner or caption; 1 when the user answered Yes, 2 otherwise.
+    // A modal box without caption, owned by the message owner's window (so
+    // that the editor takes no clicks or drops while it is open), or by none
+    // while there is none; 1 when the user answered Yes, 2 otherwise.
     virtual int showMessage(const char* text, unsigned flags) = 0;
+    // The window that owns the message boxes from now on: the editor's
+    // system window (an HWND on Windows) while it is open, else null.
+    virtual void setMessageOwner(void* window) = 0;
 
     // A text value of the current user's synthesizer or converter key, or the
     // empty text when the key or value is missing or holds more than
@@ -46,8 +52,9 @@ public:
     virtual std::string moduleFolder() = 0;
 };
 
-// Services of the system the module runs on. Where there is none (native
-// builds) every setting is absent and every dialog is cancelled.
-PlatformServices* systemPlatformServices();
+// Services of the system the module runs on, one for each plug-in object,
+// whose editor owns its message boxes. Where there is none (native builds)
+// every setting is absent and every dialog is cancelled.
+std::unique_ptr<PlatformServices> makeSystemPlatformServices();
 
 }  // namespace qvx

@@ -10,6 +10,7 @@ namespace {
 class AbsentPlatformServices final : public PlatformServices {
 public:
     int showMessage(const char*, unsigned) override { return 2; }
+    void setMessageOwner(void*) override {}
     std::string readSynthSetting(const char*, std::size_t) override { return {}; }
     std::string readConverterSetting(const char*, std::size_t) override { return {}; }
     bool openFilesDialog(const char*, const char*, const char*, const char*, unsigned, std::size_t, std::string&,
@@ -26,9 +27,6 @@ public:
 
 }  // namespace
 
-PlatformServices* systemPlatformServices() {
-    static AbsentPlatformServices services;
-    return &services;
-}
+std::unique_ptr<PlatformServices> makeSystemPlatformServices() { return std::make_unique<AbsentPlatformServices>(); }
 
 }  // namespace qvx

@@ -48,9 +48,14 @@ int CALLBACK selectInitialFolder(HWND window, UINT message, LPARAM, LPARAM data)
 class Win32PlatformServices final : public PlatformServices {
 public:
     int showMessage(const char* text, unsigned flags) override {
-        const int answer = MessageBoxW(nullptr, wideFromUtf8(text).c_str(), L"", flags | MB_DEFBUTTON2);
+        // A child window as owner makes the system disable its top-level
+        // window while the box is open. A window the host has destroyed
+        // without closing the editor would make the box fail to show.
+        HWND owner = IsWindow(messageOwner) ? messageOwner : nullptr;
+        const int answer = MessageBoxW(owner, wideFromUtf8(text).c_str(), L"", flags | MB_DEFBUTTON2);
         return answer == IDYES ? 1 : 2;
     }
+    void setMessageOwner(void* window) override { messageOwner = static_cast<HWND>(window); }
     std::string readSynthSetting(const char* name, std::size_t maxCharacters) override {
         return readSetting(L"SOFTWARE\\Tesmar\\Quorvex", name, maxCharacters);
     }
@@ -158,13 +163,13 @@ public:
             path.resize(path.size() * 2);
         }
     }
+
+private:
+    HWND messageOwner = nullptr;
 };
 
 }  // namespace
 
-PlatformServices* systemPlatformServices() {
-    static Win32PlatformServices services;
-    return &services;
-}
+std::unique_ptr<PlatformServices> makeSystemPlatformServices() { return std::make_unique<Win32PlatformServices>(); }
 
 }  // namespace qvx

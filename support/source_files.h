@@ -10,18 +10,42 @@
 
 namespace qvx {
 
-// A bank (*.fxb) or a program file (*.fxp), by its extension in any case.
+// A bank (*.fxb) or a program file (*.fxp), by its extension in any case; a
+// file named just ".fxb" or ".fxp" is one too.
 bool isSourceFile(const std::filesystem::path& path);
 // A bank (*.fxb) alone.
 bool isBankFile(const std::filesystem::path& path);
 
-// The bank and program files of a folder (and, when recursive, of its
-// subfolders), in the order file managers show them ("bank 2" before
-// "bank 10", naturalPathLess): that order decides which program gets " 2".
-// Anything named like a bank but not a folder is taken, so that a pipe, a
-// broken link or a link loop is named and refused later. error receives why
-// the folder could not be read (to the end).
-std::vector<std::filesystem::path> sourceFilesIn(const std::filesystem::path& folder, bool recursive,
-                                                 std::string& error);
+// A subfolder that a scan did not take files from, and why.
+struct SkippedFolder {
+    std::filesystem::path path;
+    std::string reason;
+};
+
+// What a folder holds for a run.
+struct FolderScan {
+    // The bank and program files, in the order file managers show them
+    // ("bank 2" before "bank 10", naturalPathLess): that order decides which
+    // program gets " 2". Anything named like a bank but not a folder is
+    // taken, so that a pipe, a broken link or a link loop is named and
+    // refused later.
+    std::vector<std::filesystem::path> files;
+    // Why the folder itself could not be read (to the end), or empty.
+    std::string error;
+    // Subfolders that could not be read: a problem of the run.
+    std::vector<SkippedFolder> unreadable;
+    // Links to folders met while descending: left out, not followed (as find
+    // and rsync do), so that no folder is taken twice and no loop is walked.
+    std::vector<SkippedFolder> linkedFolders;
+};
+
+inline constexpr const char* kLinkedFolderReason = "a link to a folder; left out, not followed";
+
+// The scan of a folder and, when recursive, of its subfolders. Without
+// recursive, subfolders (and links to them) are not looked into.
+FolderScan scanFolder(const std::filesystem::path& folder, bool recursive);
+
+// The files of a folder without its subfolders; error as FolderScan's.
+std::vector<std::filesystem::path> sourceFilesIn(const std::filesystem::path& folder, std::string& error);
 
 }  // namespace qvx

@@ -20,7 +20,7 @@
 #include "conversion/property_catalogue.h"
 #include "conversion/source_layout.h"
 
-namespace qvx::testing {
+namespace qvx::test_support {
 
 inline std::size_t positionOf(std::string_view name) {
     const auto& catalogue = propertyCatalogue();
@@ -142,4 +142,4 @@ inline std::map<std::string, std::string> folderContents(const std::filesystem::
     return contents;
 }
 
-}  // namespace qvx::testing
+}  // namespace qvx::test_support

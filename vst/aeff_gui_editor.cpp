@@ -1,4 +1,4 @@
-#include "aeff_gui_editor.h"
+#include "vst/aeff_gui_editor.h"
 
 namespace qvx::vst {
 

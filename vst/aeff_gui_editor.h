@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "audio_effect.h"
-#include "cframe.h"
-#include "frame_owner.h"
+#include "gui/cframe.h"
+#include "gui/frame_owner.h"
+#include "vst/audio_effect.h"
 
 namespace qvx::vst {
 

@@ -1,10 +1,11 @@
-#include "audio_effect.h"
+#include "vst/audio_effect.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "support/bounded_copy.h"
+#include "vst/host_misuse.h"
 
 namespace qvx::vst {
 namespace {
@@ -13,12 +14,18 @@ namespace {
 // cut to the interface's limit for that text.
 constexpr std::size_t kScratchTextSize = 256;
 
+// The safe answer to a misused call, reported in debug builds.
+std::intptr_t refuse(HostMisuse kind) {
+    hostMisbehaving(kind);
+    return 0;
+}
+
 // Lets write fill a zeroed scratch buffer and copies the result into the
 // host's buffer, so neither an overlong text nor a missing NUL runs past
 // the limit. The host's buffer is touched only when write succeeds.
 template <typename Write>
 std::intptr_t answerText(void* hostBuffer, std::size_t maxChars, Write write) {
-    if (hostBuffer == nullptr) return 0;
+    if (hostBuffer == nullptr) return refuse(HostMisuse::MissingBuffer);
     char scratch[kScratchTextSize] = {};
     if (!write(scratch)) return 0;
     scratch[kScratchTextSize - 1] = '\0';
@@ -29,7 +36,7 @@ std::intptr_t answerText(void* hostBuffer, std::size_t maxChars, Write write) {
 // The same for a pin record, whose two texts must end inside their fields.
 template <typename Fill>
 std::intptr_t answerPin(void* hostRecord, Fill fill) {
-    if (hostRecord == nullptr) return 0;
+    if (hostRecord == nullptr) return refuse(HostMisuse::MissingBuffer);
     VstPinProperties pin{};
     if (!fill(&pin)) return 0;
     pin.label[sizeof pin.label - 1] = '\0';
@@ -100,11 +107,13 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
         delete this;
         return 1;
     case effSetProgram:
-        if (value >= 0 && value < cEffect.numPrograms) setProgram(static_cast<std::int32_t>(value));
+        if (!(value >= 0 && value < cEffect.numPrograms)) return refuse(HostMisuse::ProgramOutOfRange);
+        setProgram(static_cast<std::int32_t>(value));
         return 0;
     case effGetProgram: return getProgram();
     case effSetProgramName:
-        if (ptr != nullptr) setProgramName(static_cast<const char*>(ptr));
+        if (ptr == nullptr) return refuse(HostMisuse::MissingBuffer);
+        setProgramName(static_cast<const char*>(ptr));
         return 0;
     case effGetProgramName:
         return answerText(ptr, kVstMaxProgNameLen, [&](char* text) {
@@ -136,7 +145,7 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
         return 0;
 
     case effEditGetRect: {
-        if (ptr == nullptr) return 0;
+        if (ptr == nullptr) return refuse(HostMisuse::MissingBuffer);
         ERect** hostRect = static_cast<ERect**>(ptr);
         *hostRect = nullptr;
         if (editor == nullptr) return 0;
@@ -151,19 +160,23 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
         if (editor->isOpen()) return 1;
         return editor->open(ptr) ? 1 : 0;
     case effEditClose:
-        if (editor != nullptr && editor->isOpen()) editor->close();
+        if (editor == nullptr || !editor->isOpen()) return refuse(HostMisuse::EditorNotOpen);
+        editor->close();
         return 0;
     case effEditIdle:
-        if (editor != nullptr && editor->isOpen()) editor->idle();
+        if (editor == nullptr || !editor->isOpen()) return refuse(HostMisuse::EditorNotOpen);
+        editor->idle();
         return 0;
 
     case effGetChunk:
-        if (ptr == nullptr || !hasFlag(effFlagsProgramChunks)) return 0;
+        if (ptr == nullptr) return refuse(HostMisuse::MissingBuffer);
+        if (!hasFlag(effFlagsProgramChunks)) return refuse(HostMisuse::UnusableChunk);
         *static_cast<void**>(ptr) = nullptr;
         return getChunk(static_cast<void**>(ptr), index != 0);
     case effSetChunk:
-        if (ptr == nullptr || value <= 0 || !std::in_range<std::int32_t>(value) || !hasFlag(effFlagsProgramChunks))
-            return 0;
+        if (ptr == nullptr) return refuse(HostMisuse::MissingBuffer);
+        if (value <= 0 || !std::in_range<std::int32_t>(value) || !hasFlag(effFlagsProgramChunks))
+            return refuse(HostMisuse::UnusableChunk);
         return setChunk(ptr, static_cast<std::int32_t>(value), index != 0);
 
     default: return 0;
@@ -176,13 +189,17 @@ AudioEffect* AudioEffect::fromAeffect(AEffect* effect) {
 }
 
 bool AudioEffect::buffersUsable(float** inputs, float** outputs, std::int32_t sampleFrames) const {
+    // A block of no frames is a host's way to flush; fewer is a fault.
+    if (sampleFrames < 0) hostMisbehaving(HostMisuse::UnusableAudioBuffers);
     if (sampleFrames <= 0) return false;
     auto allPresent = [](float** channels, std::int32_t count) {
         if (count <= 0) return true;
         if (channels == nullptr) return false;
         return std::all_of(channels, channels + count, [](float* channel) { return channel != nullptr; });
     };
-    return allPresent(inputs, cEffect.numInputs) && allPresent(outputs, cEffect.numOutputs);
+    const bool usable = allPresent(inputs, cEffect.numInputs) && allPresent(outputs, cEffect.numOutputs);
+    if (!usable) hostMisbehaving(HostMisuse::UnusableAudioBuffers);
+    return usable;
 }
 
 std::intptr_t VST_CALL AudioEffect::dispatchEffect(AEffect* effect, std::int32_t opcode, std::int32_t index,
@@ -206,12 +223,21 @@ void VST_CALL AudioEffect::processReplacingEffect(AEffect* effect, float** input
 
 void VST_CALL AudioEffect::setParameterEffect(AEffect* effect, std::int32_t index, float value) {
     AudioEffect* self = fromAeffect(effect);
-    if (self != nullptr && index >= 0 && index < self->cEffect.numParams) self->setParameter(index, value);
+    if (self == nullptr) return;
+    if (index < 0 || index >= self->cEffect.numParams) {
+        hostMisbehaving(HostMisuse::ParameterOutOfRange);
+        return;
+    }
+    self->setParameter(index, value);
 }
 
 float VST_CALL AudioEffect::getParameterEffect(AEffect* effect, std::int32_t index) {
     AudioEffect* self = fromAeffect(effect);
-    if (self == nullptr || index < 0 || index >= self->cEffect.numParams) return 0.0f;
+    if (self == nullptr) return 0.0f;
+    if (index < 0 || index >= self->cEffect.numParams) {
+        hostMisbehaving(HostMisuse::ParameterOutOfRange);
+        return 0.0f;
+    }
     return self->getParameter(index);
 }
 
@@ -223,14 +249,15 @@ std::intptr_t AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, 
     switch (opcode) {
     case effProcessEvents: {
         auto* events = static_cast<VstEvents*>(ptr);
-        if (events == nullptr || events->numEvents < 0) return 0;
+        if (events == nullptr || events->numEvents < 0) return refuse(HostMisuse::UnusableEventList);
         return processEvents(events);
     }
     case effCanBeAutomated:
-        if (index < 0 || index >= cEffect.numParams) return 0;
+        if (index < 0 || index >= cEffect.numParams) return refuse(HostMisuse::ParameterOutOfRange);
         return canParameterBeAutomated(index) ? 1 : 0;
     case effString2Parameter:
-        if (ptr == nullptr || index < 0 || index >= cEffect.numParams) return 0;
+        if (ptr == nullptr) return refuse(HostMisuse::MissingBuffer);
+        if (index < 0 || index >= cEffect.numParams) return refuse(HostMisuse::ParameterOutOfRange);
         return string2parameter(index, static_cast<const char*>(ptr)) ? 1 : 0;
     case effGetProgramNameIndexed:
         return answerText(ptr, kVstMaxProgNameLen, [&](char* text) {
@@ -251,14 +278,14 @@ std::intptr_t AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, 
     case effGetVendorVersion: return getVendorVersion();
     case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
     case effCanDo:
-        if (ptr == nullptr) return 0;
+        if (ptr == nullptr) return refuse(HostMisuse::MissingBuffer);
         return canDo(static_cast<const char*>(ptr));
     case effGetTailSize: return getTailSize();
     case effGetVstVersion: return getVstVersion();
 
     case effEditKeyDown:
     case effEditKeyUp: {
-        if (editor == nullptr || !editor->isOpen()) return 0;
+        if (editor == nullptr || !editor->isOpen()) return refuse(HostMisuse::EditorNotOpen);
         VstKeyCode key{index, static_cast<std::uint8_t>(value), modifierBits(opt)};
         bool consumed = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
         return consumed ? 1 : 0;

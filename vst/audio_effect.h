@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst_abi.h"
+#include "vst/vst_abi.h"
 
 namespace qvx::vst {
 

@@ -2,7 +2,7 @@
 // than into qvx_vst, since an archive member that nothing references would
 // not be linked and its export would be lost.
 
-#include "audio_effect.h"
+#include "vst/audio_effect.h"
 
 // The exported name is the C one, outside our namespace.
 extern "C" VST_EXPORT qvx::vst::AEffect* VST_CALL VSTPluginMain(qvx::vst::HostCallback host);

@@ -3,7 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "glyph_source.h"
+#include "gui/raster/glyph_source.h"
 
 namespace qvx::gui {
 namespace {

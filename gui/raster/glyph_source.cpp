@@ -1,4 +1,4 @@
-#include "glyph_source.h"
+#include "gui/raster/glyph_source.h"
 
 #include <tuple>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "font_table.h"
+#include "gui/font_table.h"
 
 namespace qvx::gui {
 

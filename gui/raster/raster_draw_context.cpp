@@ -1,9 +1,9 @@
-#include "raster_draw_context.h"
+#include "gui/raster/raster_draw_context.h"
 
 #include <string>
 #include <string_view>
 
-#include "glyph_source.h"
+#include "gui/raster/glyph_source.h"
 #include "support/utf8_text.h"
 
 namespace qvx::gui {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cdraw_context.h"
-#include "rgba_image.h"
+#include "gui/cdraw_context.h"
+#include "gui/rgba_image.h"
 
 namespace qvx::gui {
 

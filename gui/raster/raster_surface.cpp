@@ -1,9 +1,9 @@
-#include "raster_surface.h"
+#include "gui/raster/raster_surface.h"
 
 #include <algorithm>
 
-#include "cframe.h"
-#include "raster_draw_context.h"
+#include "gui/cframe.h"
+#include "gui/raster/raster_draw_context.h"
 
 namespace qvx::gui {
 

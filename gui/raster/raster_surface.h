@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "frame_platform.h"
-#include "rgba_image.h"
+#include "gui/frame_platform.h"
+#include "gui/rgba_image.h"
 
 namespace qvx::gui {
 

@@ -1,6 +1,6 @@
-#include "cframe.h"
-#include "raster_surface.h"
-#include "win32_frame_window.h"
+#include "gui/cframe.h"
+#include "gui/raster/raster_surface.h"
+#include "gui/win32/win32_frame_window.h"
 
 namespace qvx::gui {
 

@@ -1,4 +1,4 @@
-#include "gdi_draw_context.h"
+#include "gui/win32/gdi_draw_context.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "cdraw_context.h"
+#include "gui/cdraw_context.h"
 
 namespace qvx::gui {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "gdi_draw_context.h"
-#include "glyph_source.h"
+#include "gui/raster/glyph_source.h"
+#include "gui/win32/gdi_draw_context.h"
 
 namespace qvx::gui {
 namespace {

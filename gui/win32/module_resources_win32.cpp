@@ -1,6 +1,6 @@
-#include "module_resources.h"
+#include "gui/module_resources.h"
 
-#include "this_module.h"
+#include "gui/win32/this_module.h"
 
 namespace qvx::gui {
 

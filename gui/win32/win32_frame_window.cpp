@@ -1,14 +1,14 @@
-#include "win32_frame_window.h"
+#include "gui/win32/win32_frame_window.h"
 
 #include <windowsx.h>
 
 #include <string>
 #include <vector>
 
-#include "cframe.h"
-#include "gdi_draw_context.h"
+#include "gui/cframe.h"
+#include "gui/win32/gdi_draw_context.h"
+#include "gui/win32/this_module.h"
 #include "support/utf8_text.h"
-#include "this_module.h"
 
 namespace qvx::gui {
 namespace {
@@ -125,10 +125,10 @@ LRESULT Win32FrameWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN: pressed(lParam, kMButton); return 0;
     case WM_MOUSEMOVE:
         if (frame.isTracking() && !dispatching) {
-            dispatching = true;
+            startDispatch();
             frame.mouseMoved({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             if (!stillAlive(handle)) return 0;
-            dispatching = false;
+            endDispatch();
             frame.idle();
         }
         return 0;
@@ -137,10 +137,10 @@ LRESULT Win32FrameWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP:
         if (frame.isTracking() && !dispatching) {
             KillTimer(handle, kTrackingTimer);
-            dispatching = true;
+            startDispatch();
             frame.mouseUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             if (!stillAlive(handle)) return 0;
-            dispatching = false;
+            endDispatch();
             if (GetCapture() == handle) ReleaseCapture();
             frame.idle();
         }
@@ -187,10 +187,10 @@ void Win32FrameWindow::pressed(LPARAM lParam, int buttons) {
     if (frame.isTracking() || dispatching) return;
     HWND handle = window;
     SetCapture(handle);
-    dispatching = true;
+    startDispatch();
     frame.mouseDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, buttons);
     if (!stillAlive(handle)) return;
-    dispatching = false;
+    endDispatch();
     if (!frame.isTracking()) {
         if (GetCapture() == handle) ReleaseCapture();
         frame.idle();
@@ -205,12 +205,25 @@ void Win32FrameWindow::finishPressIfReleased() {
     if (!frame.isTracking() || leftButtonHeld()) return;
     HWND handle = window;
     KillTimer(handle, kTrackingTimer);
-    dispatching = true;
+    startDispatch();
     frame.mouseUp(cursorIn(handle));
     if (!stillAlive(handle)) return;
-    dispatching = false;
+    endDispatch();
     if (GetCapture() == handle) ReleaseCapture();
     frame.idle();
+}
+
+// While the frame's owner runs an event, a command may hold the thread in a
+// dialog or message box: the window refuses drops meanwhile, so that the
+// shell shows a drop as refused instead of the window losing it.
+void Win32FrameWindow::startDispatch() {
+    dispatching = true;
+    DragAcceptFiles(window, FALSE);
+}
+
+void Win32FrameWindow::endDispatch() {
+    dispatching = false;
+    DragAcceptFiles(window, TRUE);
 }
 
 // The paths of a drop, read in UTF-16 and handed on as UTF-8, with the point
@@ -232,10 +245,10 @@ void Win32FrameWindow::dropped(HDROP drop) {
     // The owner may show a message, during which the host may close the
     // window and so destroy this object.
     HWND handle = window;
-    dispatching = true;
+    startDispatch();
     frame.filesDropped({point.x, point.y}, paths);
     if (!stillAlive(handle)) return;
-    dispatching = false;
+    endDispatch();
     frame.idle();
 }
 

@@ -4,7 +4,7 @@
 // After windows.h:
 #include <shellapi.h>
 
-#include "frame_platform.h"
+#include "gui/frame_platform.h"
 
 namespace qvx::gui {
 
@@ -32,6 +32,8 @@ private:
     void finishPressIfReleased();
     void dropped(HDROP drop);
     bool stillAlive(HWND window) const;
+    void startDispatch();
+    void endDispatch();
 
     CFrame& frame;
     HWND window = nullptr;

@@ -96,6 +96,85 @@ ln -s loop.fxb loop.fxb
 run_case "a link loop" 1 "loop.fxb: cannot open: Too many levels of symbolic links" out-loop -- loop.fxb demo.fxb
 expect_patches out-loop 128
 
+# --report FILE: a FILE that is not a regular file (a FIFO, a device, a link
+# to one, standard output, a process substitution) is written in place, not
+# replaced; a bank or an input as FILE is a usage error before anything is
+# converted.
+mkdir out-report-fifo && mkfifo out-report-fifo/report.fifo
+# The reader gives up after a while, should the FIFO have been replaced.
+timeout 30 cat out-report-fifo/report.fifo >out-report-fifo/read.json &
+reader=$!
+run_case "a report into a FIFO" 0 "" out-report-fifo -- -q --report out-report-fifo/report.fifo demo.fxb
+wait "$reader"
+[ -p out-report-fifo/report.fifo ] || fail "the FIFO was replaced"
+[ "$(tail -n 2 out-report-fifo/read.json)" = "$(printf '  "exit_status": 0\n}')" ] || fail "the reader got: $(tail -c 200 out-report-fifo/read.json)"
+mkdir out-report-device && ln -s /dev/null out-report-device/null
+if [ "$(id -u)" -eq 0 ]; then mknod out-report-device/own-null c 1 3; else ln -s /dev/null out-report-device/own-null; fi
+run_case "a report into a link to a device" 0 "" out-report-device -- -q --report out-report-device/null demo.fxb
+run_case "a report into a device" 0 "" out-report-device -- -q --report out-report-device/own-null demo.fxb
+[ -L out-report-device/null ] && [ -c out-report-device/own-null ] || fail "the device or its link was replaced"
+[ "$(stat -L -c %t,%T out-report-device/own-null)" = "1,3" ] || fail "the device was replaced"
+# By /dev/fd/1 rather than /dev/stdout: a command that replaced its FILE
+# would replace the machine's /dev/stdout.
+run_case "a report onto standard output, by its name" 0 "" out-report-stdout -- --report /dev/fd/1 demo.fxb
+[ "$(head -c 1 stdout.txt)" = "{" ] && [ "$(tail -n 1 stdout.txt)" = "1 bank, 128 patches written to out-report-stdout" ] ||
+    fail "stdout: $(head -c 100 stdout.txt) ... $(tail -c 100 stdout.txt)"
+grep -q '^  "exit_status": 0$' stdout.txt || fail "the report on stdout is not whole"
+mkdir out-report-substitution
+run_case "a report into a process substitution" 0 "" out-report-substitution -- \
+    -q --report >(cat >out-report-substitution/read.json) demo.fxb
+for _ in $(seq 50); do grep -q '^}$' out-report-substitution/read.json 2>/dev/null && break; sleep 0.1; done
+grep -q '^  "exit_status": 0$' out-report-substitution/read.json || fail "the substitution got: $(tail -c 200 out-report-substitution/read.json)"
+mkdir banks && cp demo.fxb banks/a.fxb && cp demo.fxb banks/b.fxb
+run_case "a bank as the report (--report banks/*.fxb)" 2 "^qvxconvert: --report: banks/a\\.fxb is a bank or program file Try" \
+    out-report-bank -- --report banks/*.fxb
+[ ! -e out-report-bank ] || fail "something was converted"
+echo "notes" >notes.txt
+run_case "an input as the report" 2 "^qvxconvert: --report: \\./notes\\.txt is one of the inputs Try" out-report-input -- \
+    --report ./notes.txt notes.txt demo.fxb
+[ ! -e out-report-input ] || fail "something was converted"
+
+# -r: a subfolder that cannot be read is a problem of the run; a link to a
+# folder is left out and named once, as a warning; a file named just .fxb
+# is a bank. Each is in the report's folders.
+mkdir -p tree/sub tree/locked elsewhere
+cp demo.fxb tree/.fxb && cp demo.fxb tree/sub/ && cp demo.fxb tree/locked/ && cp demo.fxb elsewhere/
+ln -s ../elsewhere tree/linked && ln -s . tree/sub/self && chmod 000 tree/locked
+mkdir out-tree && chmod 777 out-tree
+run_case "-r: an unreadable subfolder, links to folders, a file named .fxb" 1 \
+    "^qvxconvert: tree/locked: cannot read folder: Permission denied qvxconvert: tree/linked: a link to a folder; left out, not followed qvxconvert: tree/sub/self: a link to a folder; left out, not followed $" \
+    out-tree --as-user -- -r --report out-tree/report.json tree
+expect_patches out-tree 256
+folders="$(sed -n '/^  "folders"/,/^  \],/p' out-tree/report.json | tr -d ' \n')"
+[ "$folders" = '"folders":[{"path":"tree","files":2,"reason":null,"unreadable":[{"path":"tree/locked","reason":"cannotreadfolder:Permissiondenied"}],"left_out":[{"path":"tree/linked","reason":"alinktoafolder;leftout,notfollowed"},{"path":"tree/sub/self","reason":"alinktoafolder;leftout,notfollowed"}]}],' ] ||
+    fail "the report's folders: $folders"
+chmod 755 tree/locked
+mkdir linked-only && cp demo.fxb linked-only/ && ln -s ../elsewhere linked-only/elsewhere
+run_case "-r: a link to a folder leaves the exit status as it is" 0 \
+    "^qvxconvert: linked-only/elsewhere: a link to a folder; left out, not followed $" out-linked -- -r linked-only
+expect_patches out-linked 128
+
+# A listing keeps one program to a row: names with a tab or a line break are
+# quoted as in messages.
+cp demo.fxb "$(printf 'tab\there.fxb')" && cp demo.fxb "$(printf 'new\nline.fxb')"
+run_case "-l: file names with a tab and a line break" 0 "" out-list -- -l "$(printf 'tab\there.fxb')" "$(printf 'new\nline.fxb')"
+[ "$(wc -l <stdout.txt)" -eq 257 ] || fail "$(wc -l <stdout.txt) lines for 256 programs"
+[ "$(grep -c "^'tab\\\\there\\.fxb'	" stdout.txt)" -eq 128 ] && [ "$(grep -c "^'new\\\\nline\\.fxb'	" stdout.txt)" -eq 128 ] ||
+    fail "rows: $(sed -n 2p stdout.txt)"
+
+cp demo.fxb "  lead.fxb"
+run_case "--per-bank: a bank named with leading blanks" 0 "" out-lead -- --per-bank "  lead.fxb"
+expect_patches out-lead/lead 128
+
+case_name="an empty export folder"
+before="$(snapshot "$sandbox/none")"
+"$convert" -o '' demo.fxb >stdout.txt 2>stderr.txt
+status=$?
+[ "$status" -eq 2 ] || fail "exit status $status, expected 2"
+[ "$(head -n 1 stderr.txt)" = "qvxconvert: --output: '' is not a folder name" ] || fail "stderr: $(cat stderr.txt)"
+[ "$(snapshot "$sandbox/none" | grep -v -E '^(stdout|stderr)\.txt ')" = "$(echo "$before" | grep -v -E '^(stdout|stderr)\.txt ')" ] ||
+    fail "something was written"
+
 # A valid bank that goes on for 2 GB: only the bank's own bytes are read.
 cp demo.fxb sparse.fxb && truncate -s 2G sparse.fxb
 run_case "a 2 GB sparse bank" 0 "" out-sparse -- sparse.fxb

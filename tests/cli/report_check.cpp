@@ -232,10 +232,12 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
     const Json& folders = report["folders"];
     expect(folders.is_array() && folders.size() == 1, "folders: " + folders.dump());
     if (folders.size() == 1) {
-        expectKeys(folders[0], {"path", "files", "reason"}, "folders[0]");
+        expectKeys(folders[0], {"path", "files", "reason", "unreadable", "left_out"}, "folders[0]");
         expectPath(folders[0], "path", "library", "folders[0]");
         expectEqual(folders[0]["files"], libraryFiles().size(), "folders[0].files");
         expectEqual(folders[0]["reason"], nullptr, "folders[0].reason");
+        expectEqual(folders[0]["unreadable"], Json::array(), "folders[0].unreadable");
+        expectEqual(folders[0]["left_out"], Json::array(), "folders[0].left_out");
     }
 
     const std::vector<fs::path> inputs = runInputs();

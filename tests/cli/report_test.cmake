@@ -22,6 +22,7 @@ foreach(time IN ITEMS first again)
     run_step(1 "${CONVERT}" --skip-identical --report report-${time}.json -o out -j 3 demo.fxb notes.fxb ./demo.fxb library)
     run_step(0 "${CHECK}" report "${WORKDIR}" report-${time}.json "${VERSION}" 1 ${time})
 endforeach()
-run_step(0 "${CONVERT}" -l --json --skip-identical demo.fxb library)
+# The listing's patches are relative to the export folder, as in the text listing.
+run_step(0 "${CONVERT}" -l --json --skip-identical -o out demo.fxb library)
 file(WRITE "${WORKDIR}/listing.jsonl" "${step_output}")
 run_step(0 "${CHECK}" listing "${WORKDIR}" listing.jsonl)

@@ -11,7 +11,7 @@
 namespace qvx {
 namespace {
 
-using testing::currentImage;
+using test_support::currentImage;
 
 constexpr std::uint32_t kId = 0x51565842;
 
@@ -176,7 +176,7 @@ TEST(BankReader, RefusesWhatIsNotARegularBankOrProgram) {
 }
 
 TEST(BankReader, ReadsFilesAndReportsOnesThatCannotBeOpened) {
-    testing::ScratchFolder folder;
+    test_support::ScratchFolder folder;
     const auto path = folder.write("bank.fxb", encodeBankFile(numberedPrograms(), kId));
     SourceFile file;
     EXPECT_EQ(readSourceFile(path, file), "");

@@ -13,11 +13,11 @@
 namespace qvx {
 namespace {
 
-using testing::currentImage;
-using testing::filesIn;
-using testing::folderContents;
-using testing::readFile;
-using testing::ScratchFolder;
+using test_support::currentImage;
+using test_support::filesIn;
+using test_support::folderContents;
+using test_support::readFile;
+using test_support::ScratchFolder;
 
 constexpr std::uint32_t kId = 0x51565842;
 

@@ -12,10 +12,10 @@
 namespace qvx {
 namespace {
 
-using testing::currentProgram;
-using testing::positionOf;
-using testing::textOf;
-using testing::valueOf;
+using test_support::currentProgram;
+using test_support::positionOf;
+using test_support::textOf;
+using test_support::valueOf;
 
 PropertySet converted(const ProgramRecord& program) {
     PropertySet set;

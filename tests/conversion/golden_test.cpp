@@ -27,9 +27,9 @@ TEST(Golden, DemoBankProgramsMatchTheCommittedPatches) {
     for (const Golden golden : {Golden{4, "Growl Stab.repatch"}, Golden{7, "Dirty Pad.repatch"}}) {
         PropertySet set;
         convertProgram(bank.programs[golden.program].record, set);
-        const std::string expected = testing::readFile(std::filesystem::path(QVX_GOLDEN_DIR) / golden.file);
+        const std::string expected = test_support::readFile(std::filesystem::path(QVX_GOLDEN_DIR) / golden.file);
         ASSERT_FALSE(expected.empty()) << golden.file;
-        EXPECT_TRUE(testing::samePatchText(patchText(set, "com.tesmar.QuorvexRE"), expected)) << golden.file;
+        EXPECT_TRUE(test_support::samePatchText(patchText(set, "com.tesmar.QuorvexRE"), expected)) << golden.file;
     }
 }
 
@@ -38,12 +38,13 @@ TEST(Golden, ADifferenceIsNamedByItsLineAndProperty) {
     PropertySet set;
     const std::string expected = patchText(set, "x");
     set.values[1] = 0.5f;  // pan
-    const ::testing::AssertionResult changedValue = testing::samePatchText(patchText(set, "x"), expected);
+    const ::testing::AssertionResult changedValue = test_support::samePatchText(patchText(set, "x"), expected);
     ASSERT_FALSE(changedValue);
     EXPECT_STREQ(changedValue.message(),
                  "first difference in line 12, property \"pan\": expected \"               0\", got "
                  "\"               0.5\"");
-    const ::testing::AssertionResult cut = testing::samePatchText(expected.substr(0, expected.size() - 17), expected);
+    const ::testing::AssertionResult cut =
+        test_support::samePatchText(expected.substr(0, expected.size() - 17), expected);
     EXPECT_STREQ(cut.message(),
                  "first difference in line 1936, property \"filter_path\": expected \"</JukeboxPatch>\", got the end "
                  "of the text");

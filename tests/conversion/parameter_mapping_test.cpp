@@ -11,9 +11,9 @@
 namespace qvx {
 namespace {
 
-using testing::currentProgram;
-using testing::textOf;
-using testing::valueOf;
+using test_support::currentProgram;
+using test_support::textOf;
+using test_support::valueOf;
 
 PropertySet mapped(const ProgramRecord& program) {
     PropertySet set;

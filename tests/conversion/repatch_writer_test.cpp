@@ -72,7 +72,7 @@ TEST(RepatchWriter, KindAloneDecidesBetweenTextAndValue) {
 }
 
 TEST(RepatchWriter, WritesWholeFilesLeavesEqualOnesAndReportsFailures) {
-    testing::ScratchFolder folder;
+    test_support::ScratchFolder folder;
     PropertySet set;
     const auto path = folder / "Init.repatch";
     std::filesystem::create_directories(folder / "taken.repatch");  // a folder stands in the way
@@ -81,7 +81,7 @@ TEST(RepatchWriter, WritesWholeFilesLeavesEqualOnesAndReportsFailures) {
     FileWriteResult result = writeRepatchFile(path, buffer.build(set, "x"));
     EXPECT_EQ(result.error, "");
     EXPECT_FALSE(result.unchanged);
-    EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
+    EXPECT_EQ(test_support::readFile(path), patchText(set, "x"));
 
     // The same text again: the file is not touched, its time stays.
     const auto anHourAgo = std::filesystem::last_write_time(path) - std::chrono::hours(1);
@@ -98,17 +98,17 @@ TEST(RepatchWriter, WritesWholeFilesLeavesEqualOnesAndReportsFailures) {
     std::filesystem::last_write_time(path, anHourAgo);
     result = writeRepatchFile(path, buffer.build(set, "x"));
     EXPECT_FALSE(result.unchanged);
-    EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
+    EXPECT_EQ(test_support::readFile(path), patchText(set, "x"));
     EXPECT_NE(std::filesystem::last_write_time(path), anHourAgo);
     set.values[0] = 0.5f;
     result = writeRepatchFile(path, buffer.build(set, "x"));
     EXPECT_EQ(result.error, "");
     EXPECT_FALSE(result.unchanged);
-    EXPECT_EQ(testing::readFile(path), patchText(set, "x"));
+    EXPECT_EQ(test_support::readFile(path), patchText(set, "x"));
 
     EXPECT_NE(writeRepatchFile(folder / "taken.repatch", buffer.build(set, "x")).error, "");
     EXPECT_NE(writeRepatchFile(folder / "missing" / "A.repatch", buffer.build(set, "x")).error, "");
-    EXPECT_EQ(testing::filesIn(folder.path()), (std::vector<std::string>{"Init.repatch", "taken.repatch"}));
+    EXPECT_EQ(test_support::filesIn(folder.path()), (std::vector<std::string>{"Init.repatch", "taken.repatch"}));
 }
 
 }  // namespace

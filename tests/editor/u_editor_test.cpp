@@ -5,14 +5,14 @@
 #include <fstream>
 #include <memory>
 
-#include "cframe.h"
-#include "editor/folder_selection.h"
-#include "editor/help_command.h"
-#include "editor/source_selection.h"
 #include "editor/text_label.h"
-#include "module_resources.h"
-#include "png_codec.h"
-#include "raster_surface.h"
+#include "gui/cframe.h"
+#include "gui/module_resources.h"
+#include "gui/png_codec.h"
+#include "gui/raster/raster_surface.h"
+#include "model/folder_selection.h"
+#include "model/help_command.h"
+#include "model/source_selection.h"
 #include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
 
@@ -23,9 +23,9 @@ using namespace vst;
 
 namespace {
 
-using qvx::testing::FakePlatformServices;
+using qvx::test_support::FakePlatformServices;
 
-// Plays the plug-in object for the editor: the commands work on a job of its
+// Plays the converter's model for the editor: the commands work on a job of its
 // own through the given services, and conversions are only counted.
 class FakeEditorModel : public qvx::EditorModel {
 public:
@@ -39,6 +39,7 @@ public:
     void takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) override {
         drops.push_back({paths, ontoExportRow});
     }
+    void setEditorWindow(void* window) override { services.setMessageOwner(window); }
 
     qvx::ConversionJob conversionJob;
     int conversions = 0;

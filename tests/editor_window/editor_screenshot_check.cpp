@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "png_codec.h"
-#include "rgba_image.h"
+#include "gui/png_codec.h"
+#include "gui/rgba_image.h"
 
 using namespace qvx::gui;
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vst_host.h"
+#include "tests/vst_host/vst_host.h"
 
 using namespace qvx::vst;
 

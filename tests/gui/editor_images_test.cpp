@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cbitmap.h"
-#include "module_resources.h"
-#include "png_codec.h"
+#include "gui/cbitmap.h"
+#include "gui/module_resources.h"
+#include "gui/png_codec.h"
 
 namespace qvx::gui {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui_test_support.h"
+#include "tests/gui/gui_test_support.h"
 
 namespace qvx::gui {
 namespace {

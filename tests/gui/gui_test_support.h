@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cframe.h"
-#include "frame_owner.h"
-#include "raster_surface.h"
+#include "gui/cframe.h"
+#include "gui/frame_owner.h"
+#include "gui/raster/raster_surface.h"
 
 namespace qvx::gui::guitest {
 

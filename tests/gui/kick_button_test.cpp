@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ccontrol.h"
-#include "gui_test_support.h"
+#include "gui/ccontrol.h"
+#include "tests/gui/gui_test_support.h"
 
 namespace qvx::gui {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "cbitmap.h"
-#include "png_codec.h"
+#include "gui/cbitmap.h"
+#include "gui/png_codec.h"
 
 namespace qvx::gui {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "gui_test_support.h"
-#include "raster_draw_context.h"
+#include "gui/raster/raster_draw_context.h"
 #include "support/utf8_text.h"
+#include "tests/gui/gui_test_support.h"
 
 namespace qvx::gui {
 namespace {

@@ -2,6 +2,6 @@
 // of ours and exports the same entry point, but creates no effect, so the
 // entry point answers the host with null.
 
-#include "audio_effect.h"
+#include "vst/audio_effect.h"
 
 qvx::vst::AudioEffect* qvx::vst::createEffectInstance(HostCallback /*host*/) { return nullptr; }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "event_list.h"
-#include "plugin_under_test.h"
+#include "tests/vst_host/event_list.h"
+#include "tests/vst_host/plugin_under_test.h"
 
 namespace qvx::vst::vsthost {
 namespace {

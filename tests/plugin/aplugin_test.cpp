@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "cframe.h"
 #include "conversion/bank_reader.h"
 #include "conversion/bank_writer.h"
 #include "editor/u_editor.h"
+#include "gui/cframe.h"
 #include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
 #include "tests/test_support.h"
@@ -21,7 +21,7 @@ using namespace vst;
 
 namespace {
 
-using qvx::testing::FakePlatformServices;
+using qvx::test_support::FakePlatformServices;
 using vsthost::EventList;
 using vsthost::midiEvent;
 
@@ -65,17 +65,17 @@ protected:
 };
 
 TEST_F(APluginTest, StartsWithTheJobDefaults) {
-    EXPECT_STREQ(plugin->job().exportFolder.data(), "c:\\");
-    EXPECT_STREQ(plugin->job().bankFolder.data(), "c:\\");
-    EXPECT_STREQ(plugin->job().filesText.data(), "None");
-    EXPECT_STREQ(plugin->job().folderText.data(), "None");
-    EXPECT_EQ(plugin->job().sourceCount, 0);
+    EXPECT_STREQ(plugin->model().job().exportFolder.data(), "c:\\");
+    EXPECT_STREQ(plugin->model().job().bankFolder.data(), "c:\\");
+    EXPECT_STREQ(plugin->model().job().filesText.data(), "None");
+    EXPECT_STREQ(plugin->model().job().folderText.data(), "None");
+    EXPECT_EQ(plugin->model().job().sourceCount, 0);
     EXPECT_EQ(plugin->getAeffect()->uniqueID, 0x51565852);
     EXPECT_GE(hostLog.count(audioMasterUpdateDisplay), 1u);  // program 0 was selected
 
     services.synthSettings["BankDir"] = "D:\\Sounds\\Banks";
     APlugin withBankDir(recordingHost, &services);
-    EXPECT_STREQ(withBankDir.job().bankFolder.data(), "D:\\Sounds\\Banks");
+    EXPECT_STREQ(withBankDir.model().job().bankFolder.data(), "D:\\Sounds\\Banks");
 }
 
 TEST_F(APluginTest, ParametersAreClampedAndOutOfRangeIndexesIgnored) {
@@ -218,34 +218,34 @@ TEST_F(APluginTest, TellsTheEditorAboutWheelsParametersAndEdits) {
 }
 
 TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
-    plugin->runConversion();
+    plugin->model().runConversion();
     EXPECT_TRUE(services.messages.empty());  // nothing chosen: nothing shown
 
-    qvx::testing::ScratchFolder folder;
+    qvx::test_support::ScratchFolder folder;
     std::vector<qvx::ProgramImage> programs;
     for (int g = 0; g < 128; ++g) {
         std::string name = "P";
         name += std::to_string(g);
-        programs.push_back(qvx::testing::currentImage(name));
+        programs.push_back(qvx::test_support::currentImage(name));
     }
     const auto bank = folder.write("bank.fxb", qvx::encodeBankFile(programs, 1));
     const auto text = folder.write("notes.fxb", {'h', 'i'});
     const std::string out = (folder / "out").string();
 
-    auto& job = plugin->job();
+    auto& job = plugin->model().job();
     qvx::copyBounded(job.sourcePaths[0], bank.string().c_str());
     qvx::copyBounded(job.sourcePaths[1], text.string().c_str());
     qvx::copyBounded(job.exportFolder, out.c_str());
     job.sourceCount = 1;
-    plugin->runConversion();
+    plugin->model().runConversion();
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_EQ(services.messages[0], "Started Converting");
     EXPECT_EQ(services.messages[1], "Finished Converting\n\n128 patches written to " + out);
     EXPECT_EQ(services.messageFlags, (std::vector<unsigned>{0, 0}));
-    EXPECT_EQ(qvx::testing::filesIn(folder / "out").size(), 128u);
+    EXPECT_EQ(qvx::test_support::filesIn(folder / "out").size(), 128u);
 
     job.sourceCount = 2;
-    plugin->runConversion();
+    plugin->model().runConversion();
     ASSERT_EQ(services.messages.size(), 4u);
     // The same bank again: its patches are already there.
     EXPECT_EQ(services.messages[3], "Finished Converting\n\n128 patches up to date in " + out +
@@ -260,11 +260,32 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
         other[qvx::kBankHeaderSize + g * qvx::kProgramBlockSize + 27] = 10;
     }
     qvx::copyBounded(job.sourcePaths[1], folder.write("other.fxb", other).string().c_str());
-    plugin->runConversion();
+    plugin->model().runConversion();
     ASSERT_EQ(services.messages.size(), 6u);
     EXPECT_EQ(services.messages[5], "Finished Converting\n\n128 patches written to " + out +
                                         ", 128 unchanged\n\nother.fxb: the bank says 64 programs of 10 "
                                         "parameters; read as 128 of 800");
+}
+
+// A folder of more banks than the job holds, dropped onto the editor: the
+// first 256 are chosen, and a message says so before anything is converted.
+TEST_F(APluginTest, BanksBeyondTheJobAreNamedBeforeConverting) {
+    qvx::test_support::ScratchFolder folder;
+    std::filesystem::create_directories(folder / "banks");
+    for (int i = 1; i <= 257; ++i) folder.write("banks/bank " + std::to_string(i) + ".fxb", {'h', 'i'});
+    const std::string out = (folder / "out").string();
+    qvx::copyBounded(plugin->model().job().exportFolder, out.c_str());
+
+    plugin->model().takeDroppedFiles({(folder / "banks").string()}, false);
+    EXPECT_EQ(plugin->model().job().sourceCount, 256);
+    EXPECT_STREQ(plugin->model().job().sourceNames[255].data(), "bank 256.fxb");
+    plugin->model().runConversion();
+    ASSERT_EQ(services.messages.size(), 3u);
+    EXPECT_EQ(services.messages[0],
+              "The converter takes at most 256 banks at a time: the first 256 are chosen and 1 bank was left "
+              "out.\n\nChoose the rest for another conversion.");
+    EXPECT_EQ(services.messages[1], "Started Converting");
+    EXPECT_NE(services.messages[2].find("256 banks refused"), std::string::npos) << services.messages[2];
 }
 
 // The editor that the plug-in makes edits the plug-in: its buttons run the
@@ -283,13 +304,13 @@ TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
 
     services.fileAnswer = {std::string("C:\\B\\a.fxb") + '\0', 5};
     click(editor->selectFilesControl());
-    EXPECT_EQ(plugin->job().sourceCount, 1);
+    EXPECT_EQ(plugin->model().job().sourceCount, 1);
 
     services.folderAnswer = "D:\\Out";
     click(editor->selectFolderControl());
-    EXPECT_STREQ(plugin->job().exportFolder.data(), "D:\\Out");
+    EXPECT_STREQ(plugin->model().job().exportFolder.data(), "D:\\Out");
 
-    qvx::testing::ScratchFolder folder;
+    qvx::test_support::ScratchFolder folder;
     const auto document = folder.write("help.pdf", {'%', 'P', 'D', 'F'});
     services.converterSettings["Help"] = document.string();
     click(editor->helpControl());
@@ -297,14 +318,25 @@ TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
     editor->close();
 }
 
+// A host may delete the effect with its editor still open: the editor lets
+// go of its window while the model and the system's services it was given
+// are still there (the sanitizer build sees any use of them after they went).
+TEST_F(APluginTest, DeletedWithItsEditorOpenItsEditorClosesFirst) {
+    auto withSystemServices = std::make_unique<APlugin>(recordingHost);
+    AEffEditor* editor = withSystemServices->getEditor();
+    ASSERT_TRUE(editor->open(nullptr));
+    ASSERT_TRUE(editor->isOpen());
+    withSystemServices.reset();
+}
+
 TEST_F(APluginTest, DisplayTexts) {
     char text[256] = "untouched";
-    qvx::copyBounded(plugin->job().folderText, "D:\\Out");
-    plugin->getDisplayText(1, text);
+    qvx::copyBounded(plugin->model().job().folderText, "D:\\Out");
+    plugin->model().getDisplayText(1, text);
     EXPECT_STREQ(text, "D:\\Out");
-    plugin->getDisplayText(0, text);
+    plugin->model().getDisplayText(0, text);
     EXPECT_STREQ(text, "None");
-    plugin->getDisplayText(2, text);
+    plugin->model().getDisplayText(2, text);
     EXPECT_STREQ(text, "None");
 }
 

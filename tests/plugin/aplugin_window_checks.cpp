@@ -1,14 +1,16 @@
 // The converter's editor in a window of our own host, through the window's
 // real message path under Wine: banks and folders dropped with a real
 // DROPFILES block (wide paths in four scripts), the strips' pixels after
-// each drop, a conversion started with the mouse and its message boxes, and
-// the help button finding the page beside the module.
+// each drop, a conversion started with the mouse and its message boxes
+// (owned by the host's window that holds the editor), and the help button
+// finding the page beside the module.
 //
 // aplugin_window_checks [gtest options] PLUGIN DEMO_BANK OPEN_PROBE
 //   PLUGIN      the plug-in module
 //   DEMO_BANK   a bank to convert (make_demo_bank's)
 //   OPEN_PROBE  open_probe.exe, which the shell starts for an .html file
-// Needs a display (tests/lib/with_x_display.sh gives one).
+// Needs a display: tests/plugin/window_checks.sh runs it on the virtual X
+// server that tests/lib/x_session.sh starts.
 
 #include <windows.h>
 // After windows.h:
@@ -26,7 +28,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vst_host.h"
+#include "tests/vst_host/vst_host.h"
 
 namespace {
 
@@ -56,7 +58,9 @@ std::string utf8(const std::wstring& text) {
 const std::wstring kBanksName = L"Banks J\u00F6rg \u0414\u043C\u0438\u0442\u0440\u0438\u0439 \u97F3\u8272 \U0001F3B9";
 const std::wstring kExportName = L"export \u00DCn\u00EF \u0416\u0443\u043A \u51FA\u529B \U0001F39B";
 
-// Answers every message box of this process with OK, keeping its text.
+// Answers every message box of this process with OK, keeping its text and
+// its owner, whether the owner took input while the box was open, and
+// whether the editor's window in it took drops.
 class MessageBoxAnswerer {
 public:
     MessageBoxAnswerer() : worker([this] { run(); }) {}
@@ -67,6 +71,15 @@ public:
     std::vector<std::string> texts() {
         std::lock_guard lock(mutex);
         return answered;
+    }
+    struct Owner {
+        HWND window;
+        bool enabled;
+        bool editorTakesDrops;
+    };
+    std::vector<Owner> owners() {
+        std::lock_guard lock(mutex);
+        return answeredOwners;
     }
 
 private:
@@ -92,9 +105,14 @@ private:
         if (window == answerer->lastAnswered) return TRUE;  // closing already
         std::wstring text;
         EnumChildWindows(window, &longestStaticText, reinterpret_cast<LPARAM>(&text));
+        HWND owner = GetWindow(window, GW_OWNER);
+        HWND editor = owner != nullptr ? GetWindow(owner, GW_CHILD) : nullptr;
+        const bool takesDrops = editor != nullptr && (GetWindowLongW(editor, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
         {
             std::lock_guard lock(answerer->mutex);
             answerer->answered.push_back(utf8(text));
+            answerer->answeredOwners.push_back(
+                {owner, owner != nullptr && IsWindowEnabled(owner) != FALSE, takesDrops});
         }
         answerer->lastAnswered = window;
         PostMessageW(window, WM_COMMAND, IDOK, 0);
@@ -110,6 +128,7 @@ private:
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::vector<std::string> answered;
+    std::vector<Owner> answeredOwners;
     HWND lastAnswered = nullptr;
     std::thread worker;
 };
@@ -346,6 +365,15 @@ TEST_F(ConverterWindow, DroppedBanksAndFoldersShowInTheStripsAndConvert) {
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1], "Started Converting");
     EXPECT_EQ(texts[2], "Finished Converting\n\n384 patches written to " + utf8(exportFolder.wstring()));
+    // Every box belongs to the window that holds the editor, which takes no
+    // clicks or drops while one is open; afterwards it takes both again.
+    for (const MessageBoxAnswerer::Owner& owner : boxes.owners()) {
+        EXPECT_EQ(owner.window, window);
+        EXPECT_FALSE(owner.enabled);
+        EXPECT_FALSE(owner.editorTakesDrops);
+    }
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_NE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
     int patches = 0;
     for (const auto& entry : fs::directory_iterator(exportFolder)) patches += entry.path().extension() == ".repatch";
     EXPECT_EQ(patches, 384);
@@ -428,6 +456,9 @@ TEST_F(ConverterHelp, ThePageBesideTheModuleOpensAndWithoutItAMessageHelps) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (boxes.texts().empty() && std::chrono::steady_clock::now() < deadline) pump(100);
     ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.owners()[0].window, window);
+    EXPECT_FALSE(boxes.owners()[0].enabled);
+    EXPECT_FALSE(boxes.owners()[0].editorTakesDrops);
     EXPECT_EQ(boxes.texts()[0].rfind("QVX Repatch Converter ", 0), 0u) << boxes.texts()[0];
     EXPECT_NE(boxes.texts()[0].find("\n1. SET ORIGINAL FILES"), std::string::npos) << boxes.texts()[0];
 }

@@ -11,15 +11,17 @@
 #include "support/platform_services.h"
 #include "support/utf8_text.h"
 
-namespace qvx::testing {
+namespace qvx::test_support {
 
 class FakePlatformServices : public PlatformServices {
 public:
     int showMessage(const char* text, unsigned flags) override {
         messages.push_back(text);
         messageFlags.push_back(flags);
+        messageOwners.push_back(messageOwner);
         return 2;
     }
+    void setMessageOwner(void* window) override { messageOwner = window; }
     std::string readSynthSetting(const char* name, std::size_t maxCharacters) override {
         return read(synthSettings, name, maxCharacters);
     }
@@ -61,6 +63,8 @@ public:
 
     std::vector<std::string> messages;
     std::vector<unsigned> messageFlags;
+    std::vector<void*> messageOwners;  // the owner of each box
+    void* messageOwner = nullptr;
     std::map<std::string, std::string> synthSettings;
     std::map<std::string, std::string> converterSettings;
     std::string moduleFolderAnswer;
@@ -74,4 +78,4 @@ private:
     }
 };
 
-}  // namespace qvx::testing
+}  // namespace qvx::test_support

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
-    qvx::PlatformServices* services = qvx::systemPlatformServices();
+    const auto services = qvx::makeSystemPlatformServices();
     // At most 254 characters, as the plug-in reads both.
     const std::string value = std::strcmp(argv[1], "synth") == 0 ? services->readSynthSetting(argv[2], 254)
                                                                  : services->readConverterSetting(argv[2], 254);

@@ -49,12 +49,12 @@ TEST(NameHelpers, CleanFileName) {
     for (const TextCase& c : cases) EXPECT_EQ(applied(cleanFileName, c.input), c.expected) << c.input;
 }
 
-TEST(NameHelpers, TrimLeadingBlanks) {
+TEST(NameHelpers, TrimLeadingUnprintable) {
     const TextCase cases[] = {
         {"   Bass  ", "Bass  "}, {"   ", "   "},     {"", ""},
         {"\t\x01 X", "X"},       {"\x80\xFFY", "Y"},  // bytes from 0x80 count as blanks
     };
-    for (const TextCase& c : cases) EXPECT_EQ(applied(trimLeadingBlanks, c.input), c.expected) << c.input;
+    for (const TextCase& c : cases) EXPECT_EQ(applied(trimLeadingUnprintable, c.input), c.expected) << c.input;
 }
 
 TEST(NameHelpers, ProgramFileName) {
@@ -119,6 +119,10 @@ TEST(NameHelpers, BankFolderNamesStayInsideTheExportFolder) {
         {"aux.old", "aux_.old"},
         {".hidden", ".hidden"},
         {"tab\tstop", "tab stop"},
+        {"  lead", "lead"},
+        {"\t lead ", "lead"},
+        {"  CON", "CON_"},
+        {" ..", "Bank"},
     };
     for (const auto& [stem, folder] : cases) EXPECT_EQ(bankFolderName(stem), folder) << stem;
 }

@@ -31,7 +31,7 @@ TEST(TemporaryFiles, NamesOfTheirOwnForm) {
 }
 
 TEST(TemporaryFiles, OnlyAbandonedOnesOfTheFormAreRemoved) {
-    testing::ScratchFolder folder;
+    test_support::ScratchFolder folder;
     const std::vector<std::string> abandoned = {".Init.repatch.12-0.tmp", ".Acid Bass 3.repatch.2365248483-7931.tmp"};
     const std::vector<std::string> others = {"Init.repatch", ".Init.repatch.tmp", "Init.repatch.12-0.tmp",
                                              ".Init.fxb.12-0.tmp", ".Init.repatch.12-0.tmp.bak"};
@@ -51,7 +51,7 @@ TEST(TemporaryFiles, OnlyAbandonedOnesOfTheFormAreRemoved) {
     expected.push_back(".Held.repatch.5-6.tmp");
 #endif
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(testing::filesIn(folder.path()), expected);
+    EXPECT_EQ(test_support::filesIn(folder.path()), expected);
     EXPECT_EQ(removeAbandonedTemporaryFiles(folder / "missing", ".repatch"), 0u);
 }
 

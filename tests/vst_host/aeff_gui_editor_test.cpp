@@ -1,14 +1,14 @@
 // The editor base that joins the GUI kit to the plug-in: its rectangle, its
 // idle, and the frame's requests passed on to the effect and the host.
 
-#include "aeff_gui_editor.h"
+#include "vst/aeff_gui_editor.h"
 
 #include <gtest/gtest.h>
 #include <functional>
 #include <vector>
 
-#include "ccontrol.h"
-#include "gui_test_support.h"
+#include "gui/ccontrol.h"
+#include "tests/gui/gui_test_support.h"
 
 namespace qvx::vst {
 

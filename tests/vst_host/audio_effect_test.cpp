@@ -11,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "audio_effect.h"
-#include "vst_host.h"
+#include "tests/vst_host/vst_host.h"
+#include "vst/audio_effect.h"
+#include "vst/host_misuse.h"
 
 namespace qvx::vst {
 namespace {
@@ -423,6 +424,51 @@ TEST_F(EffectBaseTest, ANullEffectOrObjectIsAnswered) {
     detached.object = nullptr;
     EXPECT_EQ(detached.dispatcher(&detached, effGetVstVersion, 0, 0, nullptr, 0.0f), 0);
     EXPECT_TRUE(log.calls.empty());
+}
+
+// Every report the misuse sink received, in order.
+std::vector<std::string> misuseReports;
+void recordMisuse(const char* text) { misuseReports.emplace_back(text); }
+
+TEST_F(EffectBaseTest, EachKindOfHostMisuseIsReportedOnce) {
+    const HostMisuseSink before = setHostMisuseSink(&recordMisuse);
+    misuseReports.clear();
+    float left[4] = {};
+    float* channels[2] = {left, left};
+    float* oneMissing[2] = {left, nullptr};
+    VstEvents badEvents{};
+    badEvents.numEvents = -1;
+    // Called as a host does it right: nothing to report.
+    aeffect->setParameter(aeffect, 0, 0.5f);
+    aeffect->processReplacing(aeffect, channels, channels, 4);
+    aeffect->processReplacing(aeffect, channels, channels, 0);
+    dispatch(effSetProgram, 0, 0);
+    EXPECT_TRUE(misuseReports.empty()) << misuseReports.front();
+    log.calls.clear();
+
+    for (int round = 0; round < 2; ++round) {
+        dispatch(effGetEffectName, 0, 0, nullptr);
+        dispatch(effCanDo, 0, 0, nullptr);
+        aeffect->setParameter(aeffect, -1, 0.5f);
+        aeffect->getParameter(aeffect, ProbeEffect::kParams);
+        dispatch(effSetProgram, 0, 7);
+        dispatch(effProcessEvents, 0, 0, &badEvents);
+        aeffect->processReplacing(aeffect, channels, oneMissing, 4);
+        dispatch(effSetChunk, 0, 12, effect->chunk);
+        dispatch(effEditIdle);
+    }
+    EXPECT_EQ(misuseReports,
+              (std::vector<std::string>{
+                  "host misbehaving: a call that answers into a buffer came without one",
+                  "host misbehaving: a parameter index outside the parameter count",
+                  "host misbehaving: a program number outside the program count",
+                  "host misbehaving: no event list, or a negative count of events",
+                  "host misbehaving: audio without frames or with a missing channel",
+                  "host misbehaving: a chunk call the effect does not take, or a chunk size out of range",
+                  "host misbehaving: an editor call while the editor is not open",
+              }));
+    EXPECT_TRUE(log.calls.empty()) << log.calls.front();
+    setHostMisuseSink(before);
 }
 
 TEST_F(EffectBaseTest, CloseDeletesTheEffectAndItsEditor) {

@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "plugin_under_test.h"
+#include "tests/vst_host/plugin_under_test.h"
 
 namespace qvx::vst::vsthost {
 namespace {

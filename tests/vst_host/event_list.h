@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vst_abi.h"
+#include "vst/vst_abi.h"
 
 namespace qvx::vst::vsthost {
 

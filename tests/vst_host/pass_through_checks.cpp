@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "plugin_under_test.h"
+#include "tests/vst_host/plugin_under_test.h"
 
 namespace qvx::vst::vsthost {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vst_host.h"
+#include "tests/vst_host/vst_host.h"
 
 namespace qvx::vst::vsthost {
 

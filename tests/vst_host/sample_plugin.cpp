@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "audio_effect.h"
-#include "sample_plugin_info.h"
+#include "tests/vst_host/sample_plugin_info.h"
+#include "vst/audio_effect.h"
 
 namespace qvx::vst {
 namespace {

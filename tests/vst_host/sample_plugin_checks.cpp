@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin_under_test.h"
-#include "sample_plugin_info.h"
+#include "tests/vst_host/plugin_under_test.h"
+#include "tests/vst_host/sample_plugin_info.h"
 
 namespace qvx::vst::vsthost {
 namespace {

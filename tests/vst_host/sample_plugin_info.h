@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "vst_abi.h"
+#include "vst/vst_abi.h"
 
 namespace qvx::vst::sample_plugin {
 

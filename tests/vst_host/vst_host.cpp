@@ -1,4 +1,4 @@
-#include "vst_host.h"
+#include "tests/vst_host/vst_host.h"
 
 #include <algorithm>
 

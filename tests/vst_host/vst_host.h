@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vst_abi.h"
+#include "vst/vst_abi.h"
 
 namespace qvx::vst::vsthost {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin_under_test.h"
+#include "tests/vst_host/plugin_under_test.h"
 
 namespace qvx::vst::vsthost {
 namespace {

@@ -1,9 +1,9 @@
-#include "image_painter.h"
+#include "tools/editor_images/image_painter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "raster_draw_context.h"
+#include "gui/raster/raster_draw_context.h"
 
 namespace qvx::editor_images {
 

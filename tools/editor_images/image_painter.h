@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "glyph_source.h"
-#include "rgba_image.h"
+#include "gui/raster/glyph_source.h"
+#include "gui/rgba_image.h"
 
 namespace qvx::editor_images {
 

@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "image_painter.h"
-#include "png_codec.h"
-
-#ifndef QVX_VERSION
-#define QVX_VERSION "1.0.0"
-#endif
+#include "gui/png_codec.h"
+#include "tools/editor_images/image_painter.h"
 
 namespace qvx::editor_images {
 

@@ -15,9 +15,9 @@
 #include "cli/cli_report.h"
 #include "cli/command_line.h"
 #include "cli/json_report.h"
+#include "cli/report_file.h"
 #include "conversion/conversion_run.h"
 #include "conversion/product_id.h"
-#include "support/file_output.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
 
@@ -29,14 +29,17 @@ namespace {
 constexpr int kExitComplete = 0;
 constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
-constexpr unsigned long kMostJobs = 256;  // the most threads a run starts
+constexpr const char* kOptionsGivenOnce[] = {"--output", "--product-id", "--jobs", "--report"};
 
 // The end of --help, which the manual page is made from too.
 constexpr const char* kHelpFooter = R"(Exit status:
   0                           Every patch was written
-  1                           An input was refused, or a patch, the report or standard output could not be written
+  1                           An input was refused, a subfolder could not be read, or a patch, the report or standard
+                              output could not be written
   2                           The command line was wrong
   129, 130, 143               Stopped by SIGHUP, SIGINT or SIGTERM, after removing its temporary files
+  141                         On POSIX systems: ended by SIGPIPE, as commands are, when the reader of standard output
+                              went away early (| head); the patches and a report FILE are complete by then
 
 Examples:
   qvxconvert -o patches bank.fxb
@@ -88,13 +91,17 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
            "Target device identifier written into every patch, a reverse-domain name (default: " + productId + ")")
         ->type_name("ID")
         ->check(CLI::Validator(productIdProblem, "", "reverse-domain name"));
-    app.add_flag("-l,--list", list, "Write nothing; list each program and the patch file it would get");
+    app.add_flag("-l,--list", list,
+                 "Write nothing; list each program and the patch file it would get, one to a row (names with "
+                 "a tab or a line break quoted)");
     app.add_flag("--json", json, "With --list: one JSON object per program and line");
     app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
-    app.add_flag("-r,--recursive", recursive, "Also convert the files in subfolders of a folder argument");
+    app.add_flag("-r,--recursive", recursive,
+                 "Also convert the files in subfolders of a folder argument; links to folders are not followed");
     app.add_option("-j,--jobs", jobs,
-                   "Threads converting and writing, 1 to 256 (default: one per core, at most " +
-                       std::to_string(kMostDefaultJobs) + "); the files are the same for every N")
+                   "Threads converting and writing, 1 to " + std::to_string(kMostJobs) +
+                       " (default: one per core, at most " + std::to_string(kMostDefaultJobs) +
+                       "); the files are the same for every N")
         ->type_name("N")
         ->check(CLI::Validator(jobsProblem, "", "whole number"));
     app.add_flag("--skip-identical", skipIdentical,
@@ -103,11 +110,27 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
         ->type_name("FILE|-");
     app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
     app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
+    // Each option with a value is given once: the count is checked below, so
+    // that the message is ours.
+    for (const char* once : kOptionsGivenOnce)
+        app.get_option(once)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.footer(kHelpFooter);
     app.allow_extras();
 
+    // "--output=" is an empty value, as "--output ''" is, where the parser
+    // would take the next argument for the value instead.
+    std::vector<std::string> spelledOut;
+    for (const std::string& argument : commandLine) {
+        const bool emptyValue = argument.size() > 3 && argument.starts_with("--") && argument.back() == '=';
+        if (emptyValue && std::find(spelledOut.begin(), spelledOut.end(), "--") == spelledOut.end()) {
+            spelledOut.push_back(argument.substr(0, argument.size() - 1));
+            spelledOut.emplace_back();
+        } else {
+            spelledOut.push_back(argument);
+        }
+    }
     std::vector<const char*> argv;
-    for (const std::string& argument : commandLine) argv.push_back(argument.c_str());
+    for (const std::string& argument : spelledOut) argv.push_back(argument.c_str());
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
         std::vector<std::string> unknown = app.remaining();
@@ -118,7 +141,12 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
                 (first.size() > 1 && first[0] == '-' ? "unknown option " : "unexpected argument ") + quotedText(first),
                 CLI::ExitCodes::ExtrasError);
         }
+        for (const char* once : kOptionsGivenOnce)
+            if (app.count(once) > 1)
+                throw CLI::ArgumentMismatch(std::string(once) + " given twice", CLI::ExitCodes::ArgumentMismatch);
         if (arguments.empty()) throw CLI::RequiredError("FILE|FOLDER");
+        if (output.empty() && app.count("--output") > 0)
+            throw CLI::ValidationError("--output", "'' is not a folder name");
         if (json && !list) throw CLI::ValidationError("--json", "only with --list; a run's report is --report");
         if (reportPath == "-" && list)
             throw CLI::ValidationError("--report", "'-' cannot be used with --list, which prints on standard output");
@@ -143,16 +171,29 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
             inputs.push_back(path);
             continue;
         }
-        std::string error;
-        std::vector<fs::path> found = sourceFilesIn(path, recursive, error);
-        if (found.empty() && error.empty()) error = "no .fxb or .fxp files in this folder";
-        if (!error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(argument) << ": " << error << '\n';
+        FolderScan scan = scanFolder(path, recursive);
+        if (scan.files.empty() && scan.error.empty() && scan.unreadable.empty())
+            scan.error = "no .fxb or .fxp files in this folder";
+        if (!scan.error.empty()) {
+            std::cerr << "qvxconvert: " << shownPath(argument) << ": " << scan.error << '\n';
             status = kExitIncomplete;
         }
-        request.folders.push_back({path, found.size(), error});
-        inputs.insert(inputs.end(), found.begin(), found.end());
+        for (const SkippedFolder& folder : scan.unreadable) {
+            std::cerr << "qvxconvert: " << shownPath(folder.path) << ": " << folder.reason << '\n';
+            status = kExitIncomplete;
+        }
+        for (const SkippedFolder& link : scan.linkedFolders)
+            std::cerr << "qvxconvert: " << shownPath(link.path) << ": " << link.reason << '\n';
+        inputs.insert(inputs.end(), scan.files.begin(), scan.files.end());
+        request.folders.push_back(
+            {path, scan.files.size(), scan.error, std::move(scan.unreadable), std::move(scan.linkedFolders)});
     }
+    // The report never takes the place of what it reports on.
+    if (!reportPath.empty() && reportPath != "-")
+        if (const std::string problem = reportFileProblem(pathFromUtf8(reportPath), inputs); !problem.empty()) {
+            std::cerr << "qvxconvert: --report: " << problem << "\nTry 'qvxconvert --help' for more information.\n";
+            return kExitUsage;
+        }
 
     const bool showProgress = !quiet && !list && errorIsTerminal;
     RunOptions options;
@@ -175,29 +216,32 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     if (showProgress) progress.clear();
 
     printDiagnostics(std::cerr, report);
-    if (list && json)
-        printJsonListing(std::cout, report);
-    else if (list)
-        printListing(std::cout, report, options.exportFolder, skipIdentical);
-    else if (!quiet && reportPath != "-")
-        std::cout << summaryLine(report, options.exportFolder) << '\n';
     if (!report.complete()) status = kExitIncomplete;
 
+    std::string document;
     if (!reportPath.empty()) {
         request.version = QVX_VERSION;
         request.run = options;
         request.run.onInputDone = nullptr;
         request.recursive = recursive;
         request.quiet = quiet;
-        const std::string document = reportDocument(report, request, status);
-        if (reportPath == "-") {
-            std::cout << document;
-        } else if (const FileWriteResult written = writeFileAtomically(pathFromUtf8(reportPath), document);
-                   !written.error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(reportPath) << ": " << written.error << '\n';
+        document = reportDocument(report, request, status);
+    }
+    // A report file before standard output: a reader of standard output that
+    // goes away early (| head) ends the command by SIGPIPE, and the report
+    // is whole by then.
+    if (!reportPath.empty() && reportPath != "-")
+        if (const std::string error = writeReportFile(pathFromUtf8(reportPath), document); !error.empty()) {
+            std::cerr << "qvxconvert: " << shownPath(reportPath) << ": " << error << '\n';
             status = kExitIncomplete;
         }
-    }
+    if (list && json)
+        printJsonListing(std::cout, report, options);
+    else if (list)
+        printListing(std::cout, report, options.exportFolder, skipIdentical);
+    else if (!quiet && reportPath != "-")
+        std::cout << summaryLine(report, options.exportFolder) << '\n';
+    if (reportPath == "-") std::cout << document;
     return status;
 }
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/dropped_files.h"
-#include "editor/folder_selection.h"
-#include "editor/help_command.h"
-#include "editor/source_selection.h"
+#include "conversion/run_report.h"
 #include "editor/text_label.h"
+#include "model/converter_model.h"
+#include "model/dropped_files.h"
+#include "model/folder_selection.h"
+#include "model/help_command.h"
+#include "model/source_selection.h"
 #include "support/bounded_copy.h"
 #include "support/name_helpers.h"
 #include "support/source_files.h"
@@ -20,7 +22,7 @@
 namespace qvx {
 namespace {
 
-using testing::FakePlatformServices;
+using test_support::FakePlatformServices;
 
 // The buffer of a several-file choice: folder, names, each ended by NUL, and
 // an empty text after the last.
@@ -124,6 +126,12 @@ TEST(SourceSelection, MoreThan256FilesKeepTheFirst256) {
     const std::string summary = job.filesText.data();
     EXPECT_TRUE(summary.starts_with("0.fxb, 1.fxb, ")) << summary;
     EXPECT_TRUE(summary.ends_with("..")) << summary;
+    // The choice is cut, and said so before anything is converted.
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0],
+              "The converter takes at most 256 banks at a time: the first 256 are chosen and 44 banks were left "
+              "out.\n\nChoose the rest for another conversion.");
+    EXPECT_EQ(services.messageFlags[0], 0x30u);
 }
 
 TEST(SourceSelection, PathsTooLongForTheJobAreRefused) {
@@ -230,7 +238,7 @@ TEST(FolderSelection, ConfirmCancelAndTooLong) {
 }
 
 // A folder named in four scripts, with these files in it.
-std::filesystem::path folderWith(const testing::ScratchFolder& scratch, const std::string& name,
+std::filesystem::path folderWith(const test_support::ScratchFolder& scratch, const std::string& name,
                                  const std::vector<std::string>& files) {
     const std::filesystem::path folder = scratch.path() / pathFromUtf8(name);
     std::filesystem::create_directories(folder);
@@ -240,8 +248,38 @@ std::filesystem::path folderWith(const testing::ScratchFolder& scratch, const st
 
 const std::string kUnicodeFolder = "Banks J\xC3\xB6rg \xD0\x94\xD0\xBC \xE9\x9F\xB3 \xF0\x9F\x8E\xB9";
 
+// The finish message shows three problems of each reason and counts the
+// rest, as the command line's diagnostics do, so that a folder that refuses
+// every file does not hide a bank refused for another reason.
+TEST(FinishMessage, ShowsThreeProblemsOfEachReasonAndCountsTheRest) {
+    RunReport report;
+    InputOutcome bank;
+    bank.path = "banks/lead.fxb";
+    bank.status = InputStatus::Converted;
+    for (int p = 1; p <= 5; ++p) {
+        ProgramOutcome program;
+        program.number = p;
+        program.file = "out/P" + std::to_string(p) + ".repatch";
+        program.state = PatchState::Failed;
+        program.error = "cannot create file: Permission denied";
+        bank.programs.push_back(program);
+    }
+    InputOutcome notes;
+    notes.path = "banks/notes.fxb";
+    notes.reason = "not a VST bank or program file";
+    report.inputs = {bank, notes};
+
+    EXPECT_EQ(ConverterModel::finishMessage(report, "out"),
+              "Finished Converting\n\n0 patches written to out\n\n1 bank refused\n5 files not written\n\n"
+              "P1.repatch: cannot create file: Permission denied\n"
+              "P2.repatch: cannot create file: Permission denied\n"
+              "P3.repatch: cannot create file: Permission denied\n"
+              "notes.fxb: not a VST bank or program file\n"
+              "2 more: cannot create file: Permission denied");
+}
+
 TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::string bank = utf8FromPath(folderWith(scratch, kUnicodeFolder,
                                                      {"\xD0\x91"
                                                       "as.fxb"}) /
@@ -260,7 +298,7 @@ TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
 }
 
 TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::filesystem::path folder =
         folderWith(scratch, kUnicodeFolder, {"b.fxb", "a.FXB", "C.fxb", "\xE9\x9F\xB3.fxb", "p.fxp", "notes.txt"});
     std::filesystem::create_directories(folder / "sub.fxb");  // a folder named like a bank
@@ -271,7 +309,7 @@ TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
 
     std::string error;
     std::vector<std::string> expected;
-    for (const auto& file : sourceFilesIn(folder, false, error))
+    for (const auto& file : sourceFilesIn(folder, error))
         if (isBankFile(file)) expected.push_back(utf8FromPath(file.filename()));
     EXPECT_EQ(expected, (std::vector<std::string>{"a.FXB", "b.fxb", "C.fxb", "\xE9\x9F\xB3.fxb"}));
     ASSERT_EQ(job.sourceCount, 4);
@@ -285,7 +323,7 @@ TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
 }
 
 TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::filesystem::path folder = folderWith(scratch, "in", {"a.fxb", "b.fxb", "notes.txt", "p.fxp"});
     const std::filesystem::path empty = folderWith(scratch, "empty", {});
     FakePlatformServices services;
@@ -309,7 +347,7 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
 }
 
 TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     const std::string folder = utf8FromPath(folderWith(scratch, kUnicodeFolder, {"a.fxb"}));
     FakePlatformServices services;
     ConversionJob job = initialJob();
@@ -330,9 +368,9 @@ TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
 }
 
 TEST(DroppedFiles, TheDialogsLimitsHold) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     std::vector<std::string> names;
-    for (int i = 0; i < 300; ++i) names.push_back("bank " + std::to_string(1000 + i) + ".fxb");
+    for (int i = 0; i < 257; ++i) names.push_back("bank " + std::to_string(1000 + i) + ".fxb");
     const std::filesystem::path folder = folderWith(scratch, "many", names);
     FakePlatformServices services;
     ConversionJob job = initialJob();
@@ -340,17 +378,21 @@ TEST(DroppedFiles, TheDialogsLimitsHold) {
     EXPECT_EQ(job.sourceCount, 256);
     EXPECT_EQ(std::string(job.sourceNames[255].data()), "bank 1255.fxb");
     EXPECT_TRUE(std::string(job.filesText.data()).ends_with("..")) << job.filesText.data();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0],
+              "The converter takes at most 256 banks at a time: the first 256 are chosen and 1 bank was left "
+              "out.\n\nChoose the rest for another conversion.");
 
     const std::string tooLong = "C:\\" + std::string(260, 'x') + ".fxb";
     takeDroppedFiles(job, services, {tooLong}, false);
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_NE(services.messages[0].find("too long"), std::string::npos);
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_NE(services.messages[1].find("too long"), std::string::npos);
     EXPECT_EQ(job.sourceCount, 256);
 }
 
 // The module's folder, named in four scripts, with the help page beside the
 // module when withPage.
-std::string moduleFolderIn(const testing::ScratchFolder& scratch, bool withPage) {
+std::string moduleFolderIn(const test_support::ScratchFolder& scratch, bool withPage) {
     const std::filesystem::path folder =
         scratch.path() / pathFromUtf8("Plug-ins J\xC3\xB6rg \xD0\x94\xD0\xBC \xE9\x9F\xB3 \xF0\x9F\x8E\xB9");
     std::filesystem::create_directories(folder);
@@ -359,7 +401,7 @@ std::string moduleFolderIn(const testing::ScratchFolder& scratch, bool withPage)
 }
 
 TEST(HelpCommand, TheSettingsDocumentComesFirst) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     FakePlatformServices services;
     services.moduleFolderAnswer = moduleFolderIn(scratch, true);
     const auto document = scratch.write("help.pdf", {'%', 'P', 'D', 'F'});
@@ -370,7 +412,7 @@ TEST(HelpCommand, TheSettingsDocumentComesFirst) {
 }
 
 TEST(HelpCommand, WithoutAReadableSettingThePageBesideTheModuleOpens) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     FakePlatformServices services;
     services.moduleFolderAnswer = moduleFolderIn(scratch, true);
     const std::string page = utf8FromPath(pathFromUtf8(services.moduleFolderAnswer) / kHelpPageName);
@@ -383,7 +425,7 @@ TEST(HelpCommand, WithoutAReadableSettingThePageBesideTheModuleOpens) {
 }
 
 TEST(HelpCommand, WithoutEitherAMessageTellsTheVersionAndHowToUseTheEditor) {
-    testing::ScratchFolder scratch;
+    test_support::ScratchFolder scratch;
     for (const bool moduleKnown : {true, false}) {
         FakePlatformServices services;
         if (moduleKnown) services.moduleFolderAnswer = moduleFolderIn(scratch, false);

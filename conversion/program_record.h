@@ -7,7 +7,6 @@
 
 namespace qvx {
 
-inline constexpr std::size_t kStoredNameLength = 24;  // characters kept of a name
 inline constexpr std::size_t kBankProgramCount = 128;
 
 // One synthesizer program: normalised parameters and a cleaned name.
@@ -16,10 +15,8 @@ struct ProgramRecord {
     std::array<char, 32> name{};
 };
 
-using ProgramBank = std::array<ProgramRecord, kBankProgramCount>;
-
-// Keeps at most 24 leading characters from 0x20 to 0x7F (DEL included);
-// the first character outside that range ends the name.
+// Keeps the leading characters that storedNameLength counts (at most 24,
+// from 0x20 to 0x7F); the first character outside that range ends the name.
 void cleanProgramName(char* text);
 
 }  // namespace qvx

@@ -1,4 +1,4 @@
-#include "editor/help_command.h"
+#include "model/help_command.h"
 
 #include <fstream>
 

@@ -44,15 +44,6 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
 // fit the job's fields is refused with a message.
 void selectSourceFiles(ConversionJob& job, PlatformServices& services);
 
-// A message for a path the job cannot hold.
-std::string pathTooLongMessage(const std::string& path);
-
-// A path or text the job's fields can hold: at most 255 characters.
-bool fitsJobText(const std::string& text);
-
-// A box with an OK button and a warning icon, for what a command refuses.
-inline constexpr unsigned kWarningBox = 0x30;
-
 // Banks chosen in the dialog or dropped onto the editor: the path of each,
 // the name the summary shows for it (the full path when one bank was chosen,
 // the bare name when several were), the folder where the next dialog opens,
@@ -65,9 +56,10 @@ struct BankChoice {
 };
 
 // Puts a choice into the job as the dialog's choice goes there: at most 256
-// banks (the rest cut off, the summary ending in ".."), each path and the
-// folder of at most 255 characters, or else the whole choice refused with a
-// message and the job left as it was. True when the choice was taken.
+// banks (the rest cut off, the summary ending in "..", and a message saying
+// how many were left out and why), each path and the folder of at most 255
+// characters, or else the whole choice refused with a message and the job
+// left as it was. True when the choice was taken.
 bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice);
 
 }  // namespace qvx

@@ -1,8 +1,8 @@
-#include "editor/folder_selection.h"
+#include "model/folder_selection.h"
 
 #include <string>
 
-#include "editor/source_selection.h"
+#include "model/source_selection.h"
 #include "support/bounded_copy.h"
 
 namespace qvx {

@@ -1,10 +1,10 @@
-#include "editor/dropped_files.h"
+#include "model/dropped_files.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "editor/folder_selection.h"
-#include "editor/source_selection.h"
+#include "model/folder_selection.h"
+#include "model/source_selection.h"
 #include "support/name_helpers.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
@@ -56,7 +56,7 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
         }
         std::string error;
         bool anyBank = false;
-        for (const std::filesystem::path& file : sourceFilesIn(pathFromUtf8(path), false, error)) {
+        for (const std::filesystem::path& file : sourceFilesIn(pathFromUtf8(path), error)) {
             if (!isBankFile(file)) continue;
             banks.push_back(utf8FromPath(file));
             anyBank = true;

@@ -1,4 +1,4 @@
-#include "editor/source_selection.h"
+#include "model/source_selection.h"
 
 #include <cstring>
 
@@ -7,6 +7,17 @@
 #include "support/utf8_text.h"
 
 namespace qvx {
+namespace {
+
+// For a choice of more banks than the job holds.
+std::string leftOverMessage(std::size_t leftOut) {
+    const std::string most = std::to_string(kMaxSourceFiles);
+    return "The converter takes at most " + most + " banks at a time: the first " + most + " are chosen and " +
+           std::to_string(leftOut) + (leftOut == 1 ? " bank was" : " banks were") +
+           " left out.\n\nChoose the rest for another conversion.";
+}
+
+}  // namespace
 
 FileChoice parseFileDialogBuffer(const char* buffer, std::size_t size, std::size_t fileOffset) {
     FileChoice choice;
@@ -58,16 +69,9 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
     return choice.names.size();
 }
 
-std::string pathTooLongMessage(const std::string& path) {
-    return "This path is too long for the converter (at most 255 characters):\n\n" + path;
-}
-
-bool fitsJobText(const std::string& text) {
-    return utf8CharacterCount(text) <= kJobTextCharacters && text.size() < kJobTextSize;
-}
-
 bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice) {
-    if (choice.paths.size() > kMaxSourceFiles) {
+    const std::size_t leftOut = choice.paths.size() > kMaxSourceFiles ? choice.paths.size() - kMaxSourceFiles : 0;
+    if (leftOut > 0) {
         choice.paths.resize(kMaxSourceFiles);
         choice.names.resize(kMaxSourceFiles);
         choice.listWasCut = true;
@@ -89,6 +93,7 @@ bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice c
     copyBounded(job.dialogResult, choice.folder.c_str());
     copyBounded(job.bankFolder, choice.folder.c_str());
     copyBounded(job.filesText, summariseChoice(choice.names, choice.listWasCut).c_str());
+    if (leftOut > 0) services.showMessage(leftOverMessage(leftOut).c_str(), kWarningBox);
     return true;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+// Where --report FILE puts the report. A file that exists and is not a
+// regular file (a device such as /dev/null, a FIFO, a link such as
+// /dev/stdout or a shell's process substitution) is written in place, as a
+// shell's ">" writes it; anything else is written whole or not at all, and
+// a bank or program is never taken for the report.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvx::cli {
+
+// Why file must not receive the report, said of it as a usage error does
+// ("banks/a.fxb is one of the inputs"), or empty: it is one of the inputs,
+// however named, an existing file that starts as a bank or program does
+// ("CcnK"), or a folder. Checked before anything is converted.
+std::string reportFileProblem(const std::filesystem::path& file, const std::vector<std::filesystem::path>& inputs);
+
+// Writes the report; empty, or why it could not be written. Where the file
+// is the standard output or error itself (/dev/stdout), the report follows
+// what was printed there.
+std::string writeReportFile(const std::filesystem::path& file, std::string_view document);
+
+}  // namespace qvx::cli
