@@ -17,7 +17,8 @@
 // The origin's private file system stands in for the file and the folder a
 // user would pick, on a local server.
 //
-// node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder] [--folder DIR]
+// node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder] [--workers 1,2,4,all]
+//                          [--folder DIR]
 // Needs build/web (./scripts/web.sh) and build/native. A thousand banks need
 // about 9 GB of disk for the folder path.
 
@@ -39,8 +40,15 @@ import {
     waitUntilReady,
 } from "../tests/web/browser.mjs";
 
-const usage = "usage: node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder] [--folder DIR]";
-const options = { banks: 200, rounds: 3, paths: "zip,one-zip,folder", folder: join(tmpdir(), "qvx-web-bench") };
+const usage = "usage: node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder] " +
+    "[--workers 1,2,4,all] [--folder DIR]";
+const options = {
+    banks: 200,
+    rounds: 3,
+    paths: "zip,one-zip,folder",
+    workers: "1,2,4,all",
+    folder: join(tmpdir(), "qvx-web-bench"),
+};
 for (let i = 2; i < process.argv.length; i += 2) {
     const name = process.argv[i].replace(/^--/, "");
     if (!(name in options) || process.argv[i + 1] === undefined) {
@@ -165,7 +173,8 @@ function noteMemory(path, peak, arrived) {
 // Convert: the zips downloaded, read back and counted.
 if (paths.includes("zip")) {
     const all = Math.max(1, availableParallelism() - 1);
-    const counts = [...new Set([1, 2, 4, all])].sort((a, b) => a - b);
+    const counts = [...new Set(options.workers.split(",").map((count) => (count === "all" ? all : Number(count))))]
+        .sort((a, b) => a - b);
     for (const workers of counts) {
         await withPage(`?deflate-workers=${workers}`, async ({ page, downloads, peaks }) => {
             const times = [];
@@ -244,8 +253,12 @@ if (paths.includes("folder")) {
             const written = await page.evaluate(async () => {
                 const root = await navigator.storage.getDirectory();
                 let count = 0;
-                for await (const _ of (await root.getDirectoryHandle("chosen")).keys()) ++count;
-                await root.removeEntry("chosen", { recursive: true });
+                try {
+                    for await (const _ of (await root.getDirectoryHandle("chosen")).keys()) ++count;
+                    await root.removeEntry("chosen", { recursive: true });
+                } catch {
+                    // no folder: nothing arrived
+                }
                 return count;
             });
             return `${written} of ${patchFiles.length} files: ${(await statusOf(page)).text}`;
@@ -254,7 +267,7 @@ if (paths.includes("folder")) {
         // the page's number of writes in flight and at more.
         const averageSize = Math.round(textBytes / patchFiles.length);
         const floors = [];
-        for (const inFlight of [16, 64, 256]) {
+        for (const inFlight of [64, 256]) {
             const floorTimes = [];
             for (let round = 0; round < options.rounds; ++round) {
                 execFileSync("sync");

@@ -48,7 +48,7 @@ async function readStart(file) {
     try {
         return { bytes: new Uint8Array(await file.slice(0, core.inputBytesRead()).arrayBuffer()) };
     } catch (error) {
-        return { refusal: "cannot read: " + (error && error.message ? error.message : String(error)) };
+        return { refusal: "cannot read: " + errorText(error) };
     }
 }
 
@@ -152,7 +152,7 @@ class FolderWriter {
         while (this.inFlight.size >= kWritesInFlight) await Promise.race(this.inFlight);
         if (this.failure) throw this.failure;
         const writing = this.writeOne(patchFile, text).catch((error) => {
-            this.failure ||= new Error(`${patchFile}: ${error && error.message ? error.message : String(error)}`);
+            this.failure ||= new Error(`${patchFile}: ${errorText(error)}`);
         }).finally(() => this.inFlight.delete(writing));
         this.inFlight.add(writing);
     }
@@ -244,7 +244,7 @@ async function checkZipEnd(blob, size, entries) {
     try {
         tail = new DataView(await blob.slice(size - tailSize).arrayBuffer());
     } catch (error) {
-        return `it cannot be read back (${error && error.message ? error.message : String(error)})`;
+        return `it cannot be read back (${errorText(error)})`;
     }
     const at = tailSize - 22;
     if (at < 0 || tail.getUint32(at, true) !== 0x06054b50) return "its end record is missing";
