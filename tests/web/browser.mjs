@@ -139,6 +139,19 @@ export function checkZip(zip, ...options) {
     return { ok: result.status === 0, output: (result.stdout + result.stderr).trim() };
 }
 
+// A field of qvxconvert's listing as it is: one that would not be seen for
+// what it is stands in single quotes, with \n, \t, \xHH, \' and \\ escapes.
+function unquoted(field) {
+    if (field.length < 2 || !field.startsWith("'") || !field.endsWith("'")) return field;
+    const escapes = { n: "\n", t: "\t", "'": "'", "\\": "\\" };
+    // \xHH is a byte, which may be part of a UTF-8 character.
+    const pieces = field.slice(1, -1).split(/(\\x[0-9a-fA-F]{2}|\\.)/).map((piece) => {
+        if (/^\\x/.test(piece)) return Buffer.from([parseInt(piece.slice(2), 16)]);
+        return Buffer.from(piece.startsWith("\\") ? escapes[piece[1]] ?? piece[1] : piece, "utf8");
+    });
+    return Buffer.concat(pieces).toString("utf8");
+}
+
 // qvxconvert --list, as {file: [{program, name, version, patch}]}.
 export function listing(inputs, options, cwd) {
     // Status 1 says some input was refused; its programs are not listed.
@@ -152,7 +165,7 @@ export function listing(inputs, options, cwd) {
     const byFile = new Map();
     for (const line of text.split("\n").slice(1)) {
         if (!line) continue;
-        const [file, program, name, version, patch] = line.split("\t");
+        const [file, program, name, version, patch] = line.split("\t").map(unquoted);
         if (!byFile.has(file)) byFile.set(file, []);
         byFile.get(file).push({ program, name, version, patch });
     }
