@@ -95,8 +95,14 @@ console.log(`qvxconvert -j 1, files on disk       ${describe(native)}`);
 // Peak resident memory of a process since the last reset (root may reset
 // it; else it is the peak since the process started).
 const kibibytes = (line) => Number(/(\d+) kB/.exec(line)[1]) * 1024;
-function peakOf(pid) {
-    return kibibytes(/VmHWM:.*/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[0]);
+function memoryOf(pid) {
+    const status = readFileSync(`/proc/${pid}/status`, "utf8");
+    return { now: kibibytes(/VmRSS:.*/.exec(status)[0]), peak: kibibytes(/VmHWM:.*/.exec(status)[0]) };
+}
+// The largest peak among processes, with what that one held before.
+function largest(pids, before) {
+    const peaks = pids.map((pid) => ({ before: before.get(pid), peak: memoryOf(pid).peak }));
+    return peaks.reduce((a, b) => (b.peak > a.peak ? b : a));
 }
 function resetPeak(pid) {
     try {
@@ -139,13 +145,11 @@ async function withPage(query, body) {
             browser: [browser.process().pid],
         };
         const peaks = async (round) => {
-            const reset = [...pids.renderer, ...pids.browser].every(resetPeak);
+            const all = [...pids.renderer, ...pids.browser];
+            const reset = all.every(resetPeak);
+            const before = new Map(all.map((pid) => [pid, memoryOf(pid).now]));
             await round();
-            return {
-                reset,
-                renderer: Math.max(...pids.renderer.map(peakOf)),
-                browser: Math.max(...pids.browser.map(peakOf)),
-            };
+            return { reset, renderer: largest(pids.renderer, before), browser: largest(pids.browser, before) };
         };
         return await body({ page, downloads, peaks });
     } finally {
@@ -187,7 +191,8 @@ if (paths.includes("zip")) {
                     await page.click("#convert");
                     const first = await downloads.next();
                     const parts = [first];
-                    const count = Number(/\(1 of (\d+)\)/.exec(first.name)?.[1] || 1);
+                    // The parts may finish in any order.
+                    const count = Number(/\(\d+ of (\d+)\)/.exec(first.name)?.[1] || 1);
                     while (parts.length < count) parts.push(await downloads.next());
                     times.push(performance.now() - started);
                     await idle(page);
@@ -319,6 +324,7 @@ server.close();
 
 console.log("peak resident memory in the last round, and what arrived:");
 for (const { path, peak, arrived } of memory) {
-    console.log(`  ${path}: renderer ${mb(peak.renderer)}, browser process ${mb(peak.browser)}` +
+    const shown = ({ before, peak: top }) => `${mb(top)} (${mb(before)} before the click)`;
+    console.log(`  ${path}: renderer ${shown(peak.renderer)}, browser process ${shown(peak.browser)}` +
         `${peak.reset ? "" : " (peaks since start: could not reset them)"}; ${arrived}`);
 }

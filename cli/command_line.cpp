@@ -6,16 +6,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
-#include "cli/cli_report.h"
+#include "cli/archive_arguments.h"
 #include "cli/command_line.h"
 #include "cli/json_report.h"
+#include "cli/listing.h"
+#include "cli/progress_line.h"
+#include "cli/quoting.h"
 #include "cli/report_file.h"
+#include "cli/run_messages.h"
 #include "conversion/conversion_run.h"
 #include "conversion/product_id.h"
 #include "support/source_files.h"
@@ -66,59 +71,19 @@ std::string jobsProblem(const std::string& text) {
     return "";
 }
 
-}  // namespace
-
-int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerminal) {
-    CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
-                 "qvxconvert"};
-    app.allow_windows_style_options(false);  // "/path" is a file, not an option
-    std::vector<std::string> arguments;
+// What the command line asks for, as the options give it.
+struct CommandOptions {
+    std::vector<std::string> arguments;  // files and folders, as given
     std::string output;
     std::string productId = QVX_DEVICE_PRODUCT_ID;
     bool list = false, json = false, perBank = false, recursive = false, quiet = false, skipIdentical = false;
     unsigned jobs = defaultJobs();
-    std::string reportPath;
+    std::string reportPath;  // "-" for standard output
+};
 
-    // Not marked required, so that an unknown option is named before a
-    // missing input is.
-    app.add_option("FILE|FOLDER", arguments,
-                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
-        ->type_name("");
-    app.add_option("-o,--output", output, "Export folder, created if missing (default: the current folder)")
-        ->type_name("DIR");
-    app.add_option(
-           "--product-id", productId,
-           "Target device identifier written into every patch, a reverse-domain name (default: " + productId + ")")
-        ->type_name("ID")
-        ->check(CLI::Validator(productIdProblem, "", "reverse-domain name"));
-    app.add_flag("-l,--list", list,
-                 "Write nothing; list each program and the patch file it would get, one to a row (names with "
-                 "a tab or a line break quoted)");
-    app.add_flag("--json", json, "With --list: one JSON object per program and line");
-    app.add_flag("--per-bank", perBank, "Put each bank's patches into a subfolder named after the bank");
-    app.add_flag("-r,--recursive", recursive,
-                 "Also convert the files in subfolders of a folder argument; links to folders are not followed");
-    app.add_option("-j,--jobs", jobs,
-                   "Threads converting and writing, 1 to " + std::to_string(kMostJobs) +
-                       " (default: one per core, at most " + std::to_string(kMostDefaultJobs) +
-                       "); the files are the same for every N")
-        ->type_name("N")
-        ->check(CLI::Validator(jobsProblem, "", "whole number"));
-    app.add_flag("--skip-identical", skipIdentical,
-                 "Write a patch whose text equals one written before in this run not again; it still claims its name");
-    app.add_option("--report", reportPath, "Write a JSON report of the run into FILE, or onto standard output for -")
-        ->type_name("FILE|-");
-    app.add_flag("-q,--quiet", quiet, "Print nothing but errors");
-    app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
-    // Each option with a value is given once: the count is checked below, so
-    // that the message is ours.
-    for (const char* once : kOptionsGivenOnce)
-        app.get_option(once)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.footer(kHelpFooter);
-    app.allow_extras();
-
-    // "--output=" is an empty value, as "--output ''" is, where the parser
-    // would take the next argument for the value instead.
+// "--output=" is an empty value, as "--output ''" is, where the parser would
+// take the next argument for the value instead.
+std::vector<std::string> withEmptyValuesSpelledOut(const std::vector<std::string>& commandLine) {
     std::vector<std::string> spelledOut;
     for (const std::string& argument : commandLine) {
         const bool emptyValue = argument.size() > 3 && argument.starts_with("--") && argument.back() == '=';
@@ -129,6 +94,57 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
             spelledOut.push_back(argument);
         }
     }
+    return spelledOut;
+}
+
+// Parses the command line into options. Gives the exit status when the
+// command ends here (--help, --version, a usage error, each said), nothing
+// when it goes on.
+std::optional<int> parseOptions(const std::vector<std::string>& commandLine, CommandOptions& options) {
+    CLI::App app{"Converts Quorvex banks (*.fxb) and programs (*.fxp) into Rack Extension patch files (*.repatch).",
+                 "qvxconvert"};
+    app.allow_windows_style_options(false);  // "/path" is a file, not an option
+
+    // Not marked required, so that an unknown option is named before a
+    // missing input is.
+    app.add_option("FILE|FOLDER", options.arguments,
+                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
+        ->type_name("");
+    app.add_option("-o,--output", options.output, "Export folder, created if missing (default: the current folder)")
+        ->type_name("DIR");
+    app.add_option("--product-id", options.productId,
+                   "Target device identifier written into every patch, a reverse-domain name (default: " +
+                       options.productId + ")")
+        ->type_name("ID")
+        ->check(CLI::Validator(productIdProblem, "", "reverse-domain name"));
+    app.add_flag("-l,--list", options.list,
+                 "Write nothing; list each program and the patch file it would get, one to a row (names with "
+                 "a tab or a line break quoted)");
+    app.add_flag("--json", options.json, "With --list: one JSON object per program and line");
+    app.add_flag("--per-bank", options.perBank, "Put each bank's patches into a subfolder named after the bank");
+    app.add_flag("-r,--recursive", options.recursive,
+                 "Also convert the files in subfolders of a folder argument; links to folders are not followed");
+    app.add_option("-j,--jobs", options.jobs,
+                   "Threads converting and writing, 1 to " + std::to_string(kMostJobs) +
+                       " (default: one per core, at most " + std::to_string(kMostDefaultJobs) +
+                       "); the files are the same for every N")
+        ->type_name("N")
+        ->check(CLI::Validator(jobsProblem, "", "whole number"));
+    app.add_flag("--skip-identical", options.skipIdentical,
+                 "Write a patch whose text equals one written before in this run not again; it still claims its name");
+    app.add_option("--report", options.reportPath,
+                   "Write a JSON report of the run into FILE, or onto standard output for -")
+        ->type_name("FILE|-");
+    app.add_flag("-q,--quiet", options.quiet, "Print nothing but errors");
+    app.set_version_flag("--version", std::string("qvxconvert ") + QVX_VERSION);
+    // Each option with a value is given once: the count is checked below, so
+    // that the message is ours.
+    for (const char* once : kOptionsGivenOnce)
+        app.get_option(once)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.footer(kHelpFooter);
+    app.allow_extras();
+
+    const std::vector<std::string> spelledOut = withEmptyValuesSpelledOut(commandLine);
     std::vector<const char*> argv;
     for (const std::string& argument : spelledOut) argv.push_back(argument.c_str());
     try {
@@ -144,13 +160,14 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
         for (const char* once : kOptionsGivenOnce)
             if (app.count(once) > 1)
                 throw CLI::ArgumentMismatch(std::string(once) + " given twice", CLI::ExitCodes::ArgumentMismatch);
-        if (arguments.empty()) throw CLI::RequiredError("FILE|FOLDER");
-        if (output.empty() && app.count("--output") > 0)
+        if (options.arguments.empty()) throw CLI::RequiredError("FILE|FOLDER");
+        if (options.output.empty() && app.count("--output") > 0)
             throw CLI::ValidationError("--output", "'' is not a folder name");
-        if (json && !list) throw CLI::ValidationError("--json", "only with --list; a run's report is --report");
-        if (reportPath == "-" && list)
+        if (options.json && !options.list)
+            throw CLI::ValidationError("--json", "only with --list; a run's report is --report");
+        if (options.reportPath == "-" && options.list)
             throw CLI::ValidationError("--report", "'-' cannot be used with --list, which prints on standard output");
-        if (reportPath.empty() && app.count("--report") > 0)
+        if (options.reportPath.empty() && app.count("--report") > 0)
             throw CLI::ValidationError("--report", "'' is not a file name");
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
@@ -160,27 +177,33 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
         std::cerr << "qvxconvert: " << e.what() << "\nTry 'qvxconvert --help' for more information.\n";
         return kExitUsage;
     }
+    return std::nullopt;
+}
 
-    int status = kExitComplete;
-    ReportRequest request;
+// The inputs that the arguments stand for: a file for itself, a folder for
+// its banks and programs, a zip archive for those inside it (their problems
+// said on stderr and kept for the report). complete turns false when a
+// folder could not be read whole or an archive gave nothing.
+std::vector<fs::path> expandArguments(const CommandOptions& options, ReportRequest& request, bool& complete) {
     std::vector<fs::path> inputs;
-    for (const std::string& argument : arguments) {
+    for (const std::string& argument : options.arguments) {
         const fs::path path = pathFromUtf8(argument);
+        if (takeArchiveArgument(path, inputs, request, std::cerr, complete)) continue;
         std::error_code code;
         if (!fs::is_directory(path, code)) {
             inputs.push_back(path);
             continue;
         }
-        FolderScan scan = scanFolder(path, recursive);
+        FolderScan scan = scanFolder(path, options.recursive);
         if (scan.files.empty() && scan.error.empty() && scan.unreadable.empty())
             scan.error = "no .fxb or .fxp files in this folder";
         if (!scan.error.empty()) {
             std::cerr << "qvxconvert: " << shownPath(argument) << ": " << scan.error << '\n';
-            status = kExitIncomplete;
+            complete = false;
         }
         for (const SkippedFolder& folder : scan.unreadable) {
             std::cerr << "qvxconvert: " << shownPath(folder.path) << ": " << folder.reason << '\n';
-            status = kExitIncomplete;
+            complete = false;
         }
         for (const SkippedFolder& link : scan.linkedFolders)
             std::cerr << "qvxconvert: " << shownPath(link.path) << ": " << link.reason << '\n';
@@ -188,61 +211,83 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
         request.folders.push_back(
             {path, scan.files.size(), scan.error, std::move(scan.unreadable), std::move(scan.linkedFolders)});
     }
-    // The report never takes the place of what it reports on.
-    if (!reportPath.empty() && reportPath != "-")
-        if (const std::string problem = reportFileProblem(pathFromUtf8(reportPath), inputs); !problem.empty()) {
-            std::cerr << "qvxconvert: --report: " << problem << "\nTry 'qvxconvert --help' for more information.\n";
-            return kExitUsage;
-        }
+    return inputs;
+}
 
-    const bool showProgress = !quiet && !list && errorIsTerminal;
-    RunOptions options;
-    options.exportFolder = pathFromUtf8(output);
-    options.productId = productId;
-    options.perBank = perBank;
-    options.listOnly = list;
-    options.jobs = jobs;
-    options.skipIdentical = skipIdentical;
+RunOptions runOptionsFor(const CommandOptions& options) {
+    RunOptions run;
+    run.exportFolder = pathFromUtf8(options.output);
+    run.productId = options.productId;
+    run.perBank = options.perBank;
+    run.listOnly = options.list;
+    run.jobs = options.jobs;
+    run.skipIdentical = options.skipIdentical;
     // A listing and a report name every program; otherwise a long run keeps
     // only the outcomes that went wrong.
-    options.keepWrittenPrograms = list || !reportPath.empty();
-    ProgressLine progress(std::cerr);
-    if (showProgress)
-        options.onInputDone = [&progress](const InputOutcome& input, std::size_t done, std::size_t total) {
-            progress.update(input, done, total);
-        };
+    run.keepWrittenPrograms = options.list || !options.reportPath.empty();
+    return run;
+}
 
-    const RunReport report = runConversion(inputs, options);
-    if (showProgress) progress.clear();
-
+// What the command prints and writes once the run is over: diagnostics, the
+// report, then the listing or the summary. Gives the exit status.
+int reportRun(const CommandOptions& options, const RunOptions& run, const RunReport& report, ReportRequest request,
+              bool inputsComplete) {
+    int status = inputsComplete && report.complete() ? kExitComplete : kExitIncomplete;
     printDiagnostics(std::cerr, report);
-    if (!report.complete()) status = kExitIncomplete;
 
     std::string document;
-    if (!reportPath.empty()) {
+    if (!options.reportPath.empty()) {
         request.version = QVX_VERSION;
-        request.run = options;
+        request.run = run;
         request.run.onInputDone = nullptr;
-        request.recursive = recursive;
-        request.quiet = quiet;
+        request.recursive = options.recursive;
+        request.quiet = options.quiet;
         document = reportDocument(report, request, status);
     }
     // A report file before standard output: a reader of standard output that
     // goes away early (| head) ends the command by SIGPIPE, and the report
     // is whole by then.
-    if (!reportPath.empty() && reportPath != "-")
-        if (const std::string error = writeReportFile(pathFromUtf8(reportPath), document); !error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(reportPath) << ": " << error << '\n';
+    if (!options.reportPath.empty() && options.reportPath != "-")
+        if (const std::string error = writeReportFile(pathFromUtf8(options.reportPath), document); !error.empty()) {
+            std::cerr << "qvxconvert: " << shownPath(options.reportPath) << ": " << error << '\n';
             status = kExitIncomplete;
         }
-    if (list && json)
-        printJsonListing(std::cout, report, options);
-    else if (list)
-        printListing(std::cout, report, options.exportFolder, skipIdentical);
-    else if (!quiet && reportPath != "-")
-        std::cout << summaryLine(report, options.exportFolder) << '\n';
-    if (reportPath == "-") std::cout << document;
+    if (options.list && options.json)
+        printJsonListing(std::cout, report, run);
+    else if (options.list)
+        printListing(std::cout, report, run.exportFolder, options.skipIdentical);
+    else if (!options.quiet && options.reportPath != "-")
+        std::cout << summaryLine(report, run.exportFolder) << '\n';
+    if (options.reportPath == "-") std::cout << document;
     return status;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerminal) {
+    CommandOptions options;
+    if (const std::optional<int> exitStatus = parseOptions(commandLine, options)) return *exitStatus;
+
+    ReportRequest request;
+    bool inputsComplete = true;
+    const std::vector<fs::path> inputs = expandArguments(options, request, inputsComplete);
+    // The report never takes the place of what it reports on.
+    if (!options.reportPath.empty() && options.reportPath != "-")
+        if (const std::string problem = reportFileProblem(pathFromUtf8(options.reportPath), inputs); !problem.empty()) {
+            std::cerr << "qvxconvert: --report: " << problem << "\nTry 'qvxconvert --help' for more information.\n";
+            return kExitUsage;
+        }
+
+    RunOptions run = runOptionsFor(options);
+    const bool showProgress = !options.quiet && !options.list && errorIsTerminal;
+    ProgressLine progress(std::cerr);
+    if (showProgress)
+        run.onInputDone = [&progress](const InputOutcome& input, std::size_t done, std::size_t total) {
+            progress.update(input, done, total);
+        };
+    const RunReport report = runConversion(inputs, run);
+    if (showProgress) progress.clear();
+    return reportRun(options, run, report, std::move(request), inputsComplete);
 }
 
 }  // namespace qvx::cli

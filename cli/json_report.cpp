@@ -6,7 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/cli_report.h"
+#include "cli/listing.h"
+#include "cli/quoting.h"
 #include "conversion/number_text.h"
 #include "support/utf8_text.h"
 
@@ -20,20 +21,13 @@ using Json = nlohmann::ordered_json;
 // Windows, its name as WTF-8), so that a script can still open the file.
 void putPath(Json& object, const std::string& key, const std::filesystem::path& path) {
     const std::string bytes = pathBytes(path);
-    try {
-        (void)Json(bytes).dump();
+    if (isValidUtf8(bytes)) {
         object[key] = bytes;
         return;
-    } catch (const Json::type_error&) {
-        // Not UTF-8: the library's own replacement below.
     }
     object[key] = Json::parse(Json(bytes).dump(-1, ' ', false, Json::error_handler_t::replace));
-    static constexpr char kHexDigits[] = "0123456789abcdef";
     std::string hex;
-    for (const char c : bytes) {
-        hex += kHexDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kHexDigits[static_cast<unsigned char>(c) & 0xF];
-    }
+    for (const char c : bytes) appendHexByte(hex, static_cast<unsigned char>(c));
     object[key + "_hex"] = hex;
 }
 
@@ -56,7 +50,7 @@ Json versionNumber(float version) {
 
 const char* programStatus(const ProgramOutcome& program) {
     switch (program.state) {
-    case PatchState::Planned: return "listed";
+    case PatchState::Listed: return "listed";
     case PatchState::Written: return "written";
     case PatchState::Unchanged: return "unchanged";
     case PatchState::Failed: return "failed";
@@ -180,17 +174,34 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     options["quiet"] = request.quiet;
     put("options", options);
 
+    // A folder or archive argument: its path, how many inputs it gave, and
+    // why it gave none.
+    const auto argument = [](const auto& given) {
+        Json object;
+        putPath(object, "path", given.path);
+        object["files"] = given.files;
+        object["reason"] = textOrNull(given.problem);
+        return object;
+    };
     Json folders = Json::array();
     for (const FolderArgument& folder : request.folders) {
-        Json object;
-        putPath(object, "path", folder.path);
-        object["files"] = folder.files;
-        object["reason"] = textOrNull(folder.problem);
+        Json object = argument(folder);
         object["unreadable"] = skippedFolders(folder.unreadable);
         object["left_out"] = skippedFolders(folder.leftOut);
         folders.push_back(std::move(object));
     }
     put("folders", folders);
+
+    Json archives = Json::array();
+    for (const ArchiveArgument& archive : request.archives) {
+        Json object = argument(archive);
+        Json leftOut = Json::array();
+        for (const LeftOutEntry& entry : archive.leftOut)
+            leftOut.push_back({{"name", entry.name}, {"reason", entry.reason}});
+        object["left_out"] = std::move(leftOut);
+        archives.push_back(std::move(object));
+    }
+    put("archives", archives);
 
     std::string inputs = "[";
     std::size_t programs = 0, listed = 0;
@@ -199,7 +210,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
         inputs += i == 0 ? "\n    " : ",\n    ";
         inputs += indented(dumped(inputObject(report, input, run)), 4);
         programs += input.programs.size();
-        listed += countPrograms(input, PatchState::Planned);
+        listed += countPrograms(input, PatchState::Listed);
     }
     inputs += report.inputs.empty() ? "]" : "\n  ]";
     member("inputs", inputs);

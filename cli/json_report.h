@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/archive_inputs.h"
 #include "conversion/conversion_run.h"
 #include "support/source_files.h"
 
@@ -26,6 +27,15 @@ struct FolderArgument {
     std::vector<SkippedFolder> leftOut;     // links to folders, not followed
 };
 
+// A zip archive given on the command line: the entries it stands for, and
+// the others.
+struct ArchiveArgument {
+    std::filesystem::path path;
+    std::size_t files = 0;  // bank and program entries
+    std::string problem;    // why it gave nothing
+    std::vector<LeftOutEntry> leftOut;
+};
+
 // What the command was asked to do, as the report repeats it.
 struct ReportRequest {
     std::string version;
@@ -33,6 +43,7 @@ struct ReportRequest {
     bool recursive = false;
     bool quiet = false;
     std::vector<FolderArgument> folders;
+    std::vector<ArchiveArgument> archives;
 };
 
 // The whole report, ending in a line break.

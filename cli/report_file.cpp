@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "cli/cli_report.h"
+#include "cli/quoting.h"
 #include "support/file_input.h"
 
 namespace qvx::cli {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/archive_inputs.h"
 #include "conversion/duplicate_inputs.h"
 #include "conversion/identical_patches.h"
 #include "conversion/patch_naming.h"
@@ -132,7 +133,7 @@ private:
         auto named = std::make_shared<NamedInput>();
         named->index = index;
         if (outcome.status != InputStatus::Duplicate) {
-            outcome.reason = readSourceFile(inputs_[index], named->source);
+            outcome.reason = readSourceInput(inputs_[index], named->source);
             outcome.status = outcome.reason.empty() ? InputStatus::Converted : InputStatus::Refused;
             if (outcome.status == InputStatus::Converted) {
                 outcome.kind = named->source.kind;

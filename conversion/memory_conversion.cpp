@@ -28,7 +28,7 @@ ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::
         program.storedName = source.programs[g].record.name.data();
         program.savedVersion = source.programs[g].savedVersion;
         program.patchFile = input.folder.empty() ? names.patchFiles[g] : input.folder + "/" + names.patchFiles[g];
-        if (options_.namesOnly && !options_.skipIdentical) continue;
+        if (options_.listOnly && !options_.skipIdentical) continue;
         convertProgram(source.programs[g].record, properties_);
         const std::string_view text = text_.build(properties_, options_.productId);
         if (options_.skipIdentical)
@@ -36,7 +36,7 @@ ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::
                 program.sameAs = *first;
                 continue;
             }
-        if (!options_.namesOnly) program.text = text;
+        if (!options_.listOnly) program.text = text;
     }
     return input;
 }

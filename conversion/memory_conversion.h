@@ -39,7 +39,7 @@ struct ConvertedInput {
 struct MemoryConversionOptions {
     std::string productId{kDefaultProductId};
     bool perBank = false;
-    bool namesOnly = false;      // decide the names, leave the texts empty
+    bool listOnly = false;       // decide the names, leave the texts empty
     bool skipIdentical = false;  // as RunOptions::skipIdentical
 };
 

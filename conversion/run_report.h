@@ -15,7 +15,7 @@ namespace qvx {
 
 // What became of a program's patch file.
 enum class PatchState {
-    Planned,    // named, nothing done with it (a listing)
+    Listed,     // named, nothing done with it (a listing)
     Written,    // written new, or an older file with other bytes replaced
     Unchanged,  // the file already held exactly its text and was left untouched
     Failed,     // not written: see the error
@@ -27,7 +27,7 @@ struct ProgramOutcome {
     std::string storedName;      // as cleaned when read
     float savedVersion = 0.0f;   // the version parameter before migration
     std::filesystem::path file;  // the patch file it gets
-    PatchState state = PatchState::Planned;
+    PatchState state = PatchState::Listed;
     std::string error;  // why it was not written
     // With RunOptions::skipIdentical: the file of an earlier patch of the run
     // with the same text (the state is Identical).

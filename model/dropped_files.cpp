@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/archive_choice.h"
 #include "model/folder_selection.h"
 #include "model/source_selection.h"
 #include "support/name_helpers.h"
@@ -11,8 +12,6 @@
 
 namespace qvx {
 namespace {
-
-constexpr std::size_t kNamesListed = 5;
 
 bool isFolder(const std::string& path) {
     std::error_code error;
@@ -24,14 +23,6 @@ bool isFolder(const std::string& path) {
 std::string fileName(const std::string& path) {
     const std::string name = utf8FromPath(pathFromUtf8(path).filename());
     return name.empty() ? path : name;
-}
-
-// "NAME", one a line, the first few of them, then how many more.
-std::string listed(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i) text += "\n" + names[i];
-    if (names.size() > kNamesListed) text += "\nand " + std::to_string(names.size() - kNamesListed) + " more";
-    return text;
 }
 
 }  // namespace
@@ -47,6 +38,10 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
     std::vector<std::string> banks;
     std::vector<std::string> leftOut;
     for (const std::string& path : paths) {
+        if (isArchiveChoice(path)) {
+            addArchiveBanks(path, banks, leftOut);
+            continue;
+        }
         if (!isFolder(path)) {
             if (isBankFile(pathFromUtf8(path)))
                 banks.push_back(path);
@@ -68,22 +63,30 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
     }
 
     if (banks.empty()) {
-        services.showMessage(("Nothing was chosen: no banks (*.fxb) were dropped.\n" + listed(leftOut)).c_str(),
-                             kWarningBox);
+        services.showMessage(
+            ("Nothing was chosen: no banks (*.fxb) or zip archives were dropped.\n" + leftOutList(leftOut)).c_str(),
+            kWarningBox);
         return;
     }
 
     BankChoice choice;
     choice.paths = banks;
+    // The next dialog opens where the first bank is, beside its archive
+    // when it is inside one.
+    const std::string firstFile = fileOutsideArchive(banks[0]);
     if (banks.size() == 1) {
         choice.names = banks;
-        choice.folder = directoryPart(banks[0]);
+        choice.folder = directoryPart(firstFile);
     } else {
         for (const std::string& bank : banks) choice.names.push_back(fileName(bank));
-        choice.folder = utf8FromPath(pathFromUtf8(banks[0]).parent_path());
+        choice.folder = utf8FromPath(pathFromUtf8(firstFile).parent_path());
     }
     if (takeBankChoice(job, services, std::move(choice)) && !leftOut.empty())
-        services.showMessage(("Only banks (*.fxb) are converted; left out:\n" + listed(leftOut)).c_str(), kWarningBox);
+        services.showMessage(
+            ("Only banks (*.fxb) and the banks and programs in zip archives are converted; left out:\n" +
+             leftOutList(leftOut))
+                .c_str(),
+            kWarningBox);
 }
 
 }  // namespace qvx

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "model/archive_choice.h"
 #include "support/bounded_copy.h"
 #include "support/name_helpers.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
 namespace {
+
+constexpr std::size_t kNamesListed = 5;
 
 // For a choice of more banks than the job holds.
 std::string leftOverMessage(std::size_t leftOut) {
@@ -58,15 +61,23 @@ std::string summariseChoice(const std::vector<std::string>& names, bool listWasC
 std::size_t openFilesDialog(PlatformServices& services, const char* title, const char* initialFolder,
                             const char* filter, const char* initialName, FileChoice& choice) {
     std::string buffer = std::strcmp(initialName, "!") != 0 ? initialName : "";
-    // The default extension is the filter without its "*.".
-    const char* defaultExtension = std::strlen(filter) > 2 ? filter + 2 : "";
+    // The default extension is the filter's first pattern without its "*.".
+    const std::string patterns = filter;
+    const std::string defaultExtension = patterns.size() > 2 ? patterns.substr(2, patterns.find(';') - 2) : "";
     std::size_t fileOffset = 0;
-    if (!services.openFilesDialog(title, initialFolder, filter, defaultExtension, kOpenFilesDialogFlags,
+    if (!services.openFilesDialog(title, initialFolder, filter, defaultExtension.c_str(), kOpenFilesDialogFlags,
                                   kFileDialogBufferSize, buffer, fileOffset))
         return 0;
     buffer.push_back('\0');
     choice = parseFileDialogBuffer(buffer.data(), buffer.size(), fileOffset);
     return choice.names.size();
+}
+
+std::string leftOutList(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i) text += "\n" + names[i];
+    if (names.size() > kNamesListed) text += "\nand " + std::to_string(names.size() - kNamesListed) + " more";
+    return text;
 }
 
 bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice) {
@@ -99,13 +110,36 @@ bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice c
 
 void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
     FileChoice dialog;
-    if (openFilesDialog(services, "Select Files", job.bankFolder.data(), "*.fxb", "!", dialog) == 0) return;
+    if (openFilesDialog(services, "Select Files", job.bankFolder.data(), kSourceFilter, "!", dialog) == 0) return;
     BankChoice choice;
     choice.folder = dialog.folder;
-    choice.names = dialog.names;
-    for (const std::string& name : dialog.names)
-        choice.paths.push_back(dialog.single ? name : dialog.folder + "\\" + name);
-    takeBankChoice(job, services, std::move(choice));
+    std::vector<std::string> leftOut;
+    bool anyArchive = false;
+    for (const std::string& name : dialog.names) {
+        const std::string path = dialog.single ? name : dialog.folder + "\\" + name;
+        if (isArchiveChoice(path)) {
+            anyArchive = true;
+            addArchiveBanks(path, choice.paths, leftOut);
+        } else {
+            choice.paths.push_back(path);
+        }
+    }
+    if (!anyArchive) {
+        choice.names = dialog.names;
+    } else if (choice.paths.size() == 1) {
+        choice.names = choice.paths;
+    } else {
+        for (const std::string& path : choice.paths)
+            choice.names.push_back(utf8FromPath(pathFromUtf8(path).filename()));
+    }
+    const std::string leftOutText = leftOutList(leftOut);
+    if (choice.paths.empty()) {
+        services.showMessage(("Nothing was chosen: no banks in the chosen archives." + leftOutText).c_str(),
+                             kWarningBox);
+        return;
+    }
+    if (takeBankChoice(job, services, std::move(choice)) && !leftOut.empty())
+        services.showMessage(("Left out:" + leftOutText).c_str(), kWarningBox);
 }
 
 }  // namespace qvx

@@ -15,6 +15,9 @@ inline constexpr std::size_t kFileDialogBufferSize = 5000;  // characters
 // Explorer style, several files at once, the folder must exist.
 inline constexpr unsigned kOpenFilesDialogFlags = 0x80A00;
 inline constexpr std::size_t kSummaryLimit = 100;
+// What the dialog offers: banks, and zip archives, which stand for the banks
+// and program files inside them.
+inline constexpr const char* kSourceFilter = "*.fxb;*.zip";
 
 // What the dialog chose: for one file its full path in names[0] and its
 // folder (with the separator); for several the folder as the dialog gives
@@ -43,6 +46,10 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
 // cancelled dialog keeps the previous choice, and a choice whose paths do not
 // fit the job's fields is refused with a message.
 void selectSourceFiles(ConversionJob& job, PlatformServices& services);
+
+// What a message lists as left out: a line for each of the first few
+// names, each after a line break, then how many more.
+std::string leftOutList(const std::vector<std::string>& names);
 
 // Banks chosen in the dialog or dropped onto the editor: the path of each,
 // the name the summary shows for it (the full path when one bank was chosen,

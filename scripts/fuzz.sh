@@ -1,8 +1,9 @@
 #!/bin/sh
 # Fuzzes the way from one input file's bytes to patch texts for SECONDS
-# (default 60), from a seed corpus of our own making. Fails on any finding;
-# the input that caused it is kept in build/fuzz/findings/ and belongs, once
-# fixed, in tests/fuzz/regressions/.
+# (default 60), and the zip reader for half as long, from seed corpora of our
+# own making. Fails on any finding; the input that caused it is kept in
+# build/fuzz/findings/ and belongs, once fixed, in tests/fuzz/regressions/
+# (or tests/fuzz/archive-regressions/).
 #
 # scripts/fuzz.sh [SECONDS]
 set -eu
@@ -17,18 +18,27 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 
 work=build/fuzz
-rm -rf "$work/corpus" "$work/findings"
-mkdir -p "$work/corpus" "$work/findings"
+rm -rf "$work/corpus" "$work/findings" "$work/archive-corpus"
+mkdir -p "$work/corpus" "$work/findings" "$work/archive-corpus"
 "$work/make_fuzz_corpus" "$work/seeds" >/dev/null
+"$work/make_test_pack" --fuzz-seeds "$work/archive-seeds" >/dev/null
+
+# fuzz NAME FUZZER CORPUS SEEDS SECONDS MAX_LEN: the fuzzer's running
+# commentary goes to a log; a finding prints its end and fails the script.
+fuzz() {
+    echo "fuzzing $1 for $5 s (log: $work/$1.log)"
+    if ! "$2" "$3" "$4" -max_total_time="$5" -max_len="$6" -timeout=20 -rss_limit_mb=2048 \
+        -artifact_prefix="$work/findings/" -print_final_stats=1 >"$work/$1.log" 2>&1; then
+        tail -n 60 "$work/$1.log"
+        echo "fuzzing found a failing input: $(ls "$work/findings")"
+        exit 1
+    fi
+    grep -E "^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)" "$work/$1.log"
+}
 # A bank is 416,924 bytes: inputs may be as long, so that whole banks mutate.
-# The fuzzer's running commentary goes to a log; a finding prints its end.
-echo "fuzzing for $seconds s (log: $work/fuzz.log)"
-if ! "$work/tests/fuzz/qvx_source_fuzzer" "$work/corpus" "$work/seeds" \
-    -max_total_time="$seconds" -max_len=420000 -timeout=20 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/findings/" -print_final_stats=1 >"$work/fuzz.log" 2>&1; then
-    tail -n 60 "$work/fuzz.log"
-    echo "fuzzing found a failing input: $(ls "$work/findings")"
-    exit 1
-fi
-grep -E "^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)" "$work/fuzz.log"
+fuzz banks "$work/tests/fuzz/qvx_source_fuzzer" "$work/corpus" "$work/seeds" "$seconds" 420000
+# Zip archives of small entries, for half as long: the reader's directory
+# walk and inflating, where a lie in a header would do harm.
+fuzz archives "$work/tests/fuzz/qvx_archive_fuzzer" "$work/archive-corpus" "$work/archive-seeds" \
+    "$(((seconds + 1) / 2))" 16384
 echo "no findings"

@@ -7,7 +7,7 @@ set -eu
 
 # help2man makes the manual page from --help at build time; nlohmann-json3-dev
 # (header-only, so it serves the Windows builds too) writes the JSON report.
-native="cmake ninja-build g++ googletest libgtest-dev libcli11-dev nlohmann-json3-dev help2man"
+native="cmake ninja-build g++ zlib1g-dev dpkg-dev googletest libgtest-dev libcli11-dev nlohmann-json3-dev help2man"
 # lintian checks the .deb that the package test installs.
 checks="clang-format lintian"
 # The Windows builds also make the help page (cmark-gfm) and the installer (nsis).
@@ -26,6 +26,9 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\{0,1\}8'; then
     fi
     $SUDO locale-gen >/dev/null
 fi
+
+# The zip reader of every build: minizip from the source of Debian's zlib.
+fetch_debian_source zlib "${QVX_THIRD_PARTY_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build/third_party}/src"
 
 # The editor's GUI kit: libpng, FreeType, fonts, and libpng built for Windows.
 "$(dirname "$0")/install-gui-deps.sh" ${1:-}

@@ -102,6 +102,16 @@ char32_t decodeUtf8(std::string_view text, std::size_t& at) {
     return codePoint;
 }
 
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        // A replacement is either decoded from its own three bytes or stands
+        // for a malformed byte, which moves on by one.
+        if (decodeUtf8(text, at) == kReplacement && at - start != 3) return false;
+    }
+    return true;
+}
+
 std::size_t nextUtf8Character(std::string_view text, std::size_t at) {
     decodeUtf8(text, at);
     return at;

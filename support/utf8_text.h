@@ -38,6 +38,10 @@ std::size_t utf8CharacterCount(std::string_view text);
 // inside one.
 std::string_view utf8Prefix(std::string_view text, std::size_t count);
 
+// Whether text is UTF-8 throughout: no malformed, overlong or surrogate
+// sequence, nothing past U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
 // Where the next character starts after the one at at; a malformed byte is
 // a character of its own.
 std::size_t nextUtf8Character(std::string_view text, std::size_t at);

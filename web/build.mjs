@@ -1,5 +1,5 @@
 // Bundles the page into one static folder: index.html, style.css and
-// page.js, which carries the worker's code (the core's module, its wasm
+// page.js (and, for a served page, the app's manifest, icons and sw.js), which carries the worker's code (the core's module, its wasm
 // embedded, and the worker script) as text, to start it from a Blob URL.
 // A page opened from disk may load neither a worker script nor a module
 // by URL.
@@ -9,6 +9,8 @@
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+
+import { writeAppFiles } from "./app/installed_app.mjs";
 
 const [coreScript, output, version] = process.argv.slice(2);
 if (!coreScript || !output || !version) {
@@ -26,3 +28,5 @@ mkdirSync(output, { recursive: true });
 writeFileSync(join(output, "page.js"), page);
 writeFileSync(join(output, "index.html"), read(join(source, "index.html")).replaceAll("@VERSION@", version));
 copyFileSync(join(source, "style.css"), join(output, "style.css"));
+// Served, the page also installs as an app and works offline.
+writeAppFiles(output, version);

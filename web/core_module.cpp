@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "conversion/archive_inputs.h"
 #include "conversion/bank_reader.h"
 #include "conversion/memory_conversion.h"
 #include "conversion/number_text.h"
@@ -100,8 +103,8 @@ double archiveSize(const PatchArchive& archive) { return static_cast<double>(arc
 // The inputs of one conversion, named in the order they are given.
 class PageConversion {
 public:
-    PageConversion(const std::string& productId, bool perBank, bool namesOnly)
-        : conversion_({productId, perBank, namesOnly}) {}
+    PageConversion(const std::string& productId, bool perBank, bool listOnly)
+        : conversion_({productId, perBank, listOnly}) {}
 
     // bytes: a Uint8Array with the start of the file, as much as a bank takes.
     // Gives {refusal} or {kind, folder, programs: [{number, storedName,
@@ -164,6 +167,76 @@ private:
     MemoryConversion conversion_;
 };
 
+// A zip that the worker reads in slices: reader is {size, read(offset,
+// count)}, read giving a Uint8Array of count bytes, or of fewer when they
+// cannot be read.
+class SliceSource : public ByteSource {
+public:
+    explicit SliceSource(val reader) : reader_(std::move(reader)), size_(reader_["size"].as<double>()) {}
+    std::uint64_t size() const override { return size_; }
+    bool readAt(std::uint64_t offset, void* into, std::size_t count) override {
+        const val bytes = reader_.call<val>("read", static_cast<double>(offset), static_cast<double>(count));
+        if (bytes["length"].as<double>() != static_cast<double>(count)) return false;
+        val(emscripten::typed_memory_view(count, static_cast<std::uint8_t*>(into))).call<void>("set", bytes);
+        return true;
+    }
+
+private:
+    val reader_;
+    std::uint64_t size_;
+};
+
+// A zip chosen on the page, open while its entries are named and converted:
+// its listing as qvxconvert makes it, and the bytes of one entry at a time.
+class PageArchive {
+public:
+    explicit PageArchive(val reader) : source_(std::move(reader)), archive_(source_), listing_(listArchive(archive_)) {
+        for (const ZipEntry& entry : listing_.sources) sources_.emplace(entry.name, entry);
+    }
+
+    // {refusal} or {sources: [names], leftOut: [{name, reason}]}.
+    val listing() const {
+        val result = val::object();
+        if (!listing_.refusal.empty()) {
+            result.set("refusal", listing_.refusal);
+            return result;
+        }
+        val sources = val::array();
+        for (const ZipEntry& entry : listing_.sources) sources.call<void>("push", entry.name);
+        val leftOut = val::array();
+        for (const LeftOutEntry& entry : listing_.leftOut) {
+            val item = val::object();
+            item.set("name", entry.name);
+            item.set("reason", entry.reason);
+            leftOut.call<void>("push", item);
+        }
+        result.set("sources", sources);
+        result.set("leftOut", leftOut);
+        return result;
+    }
+
+    // {bytes}, at most a bank's of them, or {refusal}.
+    val read(const std::string& name) {
+        val result = val::object();
+        const auto found = sources_.find(name);
+        std::vector<std::uint8_t> bytes;
+        const std::string reason = found == sources_.end() ? "no bank or program of this name in the archive"
+                                                           : archive_.read(found->second, kBankFileSize, bytes);
+        if (!reason.empty())
+            result.set("refusal", reason);
+        else
+            result.set("bytes",
+                       val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+        return result;
+    }
+
+private:
+    SliceSource source_;
+    ZipArchive archive_;
+    ArchiveListing listing_;
+    std::unordered_map<std::string, ZipEntry> sources_;
+};
+
 std::string defaultProductId() { return std::string(kDefaultProductId); }
 bool validProductId(const std::string& id) { return isValidProductId(id); }
 std::string productIdRule() { return std::string(kProductIdRule); }
@@ -195,6 +268,10 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
         .constructor<const std::string&, bool, bool>()
         .function("convert", &PageConversion::convert)
         .function("convertInto", &PageConversion::convertInto);
+    emscripten::class_<PageArchive>("PageArchive")
+        .constructor<val>()
+        .function("listing", &PageArchive::listing)
+        .function("read", &PageArchive::read);
     emscripten::function("defaultProductId", &defaultProductId);
     emscripten::function("isValidProductId", &validProductId);
     emscripten::function("productIdRule", &productIdRule);

@@ -208,8 +208,8 @@ int prepare(const fs::path& folder) {
 int checkReport(const fs::path& reportFile, const std::string& version, int exitStatus, bool again) {
     const Json report = Json::parse(readAll(reportFile));
     expectKeys(report,
-               {"report_format", "program", "version", "options", "folders", "inputs", "folder_error", "totals",
-                "exit_status"},
+               {"report_format", "program", "version", "options", "folders", "archives", "inputs", "folder_error",
+                "totals", "exit_status"},
                "report");
     expectEqual(report["report_format"], 1, "report_format");
     expectEqual(report["program"], "qvxconvert", "program");

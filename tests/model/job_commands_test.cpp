@@ -17,6 +17,7 @@
 #include "support/source_files.h"
 #include "support/utf8_text.h"
 #include "tests/plugin/fake_platform_services.h"
+#include "tests/support/zip_builder.h"
 #include "tests/test_support.h"
 
 namespace qvx {
@@ -73,7 +74,7 @@ TEST(SourceSelection, OneFileGivesItsPathAndFolder) {
     const auto& call = services.fileDialogs[0];
     EXPECT_EQ(call.title, "Select Files");
     EXPECT_EQ(call.initialFolder, "D:\\Start");
-    EXPECT_EQ(call.filter, "*.fxb");
+    EXPECT_EQ(call.filter, "*.fxb;*.zip");
     EXPECT_EQ(call.defaultExtension, "fxb");
     EXPECT_EQ(call.flags, 0x80A00u);
     EXPECT_EQ(job.sourceCount, 1);
@@ -336,14 +337,69 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
     EXPECT_EQ(std::string(job.filesText.data()), "b.fxb, a.fxb");  // in the order they were dropped
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
-              "Only banks (*.fxb) are converted; left out:\n\nnotes.txt\nempty (no banks in this folder)\np.fxp");
+              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
+              "out:\n\nnotes.txt\nempty (no banks in this folder)\np.fxp");
     EXPECT_EQ(services.messageFlags[0], 0x30u);
 
     // Nothing but other files: the earlier choice stands.
     takeDroppedFiles(job, services, {utf8FromPath(folder / "notes.txt")}, false);
     EXPECT_EQ(job.sourceCount, 2);
     ASSERT_EQ(services.messages.size(), 2u);
-    EXPECT_EQ(services.messages[1], "Nothing was chosen: no banks (*.fxb) were dropped.\n\nnotes.txt");
+    EXPECT_EQ(services.messages[1], "Nothing was chosen: no banks (*.fxb) or zip archives were dropped.\n\nnotes.txt");
+}
+
+// A pack as a zip: its banks and program files at every depth, in the order
+// qvxconvert takes them, as paths into the archive; the archive inside it
+// and a damaged archive are named as left out.
+TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
+    test_support::ScratchFolder scratch;
+    const std::vector<std::uint8_t> bank = {'b', 'a', 'n', 'k'};
+    const std::filesystem::path pack =
+        scratch.write("Pack.zip", test_support::ZipBuilder()
+                                      .add("Leads/bank 10.fxb", bank)
+                                      .add("Leads/bank 2.fxb", bank)
+                                      .add("a.fxp", bank)
+                                      .add("READ ME.txt", bank)
+                                      .add("inner.zip", test_support::ZipBuilder().add("x.fxb", bank).bytes())
+                                      .bytes());
+    const std::filesystem::path broken = scratch.write("broken.zip", bank);
+    const std::filesystem::path loose = scratch.write("loose.fxb", bank);
+    FakePlatformServices services;
+    ConversionJob job = initialJob();
+    takeDroppedFiles(job, services, {utf8FromPath(pack), utf8FromPath(broken), utf8FromPath(loose)}, false);
+
+    ASSERT_EQ(job.sourceCount, 4);
+    const std::vector<std::string> entries = {"a.fxp", "Leads/bank 2.fxb", "Leads/bank 10.fxb"};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(std::string(job.sourcePaths[i].data()),
+                  utf8FromPath(pack / pathFromUtf8(entries[i]).make_preferred()));
+    EXPECT_EQ(std::string(job.sourcePaths[3].data()), utf8FromPath(loose));
+    EXPECT_EQ(std::string(job.filesText.data()), "a.fxp, bank 2.fxb, bank 10.fxb, loose.fxb");
+    EXPECT_EQ(std::string(job.bankFolder.data()), utf8FromPath(scratch.path()));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0],
+              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
+              "out:\n\nPack.zip/inner.zip (an archive inside an archive, "
+              "which is not opened)\nbroken.zip (not a zip archive, or a damaged one: its directory cannot be found)");
+
+    // Chosen in the dialog, alone, an archive of one bank is that bank.
+    const std::filesystem::path single =
+        scratch.write("single.zip", test_support::ZipBuilder().add("s.fxb", bank).bytes());
+    services.fileAnswer = oneFile(utf8FromPath(single));
+    selectSourceFiles(job, services);
+    ASSERT_EQ(job.sourceCount, 1);
+    const std::string entry = utf8FromPath(single / "s.fxb");
+    EXPECT_EQ(std::string(job.sourcePaths[0].data()), entry);
+    EXPECT_EQ(std::string(job.filesText.data()), entry);
+    EXPECT_EQ(services.messages.size(), 1u);
+
+    services.fileAnswer = oneFile(utf8FromPath(broken));
+    selectSourceFiles(job, services);
+    EXPECT_EQ(job.sourceCount, 1);  // the earlier choice stands
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages[1],
+              "Nothing was chosen: no banks in the chosen archives.\nbroken.zip (not a zip "
+              "archive, or a damaged one: its directory cannot be found)");
 }
 
 TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {

@@ -3,12 +3,15 @@
 // DROPFILES block (wide paths in four scripts), the strips' pixels after
 // each drop, a conversion started with the mouse and its message boxes
 // (owned by the host's window that holds the editor), and the help button
-// finding the page beside the module.
+// finding the page beside the module; a sound pack dropped as a zip,
+// converted into the files qvxconvert writes for its unpacked folder.
 //
-// aplugin_window_checks [gtest options] PLUGIN DEMO_BANK OPEN_PROBE
+// aplugin_window_checks [gtest options] PLUGIN DEMO_BANK OPEN_PROBE [PACK]
 //   PLUGIN      the plug-in module
 //   DEMO_BANK   a bank to convert (make_demo_bank's)
 //   OPEN_PROBE  open_probe.exe, which the shell starts for an .html file
+//   PACK        make_test_pack's folder, with qvxconvert's files for the
+//               unpacked pack in its folder "expected"
 // Needs a display: tests/plugin/window_checks.sh runs it on the virtual X
 // server that tests/lib/x_session.sh starts.
 
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,7 +41,7 @@ using namespace qvx::vst;
 using vsthost::PluginInstance;
 using vsthost::PluginModule;
 
-std::string pluginPath, demoBankPath, openProbePath;
+std::string pluginPath, demoBankPath, openProbePath, packPath;
 
 std::wstring wide(const std::string& utf8) {
     std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), -1, nullptr, 0)), L'\0');
@@ -344,7 +348,8 @@ TEST_F(ConverterWindow, DroppedBanksAndFoldersShowInTheStripsAndConvert) {
     drop({banks / L"a.fxb", banks / L"notes.txt"}, kFilesStrip);
     expectStripShows(140, (banks / L"a.fxb").wstring());
     ASSERT_EQ(boxes.texts().size(), 1u);
-    EXPECT_EQ(boxes.texts()[0], "Only banks (*.fxb) are converted; left out:\n\nnotes.txt");
+    EXPECT_EQ(boxes.texts()[0],
+              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left out:\n\nnotes.txt");
 
     // The folder anywhere but the export row: its banks, sorted.
     drop({banks}, POINT{300, 320});
@@ -377,6 +382,50 @@ TEST_F(ConverterWindow, DroppedBanksAndFoldersShowInTheStripsAndConvert) {
     int patches = 0;
     for (const auto& entry : fs::directory_iterator(exportFolder)) patches += entry.path().extension() == ".repatch";
     EXPECT_EQ(patches, 384);
+}
+
+// Every file under folder, by its path inside it, with its bytes.
+std::map<std::wstring, std::string> filesUnder(const fs::path& folder) {
+    std::map<std::wstring, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        files[entry.path().lexically_relative(folder).wstring()] =
+            std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+TEST_F(ConverterWindow, ADroppedZipGivesTheFilesOfItsUnpackedFolder) {
+    if (packPath.empty()) GTEST_SKIP() << "no pack given";
+    const fs::path pack = fs::path(wide(packPath));
+    const fs::path zip = scratch / kBanksName / L"pack.zip";
+    fs::create_directories(zip.parent_path());
+    fs::copy_file(pack / L"pack.zip", zip);
+
+    drop({zip}, kFilesStrip);
+    expectStripShows(140,
+                     L"Growl.fxb, Growl (copy).fxb, Cr\u00E8me.fxb, bank 2.fxb, bank 10.fxb, Single.fxp, "
+                     L"\u03A9mega.FXB");
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0],
+              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
+              "out:\n\npack.zip/Extras/more.zip (an archive "
+              "inside an archive, which is not opened)");
+
+    const fs::path exportFolder = scratch / kExportName;
+    fs::create_directories(exportFolder);
+    drop({exportFolder}, kFolderStrip);
+    click(kConvertButton);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (boxes.texts().size() < 3 && std::chrono::steady_clock::now() < deadline) pump(100);
+    const std::vector<std::string> texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2], "Finished Converting\n\n769 patches written to " + utf8(exportFolder.wstring()));
+    const auto expected = filesUnder(pack / L"expected");
+    const auto written = filesUnder(exportFolder);
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "the plug-in's files differ from qvxconvert's";
 }
 
 // The module copied into a folder named in four scripts, with or without
@@ -469,12 +518,13 @@ int wmain(int argc, wchar_t** argv);
 
 int wmain(int argc, wchar_t** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (argc != 4) {
-        std::fputs("usage: aplugin_window_checks [gtest options] PLUGIN DEMO_BANK OPEN_PROBE\n", stderr);
+    if (argc != 4 && argc != 5) {
+        std::fputs("usage: aplugin_window_checks [gtest options] PLUGIN DEMO_BANK OPEN_PROBE [PACK]\n", stderr);
         return 2;
     }
     pluginPath = utf8(argv[1]);
     demoBankPath = utf8(argv[2]);
     openProbePath = utf8(argv[3]);
+    if (argc == 5) packPath = utf8(argv[4]);
     return RUN_ALL_TESTS();
 }

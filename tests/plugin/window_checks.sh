@@ -1,13 +1,13 @@
 #!/bin/sh
 # Runs aplugin_window_checks under Wine on a virtual X server of its own:
-# window_checks.sh WINE CHECKS PLUGIN MAKE_DEMO_BANK OPEN_PROBE WORKDIR
+# window_checks.sh WINE CHECKS PLUGIN MAKE_DEMO_BANK OPEN_PROBE WORKDIR MAKE_TEST_PACK QVXCONVERT
 # Exits 77 (skipped) when the X tools are missing (scripts/install-e2e-deps.sh).
 set -eu
-if [ $# -ne 6 ]; then
-    echo "usage: $0 WINE CHECKS PLUGIN MAKE_DEMO_BANK OPEN_PROBE WORKDIR" >&2
+if [ $# -ne 8 ]; then
+    echo "usage: $0 WINE CHECKS PLUGIN MAKE_DEMO_BANK OPEN_PROBE WORKDIR MAKE_TEST_PACK QVXCONVERT" >&2
     exit 2
 fi
-wine_run=$1 checks=$2 plugin=$3 make_demo_bank=$4 open_probe=$5 workdir=$6
+wine_run=$1 checks=$2 plugin=$3 make_demo_bank=$4 open_probe=$5 workdir=$6 make_test_pack=$7 convert=$8
 . "$(dirname "$0")/../lib/test_preamble.sh"
 require_tools "scripts/install-e2e-deps.sh installs it" Xvfb xdotool xwininfo import timeout wineserver
 fresh_workdir
@@ -24,4 +24,9 @@ x_session_on_exit on_exit
 x_session_start 1024x768
 # The first Wine program also makes the prefix.
 timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || fail "make_demo_bank did not write the bank"
-timeout 240 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" || fail "the window checks failed"
+# The pack, and what qvxconvert writes for its unpacked folder.
+timeout 120 "$wine_run" "$make_test_pack" "$workdir/pack" >/dev/null || fail "make_test_pack did not write the pack"
+timeout 120 "$wine_run" "$convert" -q -r -o "$workdir/pack/expected" "$workdir/pack/pack" >/dev/null ||
+    fail "qvxconvert did not convert the unpacked pack"
+timeout 240 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" "$workdir/pack" ||
+    fail "the window checks failed"

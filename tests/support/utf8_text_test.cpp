@@ -59,6 +59,21 @@ TEST(Utf8Text, DecodesOnlyWellFormedSequences) {
     }
 }
 
+// A replacement character written as such is UTF-8; one that stands for a
+// malformed byte is not.
+TEST(Utf8Text, ValidityOfWholeTexts) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {kLatin + kCyrillic + kCjk + kEmoji, true},
+        {"\xEF\xBF\xBD", true},  // U+FFFD itself
+        {"bank\xC0\xAF.fxb", false},
+        {"\xED\xA0\x80", false},
+        {"a\xE9\x9F", false},  // cut short at the end
+        {"\xFF", false},
+    };
+    for (const auto& [text, valid] : cases) EXPECT_EQ(isValidUtf8(text), valid) << text;
+}
+
 TEST(Utf8Text, WideTextsRoundTrip) {
     const std::string text = kLatin + " " + kCyrillic + " " + kCjk + " " + kEmoji;
     const std::wstring wide = wideFromUtf8(text);

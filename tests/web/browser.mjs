@@ -71,7 +71,10 @@ export async function catchDownloads(browser, folder) {
 
 // Serves a folder on 127.0.0.1 and remembers every path asked for.
 export async function serveFolder(folder) {
-    const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+    const types = {
+        ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png",
+        ".webmanifest": "application/manifest+json",
+    };
     const requests = [];
     const server = createServer((request, response) => {
         const path = decodeURIComponent(new URL(request.url, "http://localhost").pathname);

@@ -268,8 +268,11 @@ try {
     const foreign = requests.filter((url) => !own(url) && !url.startsWith("blob:") && !url.startsWith("data:"));
     tally.equal(foreign, [], `the page asked for nothing but its own files (${requests.length} requests)`);
     if (server) {
-        tally.equal([...new Set(server.requests)].sort(), ["/", "/page.js", "/style.css"],
-            "the server was asked for the page, its script and its style sheet only");
+        // The service worker keeps the page's own files, the app's manifest
+        // and icons.
+        tally.equal([...new Set(server.requests)].sort(), ["/", "/icon-192.png", "/icon-512.png", "/index.html",
+            "/manifest.webmanifest", "/page.js", "/style.css", "/sw.js"],
+        "the server was asked for the page's own files only");
     }
 } finally {
     if (server) server.close();

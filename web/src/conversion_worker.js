@@ -15,6 +15,10 @@ let cancelled = false;
 // Only one job at a time touches the core; the others wait their turn.
 let queue = Promise.resolve();
 
+// The zip archives chosen on the page, by the id the page gave each: open
+// while their entries are named and converted.
+const archives = new Map();
+
 // The zip is handed to the page as a Blob of pieces of about this size.
 const kPieceSize = 8 * 1024 * 1024;
 // At most this many inputs a deflater are under way, which bounds the bytes
@@ -44,7 +48,46 @@ function forgetNamers() {
     namers = null;
 }
 
-async function readStart(file) {
+// A zip's bytes as the core's reader asks for them: a slice at a time, read
+// synchronously (the core's reader cannot wait), never the whole file.
+function sliceReader(file) {
+    const reader = new FileReaderSync();
+    return {
+        size: file.size,
+        read: (offset, count) => {
+            try {
+                return new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + count)));
+            } catch {
+                return new Uint8Array(0);
+            }
+        },
+    };
+}
+
+function openArchive(id, file) {
+    let archive = archives.get(id);
+    if (!archive) {
+        archive = new core.PageArchive(sliceReader(file));
+        archives.set(id, archive);
+    }
+    return archive;
+}
+
+function listArchive({ id, file }) {
+    const listing = openArchive(id, file).listing();
+    postMessage({ type: "archive-listed", id, ...listing });
+}
+
+function forgetArchives() {
+    for (const archive of archives.values()) archive.delete();
+    archives.clear();
+}
+
+// An input's bytes, as much as a bank takes: the start of a file, or an
+// entry of an archive.
+async function readStart(item) {
+    if (item.archiveId) return openArchive(item.archiveId, item.file).read(item.entry);
+    const file = item.file;
     try {
         return { bytes: new Uint8Array(await file.slice(0, core.inputBytesRead()).arrayBuffer()) };
     } catch (error) {
@@ -55,7 +98,7 @@ async function readStart(file) {
 async function nameInputs(items) {
     if (!namers) startNamers();
     for (const item of items) {
-        const read = await readStart(item.file);
+        const read = await readStart(item);
         if (read.refusal) {
             postMessage({ type: "named", id: item.id, refusal: read.refusal });
             continue;
@@ -507,11 +550,11 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
             pool = new DeflatePool(settings.workerUrl, settings.deflateWorkers);
         }
         // The next file is read while this one is converted.
-        let next = items.length ? readStart(items[0].file) : null;
+        let next = items.length ? readStart(items[0]) : null;
         for (let i = 0; i < items.length; ++i) {
             const readFrom = performance.now();
             const read = await next;
-            next = i + 1 < items.length ? readStart(items[i + 1].file) : null;
+            next = i + 1 < items.length ? readStart(items[i + 1]) : null;
             timings.readMs += performance.now() - readFrom;
             if (cancelled) break;
             let result = { refusal: read.refusal };
@@ -599,8 +642,11 @@ onmessage = (event) => {
             postMessage({ type: "product-id", id: message.id, valid: core.isValidProductId(message.id) });
         } else if (message.type === "name") {
             await nameInputs(message.items);
+        } else if (message.type === "list-archive") {
+            listArchive(message);
         } else if (message.type === "forget") {
             forgetNamers();
+            forgetArchives();
         } else if (message.type === "convert") {
             await convertInputs(message);
         } else if (message.type === "deflate") {

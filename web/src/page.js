@@ -34,6 +34,8 @@ const rows = [];  // in input order; skipped files too, which are no inputs
 const rowsById = new Map();
 const rowsByIdentity = new Map();
 let nextId = 1;
+let nextArchiveId = 1;
+const archiveListings = new Map();  // id -> the promise's resolve, until the worker answers
 let busy = false;
 let productIdValid = true;
 let productIdRule = "";
@@ -65,11 +67,22 @@ function isSourceFile(name) {
     return extension === ".fxb" || extension === ".fxp";
 }
 
+function isArchiveFile(name) {
+    return extensionOf(name) === ".zip";
+}
+
+function baseNameOf(path) {
+    return path.slice(path.lastIndexOf("/") + 1);
+}
+
 // Files that may be one: the same name, size and time. They are one only
 // when their bytes are equal too (two banks of one name from two folders,
-// unpacked or copied with their times, often match in all three).
-function lookAlikeKeyOf(file) {
-    return `${file.name}\u0000${file.size}\u0000${file.lastModified}`;
+// unpacked or copied with their times, often match in all three). An
+// archive's entry is known by its place in the archive and the archive's
+// place, size and time.
+function lookAlikeKeyOf(row) {
+    const { file } = row;
+    return `${row.entry ? row.path : row.name}\u0000${file.size}\u0000${file.lastModified}`;
 }
 
 // Compared a slice at a time: a look-alike may be any size.
@@ -151,24 +164,68 @@ function filesOfInput(input) {
     return Array.from(input.files, (file) => ({ file, path: file.webkitRelativePath || file.name }));
 }
 
-function addFiles(found) {
-    if (found.length === 0) return;
+// The worker's listing of a zip: {id, refusal} or {id, sources, leftOut}.
+function listArchive(file) {
+    const id = nextArchiveId++;
+    return new Promise((resolve) => {
+        archiveListings.set(id, resolve);
+        worker.postMessage({ type: "list-archive", id, file });
+    });
+}
+
+// A zip chosen or dropped (not one inside a dropped folder, which
+// `qvxconvert -r` does not open either) stands for its banks and program
+// files at every depth; its other entries are skipped, each with its reason.
+async function openArchives(found) {
+    const opened = [];
+    for (const item of found) {
+        if (!isArchiveFile(item.file.name) || item.path.includes("/")) {
+            opened.push(item);
+            continue;
+        }
+        const listing = await listArchive(item.file);
+        if (listing.refusal) {
+            opened.push({ ...item, refusal: listing.refusal });
+            continue;
+        }
+        const inside = (name) => ({ file: item.file, path: `${item.path}/${name}`, entry: name });
+        for (const name of listing.sources) opened.push({ ...inside(name), archiveId: listing.id });
+        for (const { name, reason } of listing.leftOut) opened.push({ ...inside(name), skipped: reason });
+    }
+    return opened;
+}
+
+async function addFiles(chosen) {
+    if (chosen.length === 0) return;
     if (busy) {
         setStatus("Files can be added when the conversion has ended.");
         return;
     }
     noticeAfterReading = null;
-    const taken = found.filter((entry) => isSourceFile(entry.file.name));
+    const found = await openArchives(chosen);
+    const taken = found.filter(isInput);
     // As the command line takes a folder's files: "bank 2" before "bank 10".
     taken.sort((a, b) => comparePathsNaturally(a.path, b.path));
-    takeInOrder([...taken, ...found.filter((entry) => !isSourceFile(entry.file.name))]);
+    takeInOrder([...taken, ...found.filter((item) => !isInput(item))]);
+}
+
+// A bank, program or archive entry to read; else a file that is skipped.
+function isInput(item) {
+    return !item.skipped && Boolean(item.refusal || item.entry || isSourceFile(item.file.name));
+}
+
+function rowOf(item) {
+    const { file, path, entry, archiveId, refusal } = item;
+    if (!isInput(item)) return addRow({ file, path, status: "skipped", skipReason: item.skipped });
+    const name = baseNameOf(path);
+    if (refusal) return addRow({ file, path, name, status: "refused", refusal });
+    return addRow({ file, path, name, entry, archiveId, status: "reading" });
 }
 
 // Adds rows in the order given; one choice after the other, as the files of
 // a look-alike must be compared before the next are named.
-function takeInOrder(entries) {
-    const added = entries.map(({ file, path }) =>
-        addRow({ file, path, status: isSourceFile(file.name) ? "reading" : "skipped" }));
+function takeInOrder(items) {
+    const added = items.map(rowOf);
     refresh();
     addingFiles = addingFiles.then(() => nameRows(added.filter((row) => row.status === "reading")));
 }
@@ -177,10 +234,10 @@ async function nameRows(added) {
     const toName = [];
     for (const row of added) {
         if (!rowsById.has(row.id)) continue;  // removed meanwhile
-        const key = lookAlikeKeyOf(row.file);
+        const key = lookAlikeKeyOf(row);
         const lookAlikes = rowsByIdentity.get(key) || [];
-        let first = null;
-        for (const other of lookAlikes) {
+        let first = row.entry ? lookAlikes[0] : null;
+        for (const other of row.entry ? [] : lookAlikes) {
             if (await sameBytes(other.file, row.file).catch(() => false)) {
                 first = other;
                 break;
@@ -193,7 +250,7 @@ async function nameRows(added) {
             continue;
         }
         rowsByIdentity.set(key, [...lookAlikes, row]);
-        toName.push({ id: row.id, file: row.file, name: row.file.name });
+        toName.push({ id: row.id, file: row.file, name: row.name, entry: row.entry, archiveId: row.archiveId });
     }
     if (toName.length) worker.postMessage({ type: "name", items: toName });
     refresh();
@@ -225,7 +282,7 @@ function statusText(row) {
         case "converted": return "converted";
         case "duplicate": return `duplicate of row ${row.duplicateOf.number}: converted once`;
         case "refused": return `refused: ${row.refusal}`;
-        case "skipped": return "skipped: not a .fxb or .fxp file";
+        case "skipped": return `skipped: ${row.skipReason || "not a .fxb or .fxp file"}`;
         default: return row.status;
     }
 }
@@ -375,7 +432,14 @@ function clearRows() {
 // the others are taken again, in their order.
 function removeRow(row) {
     if (busy) return;
-    const kept = rows.filter((other) => other !== row).map(({ file, path }) => ({ file, path }));
+    const kept = rows.filter((other) => other !== row).map((other) => ({
+        file: other.file,
+        path: other.path,
+        entry: other.entry,
+        archiveId: other.archiveId,
+        refusal: other.status === "refused" ? other.refusal : undefined,
+        skipped: other.skipReason,
+    }));
     clearRows();
     takeInOrder(kept);
     noticeAfterReading = `Removed ${row.path}.`;
@@ -389,7 +453,7 @@ function setStatus(text) {
 }
 
 function zipName(converted) {
-    return converted.length === 1 ? `${stemOf(converted[0].file.name)}.zip` : kZipName;
+    return converted.length === 1 ? `${stemOf(converted[0].name)}.zip` : kZipName;
 }
 
 function megabytes(bytes) {
@@ -417,7 +481,9 @@ function startConversion(target) {
     refresh();
     worker.postMessage({
         type: "convert",
-        items: inputs.map((row) => ({ id: row.id, file: row.file, name: row.file.name })),
+        items: inputs.map((row) => ({
+            id: row.id, file: row.file, name: row.name, entry: row.entry, archiveId: row.archiveId,
+        })),
         perBank: elements.perBank.checked,
         productId: elements.productId.value,
         directory,
@@ -594,6 +660,12 @@ worker.onmessage = (event) => {
             }
             break;
         }
+        case "archive-listed": {
+            const resolve = archiveListings.get(message.id);
+            archiveListings.delete(message.id);
+            if (resolve) resolve(message);
+            break;
+        }
         case "product-id":
             onProductId(message);
             break;
@@ -611,6 +683,32 @@ worker.onmessage = (event) => {
             break;
     }
 };
+
+// ---- The installed app
+
+// Served (not opened from disk), the page keeps its files in a service
+// worker's cache, so that it works offline after one visit; a new page on
+// the server replaces them, and an open page says so.
+function registerServiceWorker() {
+    if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+    const hadController = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+        if (hadController && !busy) setStatus("A new version of the page is ready: reload it to use it.");
+    });
+    navigator.serviceWorker.register("sw.js").catch((error) => {
+        console.warn(`The page will not work offline: ${error.message}`);
+    });
+}
+
+// Installed, the page opens the banks, programs and zips that the system
+// hands it, as if they were chosen.
+function takeLaunchedFiles() {
+    if (!("launchQueue" in window)) return;
+    window.launchQueue.setConsumer(async (launch) => {
+        const files = await Promise.all(launch.files.map((handle) => handle.getFile()));
+        await addFiles(files.map((file) => ({ file, path: file.name })));
+    });
+}
 
 function setUp() {
     for (const id of [
@@ -674,6 +772,8 @@ function setUp() {
     elements.cancel.addEventListener("click", () => worker.postMessage({ type: "cancel" }));
     worker.postMessage({ type: "start" });
     refresh();
+    registerServiceWorker();
+    takeLaunchedFiles();
 }
 
 setUp();

@@ -1,4 +1,7 @@
-#include "cli/cli_report.h"
+#include "cli/listing.h"
+#include "cli/progress_line.h"
+#include "cli/quoting.h"
+#include "cli/run_messages.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

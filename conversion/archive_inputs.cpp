@@ -1,0 +1,197 @@
+#include "conversion/archive_inputs.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "support/name_helpers.h"
+#include "support/source_files.h"
+#include "support/utf8_text.h"
+
+namespace qvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned long kStored = 0;
+constexpr unsigned long kDeflated = 8;
+// Archives whose entry index is kept between the reads of their entries.
+constexpr std::size_t kIndexedArchives = 4;
+
+// A name that stays inside the archive's path as it stands: relative, no
+// "." or ".." and no empty step, no backslash or colon (which Windows reads
+// as separators and drives), no control character.
+bool isPlainEntryName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view step = name.substr(start, end - start);
+        if (step.empty() || step == "." || step == "..") return false;
+        start = end + 1;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+}
+
+// Sources and left-out entries by their names alone, nothing read.
+ArchiveListing sortEntries(std::vector<ZipEntry>& entries) {
+    ArchiveListing listing;
+    std::unordered_set<std::string> names;
+    for (ZipEntry& entry : entries) {
+        if (entry.folder) continue;
+        const fs::path name = pathFromUtf8(entry.name);
+        std::string reason;
+        if (!names.insert(entry.name).second)
+            reason = "a second entry of the same name";
+        else if (!isPlainEntryName(entry.name))
+            reason = "its name is not a plain relative path";
+        else if (isArchiveFile(name))
+            reason = "an archive inside an archive, which is not opened";
+        else if (!isSourceFile(name))
+            reason = "not a bank or program file";
+        if (reason.empty())
+            listing.sources.push_back(std::move(entry));
+        else
+            listing.leftOut.push_back({entry.name, std::move(reason)});
+    }
+    std::sort(listing.sources.begin(), listing.sources.end(), [](const ZipEntry& a, const ZipEntry& b) {
+        return naturalPathLess(pathFromUtf8(a.name), pathFromUtf8(b.name));
+    });
+    return listing;
+}
+
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(const fs::path& path) : file_(path, std::ios::binary) {
+        if (file_.seekg(0, std::ios::end)) size_ = static_cast<std::uint64_t>(file_.tellg());
+    }
+    bool isOpen() const { return file_.is_open(); }
+    std::uint64_t size() const override { return size_; }
+    bool readAt(std::uint64_t offset, void* into, std::size_t count) override {
+        file_.clear();
+        file_.seekg(static_cast<std::streamoff>(offset));
+        file_.read(static_cast<char*>(into), static_cast<std::streamsize>(count));
+        return file_.gcount() == static_cast<std::streamsize>(count);
+    }
+
+private:
+    std::ifstream file_;
+    std::uint64_t size_ = 0;
+};
+
+// The source entries of an archive by name, so that reading each of many
+// entries does not walk the directory again. Kept for a few archives, and
+// only while the file keeps its size and time.
+struct ArchiveIndex {
+    std::string key;
+    std::unordered_map<std::string, ZipEntry> sources;
+};
+
+std::shared_ptr<const ArchiveIndex> indexOf(const fs::path& path, ZipArchive& archive) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const ArchiveIndex>> kept;
+    std::error_code sizeError, timeError;
+    const auto size = fs::file_size(path, sizeError);
+    const auto time = fs::last_write_time(path, timeError);
+    const std::string key = pathBytes(fs::absolute(path, sizeError)) + '\0' + std::to_string(size) + '\0' +
+                            std::to_string(static_cast<long long>(time.time_since_epoch().count()));
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& index : kept)
+            if (index->key == key) return index;
+    }
+    std::vector<ZipEntry> entries;
+    if (!archive.listEntries(entries)) return nullptr;
+    auto index = std::make_shared<ArchiveIndex>();
+    index->key = key;
+    for (ZipEntry& entry : sortEntries(entries).sources) index->sources.emplace(entry.name, std::move(entry));
+    std::lock_guard lock(mutex);
+    if (kept.size() == kIndexedArchives) kept.erase(kept.begin());
+    kept.push_back(index);
+    return index;
+}
+
+std::string readEntryInput(const fs::path& archivePath, const std::string& name, SourceFile& out) {
+    FileSource source(archivePath);
+    if (!source.isOpen()) return "cannot open the archive";
+    ZipArchive archive(source);
+    if (!archive.isOpen()) return archive.reason();
+    const std::shared_ptr<const ArchiveIndex> index = indexOf(archivePath, archive);
+    if (!index) return archive.reason();
+    const auto found = index->sources.find(name);
+    if (found == index->sources.end()) return "no bank or program of this name in the archive";
+    return readArchiveSource(archive, found->second, out);
+}
+
+}  // namespace
+
+bool isArchiveFile(const fs::path& path) {
+    std::string extension = utf8FromPath(path.extension());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return extension == ".zip";
+}
+
+ArchiveListing listArchive(ZipArchive& archive) {
+    std::vector<ZipEntry> entries;
+    if (!archive.isOpen() || !archive.listEntries(entries)) return {archive.reason(), {}, {}};
+    ArchiveListing listing = sortEntries(entries);
+    std::vector<std::uint8_t> bytes;
+    for (const ZipEntry& entry : listing.sources) {
+        if (entry.encrypted || (entry.compressionMethod != kStored && entry.compressionMethod != kDeflated)) continue;
+        const std::string reason = archive.read(entry, kBankFileSize, bytes);
+        if (!reason.empty()) return {"a damaged archive: " + entry.name + ": " + reason, {}, {}};
+    }
+    return listing;
+}
+
+std::string readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceFile& out) {
+    std::vector<std::uint8_t> bytes;
+    const std::string reason = archive.read(entry, kBankFileSize, bytes);
+    if (!reason.empty()) return reason;
+    return parseSourceFile(bytes.data(), bytes.size(), out);
+}
+
+ArchiveListing listArchiveFile(const fs::path& path) {
+    FileSource source(path);
+    if (!source.isOpen()) return {"cannot open the archive", {}, {}};
+    ZipArchive archive(source);
+    return listArchive(archive);
+}
+
+fs::path archiveEntryPath(const fs::path& archive, std::string_view entryName) {
+    // The entry's name with the system's separators, as the rest of a path in
+    // the editor's job has them.
+    return archive / pathFromUtf8(entryName).make_preferred();
+}
+
+std::optional<ArchiveEntryInput> archiveEntryOf(const fs::path& path) {
+    fs::path prefix;
+    for (auto step = path.begin(); step != path.end(); ++step) {
+        prefix /= *step;
+        std::error_code error;
+        if (std::next(step) == path.end() || !isArchiveFile(prefix) || !fs::is_regular_file(prefix, error)) continue;
+        std::string name;
+        for (auto rest = std::next(step); rest != path.end(); ++rest) {
+            if (!name.empty()) name += '/';
+            name += utf8FromPath(*rest);
+        }
+        return ArchiveEntryInput{prefix, std::move(name)};
+    }
+    return std::nullopt;
+}
+
+std::string readSourceInput(const fs::path& path, SourceFile& out) {
+    if (const auto entry = archiveEntryOf(path)) return readEntryInput(entry->archive, entry->entryName, out);
+    return readSourceFile(path, out);
+}
+
+}  // namespace qvx

@@ -1,0 +1,90 @@
+#!/bin/sh
+# A sound pack as a zip (and as a ZIP64 zip) gives qvxconvert the files of
+# the unpacked folder, byte for byte, flat and with one folder per bank; the
+# same zip given twice is converted once; the report lists what the archive
+# left out. The hostile archives: a zip bomb read only up to a bank's size,
+# an encrypted entry refused with that reason, a damaged archive refused
+# with nothing of it written, an archive inside named as left out. Under
+# Wine (EMULATOR given) the same, with the Windows build.
+#
+# zip_pack.sh QVXCONVERT MAKE_TEST_PACK WORKDIR [EMULATOR]
+set -eu
+convert=$1 make_test_pack=$2 workdir=$3 emulator=${4:-}
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
+rm -rf "$workdir" && mkdir -p "$workdir" && cd "$workdir"
+$emulator "$make_test_pack" . >/dev/null
+
+failures=0
+fail() {
+    printf 'FAILED: %s\n' "$1"
+    [ -z "${2:-}" ] || sed 's/^/  /' "$2"
+    failures=$((failures + 1))
+}
+# Windows programs end their lines with CR LF, and name an entry inside an
+# archive with backslashes: the checks see LF and slashes.
+run() {
+    $emulator "$convert" "$@" >stdout.raw 2>stderr.raw && status=0 || status=$?
+    tr -d '\r' <stdout.raw >stdout.txt
+    tr -d '\r' <stderr.raw | tr '\\' / >stderr.txt
+}
+expect_status() {
+    [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1" stderr.txt
+}
+expect_stderr() {
+    grep -qF -- "$1" stderr.txt || fail "$2: stderr lacks: $1" stderr.txt
+}
+same_tree() {
+    diff -r "$1" "$2" >diff.txt 2>&1 || fail "$3: $2 differs from $1" diff.txt
+}
+
+run -q -r -o folder-flat pack
+expect_status 0 "the unpacked folder"
+run -q -r --per-bank -o folder-per-bank pack
+for zip in pack.zip pack64.zip; do
+    run -o "$zip-flat" "$zip"
+    expect_status 0 "$zip"
+    grep -qx "6 banks and 1 program file, 769 patches written to $zip-flat" stdout.txt ||
+        fail "$zip: summary" stdout.txt
+    expect_stderr "qvxconvert: $zip/Extras/more.zip: left out: an archive inside an archive, which is not opened" "$zip"
+    same_tree folder-flat "$zip-flat" "$zip"
+    run -q --per-bank -o "$zip-per-bank" "$zip" "$zip" --report report.json
+    expect_status 0 "$zip twice, per bank"
+    same_tree folder-per-bank "$zip-per-bank" "$zip with one folder per bank"
+    tr -d '\r' <report.json >report.txt
+    for expected in '"left_out": [' '"name": "READ ME.txt"' '"reason": "not a bank or program file"' \
+        '"name": "Extras/more.zip"' '"duplicates": 7'; do
+        grep -qF "$expected" report.txt || fail "$zip: the report lacks $expected" report.txt
+    done
+done
+
+# A bank with 128 MB of zeros after it: the bank is converted, nothing more
+# is inflated.
+run -q -o bomb hostile/bomb.zip
+expect_status 0 "a zip bomb"
+[ "$(ls bomb | wc -l)" -eq 256 ] || fail "a zip bomb: $(ls bomb | wc -l) patches, expected 256"
+
+run -q -o encrypted hostile/encrypted.zip
+expect_status 1 "an encrypted entry"
+expect_stderr "qvxconvert: hostile/encrypted.zip/locked.fxb: an encrypted entry, which is not read" "an encrypted entry"
+[ "$(ls encrypted | wc -l)" -eq 128 ] || fail "an encrypted entry: the open bank beside it is not converted"
+
+for case in "checksum:a damaged archive: bad.fxb: its checksum does not match its contents" \
+    "claims:a damaged archive: big.fxb: it holds 416924 bytes but claims 1099511627776" \
+    "cut:not a zip archive, or a damaged one: its directory cannot be found"; do
+    name=${case%%:*}
+    run -q -o "damaged-$name" "hostile/$name.zip" pack/Basses/Growl.fxb
+    expect_status 1 "$name.zip"
+    expect_stderr "qvxconvert: hostile/$name.zip: ${case#*:}" "$name.zip"
+    # The bank beside it is converted; nothing of the archive is written.
+    [ "$(ls "damaged-$name" | wc -l)" -eq 128 ] || fail "$name.zip: something of the damaged archive was written"
+done
+
+run -q -o nested hostile/nested.zip
+expect_status 0 "an archive inside an archive"
+expect_stderr "qvxconvert: hostile/nested.zip/inner.zip: left out: an archive inside an archive, which is not opened" \
+    "an archive inside an archive"
+[ "$(ls nested | wc -l)" -eq 128 ] || fail "an archive inside an archive: only the bank beside it is converted"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "zip pack: all checks passed"
