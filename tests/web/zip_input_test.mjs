@@ -29,7 +29,7 @@ if (!webFolder || !workFolder) {
 }
 const tally = new Tally();
 const work = freshFolder(workFolder);
-run(nativeTool("tests/make_test_pack"), [work]);
+run(nativeTool("make_test_pack"), [work]);
 run(nativeTool("qvxconvert"), ["-q", "-r", "-o", "native-flat", "pack"], { cwd: work });
 run(nativeTool("qvxconvert"), ["-q", "-r", "--per-bank", "-o", "native-per-bank", "pack"], { cwd: work });
 const reasonOf = (zip) => {
