@@ -174,6 +174,24 @@ function noteMemory(path, peak, arrived) {
     memory.push({ path, peak, arrived });
 }
 
+// Rounds of `act`, timed: their times, the last one's memory peaks, and
+// what arrived in the last one (what `arrival` says after each round).
+async function timedRounds(peaks, act, arrival) {
+    const times = [];
+    let lastPeak = null;
+    let arrived = "";
+    for (let round = 0; round < options.rounds; ++round) {
+        execFileSync("sync");
+        lastPeak = await peaks(async () => {
+            const started = performance.now();
+            await act();
+            times.push(performance.now() - started);
+        });
+        arrived = await arrival();
+    }
+    return { times, lastPeak, arrived };
+}
+
 // Convert: the zips downloaded, read back and counted.
 if (paths.includes("zip")) {
     const all = Math.max(1, availableParallelism() - 1);
@@ -181,30 +199,25 @@ if (paths.includes("zip")) {
         .sort((a, b) => a - b);
     for (const workers of counts) {
         await withPage(`?deflate-workers=${workers}`, async ({ page, downloads, peaks }) => {
-            const times = [];
-            let lastPeak = null;
-            let arrived = "";
-            for (let round = 0; round < options.rounds; ++round) {
-                execFileSync("sync");
-                lastPeak = await peaks(async () => {
-                    const started = performance.now();
-                    await page.click("#convert");
-                    const first = await downloads.next();
-                    const parts = [first];
-                    // The parts may finish in any order.
-                    const count = Number(/\(\d+ of (\d+)\)/.exec(first.name)?.[1] || 1);
-                    while (parts.length < count) parts.push(await downloads.next());
-                    times.push(performance.now() - started);
-                    await idle(page);
-                    const completed = parts.filter((part) => part.state === "completed");
-                    const check = completed.length === count ? checkZip(...parts.map((part) => part.path), "--names",
-                        listingFile) : { ok: false, output: "" };
-                    const bytes = completed.reduce((sum, part) => sum + statSync(part.path).size, 0);
-                    arrived = `${completed.length} of ${count} zips arrived, ${mb(bytes)}; ` +
-                        (check.ok ? `every patch in order` : `NOT every patch: ${check.output.split("\n").pop()}`);
-                    for (const part of parts) rmSync(part.path, { force: true });
-                });
-            }
+            let parts = [];
+            const { times, lastPeak, arrived } = await timedRounds(peaks, async () => {
+                await page.click("#convert");
+                parts = [await downloads.next()];
+                const count = Number(/\(\d+ of (\d+)\)/.exec(parts[0].name)?.[1] || 1);
+                while (parts.length < count) parts.push(await downloads.next());
+            }, async () => {
+                await idle(page);
+                // The parts may finish in any order.
+                const number = (part) => Number(/\((\d+) of/.exec(part.name)?.[1] || 1);
+                parts.sort((x, y) => number(x) - number(y));
+                const completed = parts.filter((part) => part.state === "completed");
+                const check = completed.length === parts.length
+                    ? checkZip(...parts.map((part) => part.path), "--names", listingFile) : { ok: false, output: "" };
+                const bytes = completed.reduce((sum, part) => sum + statSync(part.path).size, 0);
+                for (const part of parts) rmSync(part.path, { force: true });
+                return `${completed.length} of ${parts.length} zips arrived, ${mb(bytes)}; ` +
+                    (check.ok ? "every patch in order" : `NOT every patch: ${check.output.split("\n").pop()}`);
+            });
             const s = spread(times);
             console.log(`page, Convert, ${String(workers).padStart(2)} deflate worker${workers === 1 ? " " : "s"}  ` +
                 `${describe(s)}  ${ratio(s)} qvxconvert -j 1`);
@@ -213,29 +226,12 @@ if (paths.includes("zip")) {
     }
 }
 
-// Rounds of a button that saves into the origin's private file system:
-// their times, the last one's memory peaks, and what the last one saved
-// (what `arrival` says after each round).
-async function saveRounds(page, peaks, button, arrival) {
-    const times = [];
-    let lastPeak = null;
-    let arrived = "";
-    for (let round = 0; round < options.rounds; ++round) {
-        execFileSync("sync");
-        lastPeak = await peaks(async () => {
-            const started = performance.now();
-            await clickToEnd(page, button);
-            times.push(performance.now() - started);
-        });
-        arrived = await arrival();
-    }
-    return { times, lastPeak, arrived };
-}
 
 // Save as one zip, into a file of the origin's private file system.
 if (paths.includes("one-zip")) {
     await withPage("", async ({ page, peaks }) => {
-        const { times, lastPeak, arrived } = await saveRounds(page, peaks, "#save-zip", async () => {
+        const save = () => clickToEnd(page, "#save-zip");
+        const { times, lastPeak, arrived } = await timedRounds(peaks, save, async () => {
             const status = await statusOf(page);
             const size = await page.evaluate(async () => {
                 const root = await navigator.storage.getDirectory();
@@ -254,7 +250,8 @@ if (paths.includes("one-zip")) {
 // writer with as many writes in flight.
 if (paths.includes("folder")) {
     await withPage("", async ({ page, peaks }) => {
-        const { times, lastPeak, arrived } = await saveRounds(page, peaks, "#save-folder", async () => {
+        const save = () => clickToEnd(page, "#save-folder");
+        const { times, lastPeak, arrived } = await timedRounds(peaks, save, async () => {
             const written = await page.evaluate(async () => {
                 const root = await navigator.storage.getDirectory();
                 let count = 0;
