@@ -115,7 +115,8 @@ try {
     // The library as one zip first: its size decides a limit that makes
     // three parts.
     await open();
-    tally.equal(await text("#choose-heading"), "Choose your banks and programs", "the first step is named in plain words");
+    tally.equal(await text("#choose-heading"), "Choose your banks and programs",
+        "the first step is named in plain words");
     await chooseFolder(join(work, "library"), kBanks);
     await page.click("#convert");
     const whole = await downloads.next();
@@ -168,7 +169,8 @@ try {
     // Save as one zip: one file, whatever the limit, streamed into it.
     await page.$eval("#status", (status) => { status.textContent = ""; });
     await page.click("#save-zip");
-    await page.waitForFunction(() => /converted into|failed|Cancelled/.test(document.querySelector("#status").textContent),
+    await page.waitForFunction(() =>
+        /converted into|failed|Cancelled/.test(document.querySelector("#status").textContent),
         { timeout: 120000 });
     const saved = join(work, "saved.zip");
     const base64 = await page.evaluate(async () => {

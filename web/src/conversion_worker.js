@@ -171,7 +171,8 @@ class FolderWriter {
         if (!this.folders.has(path)) {
             const cut = path.lastIndexOf("/");
             const parent = this.folder(cut < 0 ? "" : path.slice(0, cut));
-            this.folders.set(path, parent.then((handle) => handle.getDirectoryHandle(path.slice(cut + 1), { create: true })));
+            const name = path.slice(cut + 1);
+            this.folders.set(path, parent.then((handle) => handle.getDirectoryHandle(name, { create: true })));
         }
         return this.folders.get(path);
     }

@@ -321,7 +321,8 @@ function renderRow(row) {
     for (const warning of row.warnings) status.append(cell("span", `warning: ${warning}`, { class: "warning" }));
     tr.append(status);
     const removeCell = cell("td", undefined, { class: "remove" });
-    const remove = cell("button", "Remove", { type: "button", class: "quiet remove", "aria-label": `Remove ${row.path}` });
+    const remove = cell("button", "Remove",
+        { type: "button", class: "quiet remove", "aria-label": `Remove ${row.path}` });
     remove.disabled = busy;
     remove.addEventListener("click", () => removeRow(row));
     removeCell.append(remove);
@@ -549,7 +550,8 @@ function onDone(message) {
         const url = URL.createObjectURL(part.blob);
         lastDownloads.push(url);
         const item = cell("li");
-        const link = cell("a", partName(name, index, parts.length), { href: url, download: partName(name, index, parts.length) });
+        const fileName = partName(name, index, parts.length);
+        const link = cell("a", fileName, { href: url, download: fileName });
         item.append(link, ` (${megabytes(part.size)}, ${part.entries} patches)`);
         elements.downloads.append(item);
         return link;
@@ -558,9 +560,9 @@ function onDone(message) {
     if (parts.length === 1) {
         finishConversion(`${message.patches} patches converted into ${name} (${megabytes(message.zipBytes)}).`);
     } else {
-        finishConversion(`${message.patches} patches converted into ${parts.length} zips of ${megabytes(message.zipBytes)} ` +
-            `in all, each complete by itself; unpacked into one folder they give every patch. Each zip is ` +
-            `downloaded; if your browser stopped one, use its link below.`);
+        finishConversion(`${message.patches} patches converted into ${parts.length} zips of ` +
+            `${megabytes(message.zipBytes)} in all, each complete by itself; unpacked into one folder they give ` +
+            "every patch. Each zip is downloaded; if your browser stopped one, use its link below.");
     }
     for (const link of links) link.click();
 }
