@@ -1,10 +1,12 @@
 // How fast the conversion is, measured against baselines taken in the same
 // run, so that the figures mean the same on a fast or a slow machine:
 //  - the number text against the C library's "%.6g";
-//  - runs of 1, 10, 200 and 1000 generated banks against the floor, the
-//    least that any program putting the same bytes under the same names
-//    must do: a small writer that holds the texts in memory and calls
-//    open/write/close with as many threads as the run has. Three cases: a
+//  - whole qvxconvert processes, started as a user starts them, on 1, 10,
+//    40, 200 and 1000 generated banks against the floor, the least that any
+//    program putting the same bytes under the same names must do: a small
+//    writer that holds the texts in memory and calls open/write/close with
+//    as many threads as the run has. Median and spread of several tries,
+//    wall time and system time of each side. The cases: a
 //    fresh folder; a rerun into a folder of older patches with other bytes
 //    (the floor rewrites them with O_TRUNC); a rerun into a folder that
 //    already holds every patch as it would be written (the floor reads the
@@ -18,7 +20,7 @@
 //    --per-bank, and what each patch beyond the first bank adds;
 //  - whether the largest run wrote the same files with -j 1 and the default.
 //
-// qvx_bench [--folder DIR] [--banks N,N,...] [--tries N]
+// qvx_bench [--folder DIR] [--banks N,N,...] [--tries N] [--command QVXCONVERT]
 //
 // Runs of many banks write gigabytes: DIR (default: the system's temporary
 // folder) should be on the disk that matters, and a count that does not fit
@@ -62,36 +64,33 @@ constexpr const char* kEarlierProductId = "com.example.Earlier";  // gives other
 constexpr std::uint32_t kPluginId = 0x51565842;
 constexpr std::uintmax_t kBytesPerBank = 128 * qvx::kTypicalPatchSize;
 
-double processorSeconds() {
+struct ProcessorTime {
+    double user = 0;
+    double system = 0;
+};
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+ProcessorTime processorTimeOf(const rusage& usage) { return {seconds(usage.ru_utime), seconds(usage.ru_stime)}; }
+
+ProcessorTime ownProcessorTime() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return processorTimeOf(usage);
 }
 
-// Wall time, and the processor time (user and system) of the whole process.
+// Wall time, and the system time of the whole process (every thread).
 struct Timing {
-    double wall = 1e30;
-    double processor = 1e30;
-    Timing& operator+=(const Timing& other) {
-        wall += other.wall;
-        processor += other.processor;
-        return *this;
-    }
-    void keepBetter(const Timing& other) {
-        wall = std::min(wall, other.wall);
-        processor = std::min(processor, other.processor);
-    }
+    double wall = 0;
+    double system = 0;
 };
 
 template <typename Work>
 Timing timingOf(Work&& work) {
     const auto start = Clock::now();
-    const double startProcessor = processorSeconds();
+    const ProcessorTime before = ownProcessorTime();
     work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), processorSeconds() - startProcessor};
+    return {std::chrono::duration<double>(Clock::now() - start).count(), ownProcessorTime().system - before.system};
 }
 
 template <typename Work>
@@ -121,6 +120,108 @@ void benchNumberText() {
     });
     std::printf("number text: %.2fx the time of snprintf(\"%%.6g\")\n\n", ours / printf6g);
 }
+
+struct CommandRun {
+    double seconds = 0;
+    ProcessorTime processor;
+    double peakMegabytes = 0;
+    int status = -1;
+};
+
+// Commands are started by a launcher process forked before the benchmark has
+// grown: a child's peak memory includes what it was forked from, so forking
+// from the benchmark itself would add its own.
+class Launcher {
+public:
+    void start() {
+        int toLauncher[2], fromLauncher[2];
+        if (pipe(toLauncher) != 0 || pipe(fromLauncher) != 0) std::exit(1);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(toLauncher[1]);
+            close(fromLauncher[0]);
+            serve(toLauncher[0], fromLauncher[1]);
+            std::_Exit(0);
+        }
+        close(toLauncher[0]);
+        close(fromLauncher[1]);
+        requests_ = toLauncher[1];
+        results_ = fromLauncher[0];
+    }
+
+    CommandRun run(const std::vector<std::string>& arguments) {
+        std::string request;
+        for (const std::string& argument : arguments) request.append(argument).push_back('\0');
+        const std::uint64_t size = request.size();
+        CommandRun result;
+        if (!sendAll(requests_, &size, sizeof size) || !sendAll(requests_, request.data(), request.size()) ||
+            !receiveAll(results_, &result, sizeof result))
+            std::exit(1);
+        return result;
+    }
+
+    void stop() {
+        close(requests_);
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    static bool sendAll(int fd, const void* data, std::size_t size) {
+        return write(fd, data, size) == static_cast<ssize_t>(size);
+    }
+    static bool receiveAll(int fd, void* data, std::size_t size) {
+        auto* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t got = read(fd, bytes, size);
+            if (got <= 0) return false;
+            bytes += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    static void serve(int requests, int results) {
+        for (;;) {
+            std::uint64_t size = 0;
+            if (!receiveAll(requests, &size, sizeof size)) return;
+            std::vector<char> request(size);
+            if (!receiveAll(requests, request.data(), size)) return;
+            std::vector<char*> argv;
+            for (std::size_t at = 0; at < size; at += std::strlen(request.data() + at) + 1)
+                argv.push_back(request.data() + at);
+            argv.push_back(nullptr);
+            const auto start = Clock::now();
+            const pid_t child = fork();
+            if (child == 0) {
+                execv(argv[0], argv.data());
+                std::_Exit(127);
+            }
+            int status = 0;
+            rusage usage{};
+            wait4(child, &status, 0, &usage);
+            CommandRun result;
+            result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            result.processor = processorTimeOf(usage);
+#ifdef __APPLE__
+            result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / (1 << 20);  // bytes
+#else
+            result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes
+#endif
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            sendAll(results, &result, sizeof result);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int requests_ = -1;
+    int results_ = -1;
+};
+
+Launcher launcher;
+fs::path scratchFolder;
+const pid_t benchmarkProcess = getpid();
+
+CommandRun runCommand(const std::vector<std::string>& arguments) { return launcher.run(arguments); }
 
 // Banks of a library: the same program names in every bank, other values.
 std::vector<fs::path> makeBanks(const fs::path& folder, std::size_t count) {
@@ -176,12 +277,38 @@ void expectEveryPatch(const qvx::RunReport& report, std::size_t banks, Expect ex
     std::exit(1);
 }
 
+fs::path commandPath;  // qvxconvert, beside the benchmark
+
+std::size_t patchFilesIn(const fs::path& folder) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) count += entry.path().extension() == ".repatch";
+    return count;
+}
+
+fs::file_time_type newestChange(const fs::path& folder) {
+    fs::file_time_type newest{};
+    for (const auto& entry : fs::directory_iterator(folder)) newest = std::max(newest, entry.last_write_time());
+    return newest;
+}
+
+// One qvxconvert process over the banks, as a user starts it; checked
+// afterwards, untimed, to have written (or left) every patch.
 Timing timedRun(const std::vector<fs::path>& banks, const fs::path& out, unsigned jobs, Expect expect) {
-    qvx::RunReport report;
+    std::vector<std::string> arguments = {commandPath.string(), "-q", "--product-id", kProductId, "-j",
+                                          std::to_string(jobs), "-o", out.string()};
+    for (const fs::path& bank : banks) arguments.push_back(bank.string());
+    const fs::file_time_type before = expect == Expect::Unchanged ? newestChange(out) : fs::file_time_type{};
     sync();  // the writing of earlier runs is not charged to this one
-    const Timing timing = timingOf([&] { report = convert(banks, out, jobs); });
-    expectEveryPatch(report, banks.size(), expect, out);
-    return timing;
+    const CommandRun run = runCommand(arguments);
+    const std::size_t patches = banks.size() * qvx::kBankProgramCount;
+    const std::size_t found = patchFilesIn(out);
+    const bool kept = expect == Expect::Written || newestChange(out) == before;
+    if (run.status != 0 || found != patches || !kept) {
+        std::fprintf(stderr, "qvx_bench: qvxconvert into %s exited with %d, %zu of %zu patches there%s\n",
+                     out.string().c_str(), run.status, found, patches, kept ? "" : ", some rewritten");
+        std::exit(1);
+    }
+    return {run.seconds, run.processor.system};
 }
 
 // A folder of the same patch names holding other bytes: a library converted
@@ -290,20 +417,44 @@ std::uint64_t treeDigest(const fs::path& folder) {
     return digest;
 }
 
-// The best of several tries of a run and of its floor, alternating, so that
-// neither side pays alone for a busy moment of the disk.
-struct Pair {
-    Timing run;
-    Timing floor;
-    double ratio() const { return run.wall / floor.wall; }
+// Several tries of a run and of its floor, alternating, so that neither side
+// pays alone for a busy moment of the disk; the ratio is taken try by try.
+struct Spread {
+    std::vector<double> values;
+    double median() const {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    double lowest() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double highest() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };
+
+struct Tries {
+    Spread runWall, runSystem, floorWall, floorSystem, ratio;
+    void add(const Timing& run, const Timing& floor) {
+        runWall.values.push_back(run.wall);
+        runSystem.values.push_back(run.system);
+        floorWall.values.push_back(floor.wall);
+        floorSystem.values.push_back(floor.system);
+        ratio.values.push_back(run.wall / floor.wall);
+    }
+};
+
+// "1.12x [1.05-1.20]": the median ratio and the lowest and highest.
+std::string ratioText(const Spread& ratio) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2fx [%.2f-%.2f]", ratio.median(), ratio.lowest(), ratio.highest());
+    return text;
+}
 
 struct Setting {
     const fs::path& scratch;
     unsigned defaultJobs;
     unsigned cores;
-    int tries;  // 0: 3, and 1 above 200 banks
-    int triesFor(std::size_t banks) const { return tries > 0 ? tries : banks > 200 ? 1 : 3; }
+    int tries;  // 0: 5, and 3 above 200 banks
+    int triesFor(std::size_t banks) const { return tries > 0 ? tries : banks > 200 ? 3 : 5; }
 };
 
 enum class Case { Fresh, Rerun, Unchanged, UnchangedCold };
@@ -335,43 +486,45 @@ void evictFromCache(const fs::path& folder) {
 // rewrites with O_TRUNC. Unchanged: into a folder that holds every patch as
 // it is written, which the floor reads; cold: the same with its files
 // dropped from the page cache before each side.
-Pair measureCase(Case c, const std::vector<fs::path>& banks, const FloorFiles& files, const Setting& setting,
-                 unsigned jobs, int tries) {
+Tries measureCase(Case c, const std::vector<fs::path>& banks, const FloorFiles& files, const Setting& setting,
+                  unsigned jobs, int tries) {
     const fs::path floorOut = setting.scratch / "floor";
     const fs::path runOut = setting.scratch / "run";
-    Pair best;
+    Tries measured;
     const bool cold = c == Case::UnchangedCold;
     if (c == Case::Unchanged || cold) {
         clearFolder(runOut);
         expectEveryPatch(convert(banks, runOut, setting.defaultJobs), banks.size(), Expect::Written, runOut);
     }
     for (int attempt = 0; attempt < tries; ++attempt) {
+        Timing floor, run;
         switch (c) {
         case Case::Fresh:
             clearFolder(floorOut);
-            best.floor.keepBetter(floorRun(files, floorOut, jobs, FloorWork::Write));
+            floor = floorRun(files, floorOut, jobs, FloorWork::Write);
             fs::remove_all(floorOut);  // one tree on the disk at a time
             clearFolder(runOut);
-            best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
+            run = timedRun(banks, runOut, jobs, Expect::Written);
             break;
         case Case::Rerun:
             fs::remove_all(runOut);
             fillWithOlderPatches(banks, floorOut, setting.defaultJobs);
-            best.floor.keepBetter(floorRun(files, floorOut, jobs, FloorWork::Write));
+            floor = floorRun(files, floorOut, jobs, FloorWork::Write);
             fs::remove_all(floorOut);
             fillWithOlderPatches(banks, runOut, setting.defaultJobs);
-            best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Written));
+            run = timedRun(banks, runOut, jobs, Expect::Written);
             break;
         case Case::Unchanged:
         case Case::UnchangedCold:
             if (cold) evictFromCache(runOut);
-            best.floor.keepBetter(floorRun(files, runOut, jobs, FloorWork::Read));
+            floor = floorRun(files, runOut, jobs, FloorWork::Read);
             if (cold) evictFromCache(runOut);
-            best.run.keepBetter(timedRun(banks, runOut, jobs, Expect::Unchanged));
+            run = timedRun(banks, runOut, jobs, Expect::Unchanged);
             break;
         }
+        measured.add(run, floor);
     }
-    return best;
+    return measured;
 }
 
 // Seconds a patch takes from a bank's bytes to its text, on one thread: what
@@ -410,25 +563,33 @@ void benchAgainstFloor(const std::vector<fs::path>& allBanks, const std::vector<
     std::printf("conversion alone (bytes to patch texts in memory, one thread): %.0f patches/s, %.1f us a patch\n\n",
                 1 / alone, alone * 1e6);
     std::printf(
-        "against the floor (a small writer holding the same bytes in memory, open/write/close with as many "
-        "threads;\nrerun: rewriting older patches of other bytes with O_TRUNC; unchanged: reading the files; "
-        "cold: unchanged,\nthe files dropped from the page cache first), default -j %u:\n",
+        "whole qvxconvert processes against the floor (a small writer holding the same bytes in memory,\n"
+        "open/write/close with as many threads; rerun: rewriting older patches of other bytes with O_TRUNC;\n"
+        "unchanged: reading the files; cold: unchanged, the files dropped from the page cache first),\n"
+        "default -j %u; the ratio of wall times, median [lowest-highest] of the tries; the run's median wall\n"
+        "and system time beside the floor's:\n",
         setting.defaultJobs);
-    std::printf("  %-10s %6s %14s %18s %18s %18s\n", "case", "banks", "-j 1 / floor 1",
-                ("default / floor " + std::to_string(setting.defaultJobs)).c_str(), "-j 1 patches/s",
-                "default patches/s");
+    const std::string parallelHead = "default / floor " + std::to_string(setting.defaultJobs);
+    std::printf("  %-10s %5s %5s %-21s %-21s %-27s %-27s\n", "case", "banks", "tries", "-j 1 / floor 1",
+                parallelHead.c_str(), "-j 1 s wall, sys", "default s wall, sys");
     const std::size_t largest = counts.back();
     for (std::size_t count : counts) {
         if (!roomFor(setting.scratch, count, 1)) continue;
         const std::vector<fs::path> banks(allBanks.begin(), allBanks.begin() + static_cast<std::ptrdiff_t>(count));
         const FloorFiles files = floorFilesOf(banks);
-        const double patches = static_cast<double>(count * qvx::kBankProgramCount);
         const int tries = setting.triesFor(count);
         for (Case c : {Case::Fresh, Case::Rerun, Case::Unchanged, Case::UnchangedCold}) {
-            const Pair serial = measureCase(c, banks, files, setting, 1, tries);
-            const Pair parallel = measureCase(c, banks, files, setting, setting.defaultJobs, tries);
-            std::printf("  %-10s %6zu %13.2fx %17.2fx %18.0f %18.0f\n", caseName(c), count, serial.ratio(),
-                        parallel.ratio(), patches / serial.run.wall, patches / parallel.run.wall);
+            const Tries serial = measureCase(c, banks, files, setting, 1, tries);
+            const Tries parallel = measureCase(c, banks, files, setting, setting.defaultJobs, tries);
+            auto seconds = [](const Tries& t) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%.3f %.3f (%.3f %.3f)", t.runWall.median(), t.runSystem.median(),
+                              t.floorWall.median(), t.floorSystem.median());
+                return std::string(text);
+            };
+            std::printf("  %-10s %5zu %5d %-21s %-21s %-27s %s\n", caseName(c), count, tries,
+                        ratioText(serial.ratio).c_str(), ratioText(parallel.ratio).c_str(), seconds(serial).c_str(),
+                        seconds(parallel).c_str());
             std::fflush(stdout);
         }
         if (count == largest) {
@@ -468,12 +629,12 @@ void benchJobs(const std::vector<fs::path>& allBanks, std::size_t count, const S
     std::printf("\n");
     for (Case c : {Case::Fresh, Case::Rerun}) {
         std::printf("  %-10s", caseName(c));
-        Pair one;
+        Tries one;
         for (unsigned j : jobs) {
-            const Pair pair = measureCase(c, banks, files, setting, j, 1);
-            if (j == 1) one = pair;
-            std::printf("  %4.2fx %4.2fx %5.2fx", one.run.wall / pair.run.wall, one.floor.wall / pair.floor.wall,
-                        pair.ratio());
+            const Tries tries = measureCase(c, banks, files, setting, j, 3);
+            if (j == 1) one = tries;
+            std::printf("  %4.2fx %4.2fx %5.2fx", one.runWall.median() / tries.runWall.median(),
+                        one.floorWall.median() / tries.floorWall.median(), tries.ratio.median());
             std::fflush(stdout);
         }
         std::printf("\n");
@@ -481,106 +642,6 @@ void benchJobs(const std::vector<fs::path>& allBanks, std::size_t count, const S
     fs::remove_all(setting.scratch / "run");
     fs::remove_all(setting.scratch / "floor");
 }
-
-struct CommandRun {
-    double seconds = 0;
-    double peakMegabytes = 0;
-    int status = -1;
-};
-
-// Commands are started by a launcher process forked before the benchmark has
-// grown: a child's peak memory includes what it was forked from, so forking
-// from the benchmark itself would add its own.
-class Launcher {
-public:
-    void start() {
-        int toLauncher[2], fromLauncher[2];
-        if (pipe(toLauncher) != 0 || pipe(fromLauncher) != 0) std::exit(1);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(toLauncher[1]);
-            close(fromLauncher[0]);
-            serve(toLauncher[0], fromLauncher[1]);
-            std::_Exit(0);
-        }
-        close(toLauncher[0]);
-        close(fromLauncher[1]);
-        requests_ = toLauncher[1];
-        results_ = fromLauncher[0];
-    }
-
-    CommandRun run(const std::vector<std::string>& arguments) {
-        std::string request;
-        for (const std::string& argument : arguments) request.append(argument).push_back('\0');
-        const std::uint64_t size = request.size();
-        CommandRun result;
-        if (!sendAll(requests_, &size, sizeof size) || !sendAll(requests_, request.data(), request.size()) ||
-            !receiveAll(results_, &result, sizeof result))
-            std::exit(1);
-        return result;
-    }
-
-    void stop() {
-        close(requests_);
-        waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    static bool sendAll(int fd, const void* data, std::size_t size) {
-        return write(fd, data, size) == static_cast<ssize_t>(size);
-    }
-    static bool receiveAll(int fd, void* data, std::size_t size) {
-        auto* bytes = static_cast<char*>(data);
-        while (size > 0) {
-            const ssize_t got = read(fd, bytes, size);
-            if (got <= 0) return false;
-            bytes += got;
-            size -= static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-
-    static void serve(int requests, int results) {
-        for (;;) {
-            std::uint64_t size = 0;
-            if (!receiveAll(requests, &size, sizeof size)) return;
-            std::vector<char> request(size);
-            if (!receiveAll(requests, request.data(), size)) return;
-            std::vector<char*> argv;
-            for (std::size_t at = 0; at < size; at += std::strlen(request.data() + at) + 1)
-                argv.push_back(request.data() + at);
-            argv.push_back(nullptr);
-            const auto start = Clock::now();
-            const pid_t child = fork();
-            if (child == 0) {
-                execv(argv[0], argv.data());
-                std::_Exit(127);
-            }
-            int status = 0;
-            rusage usage{};
-            wait4(child, &status, 0, &usage);
-            CommandRun result;
-            result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-#ifdef __APPLE__
-            result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / (1 << 20);  // bytes
-#else
-            result.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes
-#endif
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            sendAll(results, &result, sizeof result);
-        }
-    }
-
-    pid_t pid_ = -1;
-    int requests_ = -1;
-    int results_ = -1;
-};
-
-Launcher launcher;
-fs::path scratchFolder;
-const pid_t benchmarkProcess = getpid();
-
-CommandRun runCommand(const std::vector<std::string>& arguments) { return launcher.run(arguments); }
 
 // Memory grows with the banks in flight, which the jobs bound, and with the
 // names that a flat export folder must keep unique; with --per-bank, not with
@@ -634,7 +695,7 @@ void benchMemory(const std::vector<fs::path>& allBanks, const std::vector<std::s
 int main(int argc, char** argv) {
     launcher.start();
     fs::path scratch = fs::temp_directory_path();
-    std::vector<std::size_t> counts = {1, 10, 200, 1000};
+    std::vector<std::size_t> counts = {1, 10, 40, 200, 1000};
     int tries = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -649,13 +710,16 @@ int main(int argc, char** argv) {
                 counts.push_back(count);
                 at = *end == ',' ? end + 1 : end;
             }
+        } else if (argument == "--command" && i + 1 < argc) {
+            commandPath = fs::absolute(argv[++i]);
         } else if (argument == "--tries" && i + 1 < argc) {
             tries = std::atoi(argv[++i]);
         } else {
             counts.clear();
         }
         if (counts.empty()) {
-            std::fprintf(stderr, "usage: qvx_bench [--folder DIR] [--banks N,N,...] [--tries N]\n");
+            std::fprintf(stderr,
+                         "usage: qvx_bench [--folder DIR] [--banks N,N,...] [--tries N] [--command QVXCONVERT]\n");
             return 2;
         }
     }
@@ -670,6 +734,11 @@ int main(int argc, char** argv) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const Setting setting{scratch, qvx::defaultJobs(), cores, tries};
 
+    if (commandPath.empty()) commandPath = fs::absolute(argv[0]).parent_path() / "qvxconvert";
+    if (!fs::exists(commandPath)) {
+        std::fprintf(stderr, "qvx_bench: %s not found\n", commandPath.string().c_str());
+        return 1;
+    }
     benchNumberText();
     const std::vector<fs::path> banks = makeBanks(scratch / "banks", counts.back());
     convert({banks[0]}, scratch / "warm-up", 1);  // the code and the disk cache
@@ -679,7 +748,7 @@ int main(int argc, char** argv) {
     for (std::size_t count : counts)
         if (count <= 200) jobsCount = count;
     benchJobs(banks, jobsCount, setting);
-    benchMemory(banks, counts, fs::absolute(argv[0]).parent_path() / "qvxconvert", setting);
+    benchMemory(banks, counts, commandPath, setting);
     fs::remove_all(scratch);
     launcher.stop();
     return 0;

@@ -198,7 +198,7 @@ std::vector<fs::path> expandArguments(const CommandOptions& options, ReportReque
         if (scan.files.empty() && scan.error.empty() && scan.unreadable.empty())
             scan.error = "no .fxb or .fxp files in this folder";
         if (!scan.error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(argument) << ": " << scan.error << '\n';
+            std::cerr << "qvxconvert: " << shownPath(path) << ": " << scan.error << '\n';
             complete = false;
         }
         for (const SkippedFolder& folder : scan.unreadable) {
@@ -249,7 +249,7 @@ int reportRun(const CommandOptions& options, const RunOptions& run, const RunRep
     // is whole by then.
     if (!options.reportPath.empty() && options.reportPath != "-")
         if (const std::string error = writeReportFile(pathFromUtf8(options.reportPath), document); !error.empty()) {
-            std::cerr << "qvxconvert: " << shownPath(options.reportPath) << ": " << error << '\n';
+            std::cerr << "qvxconvert: " << shownPath(pathFromUtf8(options.reportPath)) << ": " << error << '\n';
             status = kExitIncomplete;
         }
     if (options.list && options.json)

@@ -4,14 +4,8 @@
 # scripts/install-web-deps.sh unpack. It runs over the system's zlib
 # natively, libz-mingw-w64-dev's for Windows, and zlib compiled from the same
 # source for WebAssembly. (Debian's separate libminizip is an older minizip
-# that misreads ZIP64 sizes on 64-bit systems.)
-if(DEFINED ENV{QVX_THIRD_PARTY_DIR})
-    set(QVX_THIRD_PARTY_DEFAULT $ENV{QVX_THIRD_PARTY_DIR})
-else()
-    set(QVX_THIRD_PARTY_DEFAULT ${PROJECT_SOURCE_DIR}/build/third_party)
-endif()
-set(QVX_THIRD_PARTY_DIR ${QVX_THIRD_PARTY_DEFAULT} CACHE PATH
-    "Where the install scripts put the sources and builds of other projects")
+# that misreads ZIP64 sizes on 64-bit systems.) QVX_THIRD_PARTY_DIR:
+# cmake/third_party.cmake.
 file(GLOB QVX_ZLIB_CANDIDATES LIST_DIRECTORIES true "${QVX_THIRD_PARTY_DIR}/src/zlib-*")
 list(FILTER QVX_ZLIB_CANDIDATES EXCLUDE REGEX "\\.(tar|dsc)")
 if(NOT QVX_ZLIB_CANDIDATES)

@@ -17,6 +17,7 @@
 #include "conversion/patch_naming.h"
 #include "conversion/patch_placement.h"
 #include "conversion/program_conversion.h"
+#include "conversion/program_outcome.h"
 #include "conversion/repatch_writer.h"
 #include "conversion/run_synchronisation.h"
 #include "conversion/version_migration.h"
@@ -39,8 +40,11 @@ constexpr unsigned kFilesWrittenAtOnce = kMostDefaultJobs;
 struct NamedInput {
     std::size_t index = 0;
     SourceFile source;
-    std::filesystem::path folder;
-    FolderBlock folderBlock;  // its own subfolder
+    std::filesystem::path folder;  // as the user sees it
+    bool ownFolder = false;        // a subfolder of the export folder
+    OutputFolder output;           // that subfolder, open
+    FolderListing listing;         // what it held
+    FolderBlock folderBlock;       // it could not be had, or went away
     std::atomic<std::size_t> chunksLeft{0};
     std::vector<PatchFingerprint> texts;  // per program, with RunOptions::skipIdentical
 };
@@ -69,9 +73,9 @@ public:
     RunReport execute() {
         markDuplicates();
         if (!options_.listOnly) {
-            std::string folderError = createPatchFolder(options_.exportFolder);
+            std::string folderError = openExportFolder(options_.exportFolder, exportFolder_);
             if (folderError.empty())
-                removeAbandonedPatchFiles(options_.exportFolder);
+                sweepAndList(exportFolder_, exportListing_);
             else
                 exportFolderBlock_.block(std::move(folderError));
         }
@@ -84,6 +88,10 @@ public:
         }
         work();
         for (std::thread& thread : threads) thread.join();
+        // Its files went into the folder it opened; a run whose folder was
+        // moved or replaced meanwhile is no success all the same.
+        if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() && !exportFolder_.stillInPlace())
+            exportFolderBlock_.block(vanishedFolderReason(options_.exportFolder, true));
         if (const std::string* reason = exportFolderBlock_.reasonIfBlocked()) report_.folderError = *reason;
         return std::move(report_);
     }
@@ -148,8 +156,7 @@ private:
         turn_.pass();
 
         const bool writes = converted && !options_.listOnly;
-        if (writes && named->folder != options_.exportFolder && !blockedFolder(*named))
-            removeAbandonedPatchFiles(named->folder);
+        if (writes && named->ownFolder && !blockedFolder(*named)) sweepAndList(named->output, named->listing);
         {
             std::lock_guard lock(queueMutex_);
             if (writes) {
@@ -179,11 +186,15 @@ private:
     void nameFiles(NamedInput& named) {
         InputOutcome& outcome = report_.inputs[named.index];
         InputNames names = naming_.name(utf8FromPath(inputs_[named.index].stem()), named.source);
+        // Names are UTF-8; a std::string joined to a path as it is would be
+        // read in the ANSI code page on Windows.
         named.folder = options_.exportFolder;
         if (!names.folder.empty()) {
-            named.folder /= names.folder;
+            const std::filesystem::path folderName = pathFromUtf8(names.folder);
+            named.folder /= folderName;
+            named.ownFolder = true;
             if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked()) {
-                outcome.folderError = createPatchFolder(named.folder);
+                outcome.folderError = openBankFolder(exportFolder_, folderName, named.folder, named.output);
                 if (!outcome.folderError.empty()) named.folderBlock.block(outcome.folderError);
             }
         }
@@ -191,21 +202,23 @@ private:
         outcome.programs.resize(programs.size());
         for (std::size_t g = 0; g < programs.size(); ++g) {
             ProgramOutcome& program = outcome.programs[g];
-            program.number = static_cast<int>(g + 1);
-            program.storedName = programs[g].record.name.data();
-            program.savedVersion = programs[g].savedVersion;
-            program.file = named.folder / names.patchFiles[g];
-            if (options_.skipIdentical)
-                if (const std::filesystem::path* first = firstOfText_.earlier(named.texts[g], program.file)) {
-                    program.state = PatchState::Identical;
-                    program.sameAs = *first;
-                }
+            describeProgram(program, programs[g], g);
+            program.file = named.folder / pathFromUtf8(names.patchFiles[g]);
+            if (options_.skipIdentical && takenByEarlierText(firstOfText_, named.texts[g], program.file, program))
+                program.state = PatchState::Identical;
         }
     }
 
     const std::string* blockedFolder(const NamedInput& named) const {
         if (const std::string* reason = exportFolderBlock_.reasonIfBlocked()) return reason;
         return named.folderBlock.reasonIfBlocked();
+    }
+
+    const OutputFolder& folderOf(const NamedInput& named) const {
+        return named.ownFolder ? named.output : exportFolder_;
+    }
+    const FolderListing& listingOf(const NamedInput& named) const {
+        return named.ownFolder ? named.listing : exportListing_;
     }
 
     void writeChunk(const WriteChunk& chunk, PropertySet& properties, PatchTextBuffer& text) {
@@ -222,7 +235,8 @@ private:
             convertProgram(named.source.programs[g].record, properties);
             const std::string_view contents = text.build(properties, options_.productId);
             writers_.enter();
-            FileWriteResult result = writeRepatchFile(program.file, contents);
+            FileWriteResult result =
+                writeRepatchFile(folderOf(named), listingOf(named), program.file.filename(), contents);
             writers_.leave();
             program.error = std::move(result.error);
             program.state = !program.error.empty() ? PatchState::Failed
@@ -232,18 +246,20 @@ private:
                 program.error = *blockedFolder(named);
         }
         if (named.chunksLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            if (named.ownFolder) noticeVanishedFolder(named);
             if (const std::string* reason = named.folderBlock.reasonIfBlocked()) outcome.folderError = *reason;
             finish(outcome);
         }
     }
 
-    // After a failed write: when the folder it went into is gone, its files
-    // are not tried one by one, and the folder is named once.
+    // After a failed write, and when a bank's own folder is done: when the
+    // folder it went into is gone, its files are not tried one by one, and
+    // the folder is named once.
     bool noticeVanishedFolder(NamedInput& named) {
-        if (folderExists(named.folder)) return false;
+        if (folderOf(named).stillInPlace()) return false;
         std::lock_guard lock(blockMutex_);
         if (blockedFolder(named)) return true;
-        const bool exportFolderGone = !folderExists(options_.exportFolder);
+        const bool exportFolderGone = !exportFolder_.stillInPlace();
         const std::filesystem::path& gone = exportFolderGone ? options_.exportFolder : named.folder;
         std::string reason = vanishedFolderReason(gone, exportFolderGone);
         if (exportFolderGone)
@@ -282,6 +298,8 @@ private:
     std::size_t nextInput_ = 0;
     std::size_t inputsBeingNamed_ = 0;
 
+    OutputFolder exportFolder_;
+    FolderListing exportListing_;
     Gate writers_{kFilesWrittenAtOnce};
     std::mutex blockMutex_;
     FolderBlock exportFolderBlock_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "conversion/program_conversion.h"
+#include "conversion/program_outcome.h"
 #include "conversion/version_migration.h"
 #include "support/utf8_text.h"
 
@@ -24,18 +25,13 @@ ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::
     input.programs.resize(source.programs.size());
     for (std::size_t g = 0; g < source.programs.size(); ++g) {
         ConvertedProgram& program = input.programs[g];
-        program.number = static_cast<int>(g + 1);
-        program.storedName = source.programs[g].record.name.data();
-        program.savedVersion = source.programs[g].savedVersion;
+        describeProgram(program, source.programs[g], g);
         program.patchFile = input.folder.empty() ? names.patchFiles[g] : input.folder + "/" + names.patchFiles[g];
         if (options_.listOnly && !options_.skipIdentical) continue;
         convertProgram(source.programs[g].record, properties_);
         const std::string_view text = text_.build(properties_, options_.productId);
-        if (options_.skipIdentical)
-            if (const std::string* first = firstOfText_.earlier(fingerprintOf(text), program.patchFile)) {
-                program.sameAs = *first;
-                continue;
-            }
+        if (options_.skipIdentical && takenByEarlierText(firstOfText_, fingerprintOf(text), program.patchFile, program))
+            continue;
         if (!options_.listOnly) program.text = text;
     }
     return input;

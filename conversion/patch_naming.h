@@ -15,8 +15,9 @@ struct InputNames {
     std::vector<std::string> patchFiles;  // per program, in file order: "Init 2.repatch"
 };
 
-// Decides the patch file names of a run's inputs. Inputs must be named in
-// input order: a name used before (ignoring case) gets " 2", " 3", ...
+// Decides the patch file names of a run's inputs, and with one folder per
+// bank the bank folders' names. Inputs must be named in input order: a name
+// used before, ignoring case and Unicode form (UniqueNames), gets " 2", " 3", ...
 class PatchNaming {
 public:
     explicit PatchNaming(bool perBank) : perBank_(perBank) {}

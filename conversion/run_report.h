@@ -97,7 +97,10 @@ struct RunReport {
     std::size_t identicalFiles() const;  // skipped, the same as an earlier patch
     std::size_t failedFiles() const;
     RunCounts counts() const;
-    bool complete() const { return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0; }
+    // No input refused, no file failed, and no folder that went away or was
+    // replaced during the run, even where every file reached the folder the
+    // run had opened.
+    bool complete() const { return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0 && problems().empty(); }
 };
 
 }  // namespace qvx

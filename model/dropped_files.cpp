@@ -13,16 +13,33 @@
 namespace qvx {
 namespace {
 
-bool isFolder(const std::string& path) {
+// A dropped item, converted from the system's UTF-8 once.
+struct DroppedItem {
+    std::string text;  // as dropped
+    std::filesystem::path path;
+    bool isFolder = false;
+};
+
+DroppedItem dropped(const std::string& text) {
+    DroppedItem item{text, pathFromUtf8(text)};
     std::error_code error;
-    return std::filesystem::is_directory(pathFromUtf8(path), error);
+    item.isFolder = std::filesystem::is_directory(item.path, error);
+    return item;
 }
 
 // The name a message gives a dropped item: its own, or the whole path of a
 // drive's root.
-std::string fileName(const std::string& path) {
-    const std::string name = utf8FromPath(pathFromUtf8(path).filename());
-    return name.empty() ? path : name;
+std::string fileName(const std::filesystem::path& path, const std::string& text) {
+    const std::string name = utf8FromPath(path.filename());
+    return name.empty() ? text : name;
+}
+
+// Where the next dialog opens, as the dialog itself gives it after a choice:
+// for one bank its folder with the separator, for several their folder
+// without one. A bank inside an archive counts as the archive.
+std::string folderOfChoice(const std::vector<std::string>& banks) {
+    const std::string first = fileOutsideArchive(banks[0]);
+    return banks.size() == 1 ? directoryPart(first) : utf8FromPath(pathFromUtf8(first).parent_path());
 }
 
 }  // namespace
@@ -30,36 +47,38 @@ std::string fileName(const std::string& path) {
 void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std::vector<std::string>& paths,
                       bool ontoExportRow) {
     if (paths.empty()) return;
-    if (ontoExportRow && paths.size() == 1 && isFolder(paths[0])) {
-        takeExportFolder(job, services, paths[0]);
+    std::vector<DroppedItem> items;
+    for (const std::string& text : paths) items.push_back(dropped(text));
+    if (ontoExportRow && items.size() == 1 && items[0].isFolder) {
+        takeExportFolder(job, services, items[0].text);
         return;
     }
 
     std::vector<std::string> banks;
     std::vector<std::string> leftOut;
-    for (const std::string& path : paths) {
-        if (isArchiveChoice(path)) {
-            addArchiveBanks(path, banks, leftOut);
+    for (const DroppedItem& item : items) {
+        if (isArchiveChoice(item.text)) {
+            addArchiveBanks(item.text, banks, leftOut);
             continue;
         }
-        if (!isFolder(path)) {
-            if (isBankFile(pathFromUtf8(path)))
-                banks.push_back(path);
+        if (!item.isFolder) {
+            if (isBankFile(item.path))
+                banks.push_back(item.text);
             else
-                leftOut.push_back(fileName(path));
+                leftOut.push_back(fileName(item.path, item.text));
             continue;
         }
         std::string error;
         bool anyBank = false;
-        for (const std::filesystem::path& file : sourceFilesIn(pathFromUtf8(path), error)) {
+        for (const std::filesystem::path& file : sourceFilesIn(item.path, error)) {
             if (!isBankFile(file)) continue;
             banks.push_back(utf8FromPath(file));
             anyBank = true;
         }
         if (!error.empty())
-            leftOut.push_back(fileName(path) + " (" + error + ")");
+            leftOut.push_back(fileName(item.path, item.text) + " (" + error + ")");
         else if (!anyBank)
-            leftOut.push_back(fileName(path) + " (no banks in this folder)");
+            leftOut.push_back(fileName(item.path, item.text) + " (no banks in this folder)");
     }
 
     if (banks.empty()) {
@@ -71,16 +90,11 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
 
     BankChoice choice;
     choice.paths = banks;
-    // The next dialog opens where the first bank is, beside its archive
-    // when it is inside one.
-    const std::string firstFile = fileOutsideArchive(banks[0]);
-    if (banks.size() == 1) {
+    choice.folder = folderOfChoice(banks);
+    if (banks.size() == 1)
         choice.names = banks;
-        choice.folder = directoryPart(firstFile);
-    } else {
-        for (const std::string& bank : banks) choice.names.push_back(fileName(bank));
-        choice.folder = utf8FromPath(pathFromUtf8(firstFile).parent_path());
-    }
+    else
+        for (const std::string& bank : banks) choice.names.push_back(fileName(pathFromUtf8(bank), bank));
     if (takeBankChoice(job, services, std::move(choice)) && !leftOut.empty())
         services.showMessage(
             ("Only banks (*.fxb) and the banks and programs in zip archives are converted; left out:\n" +

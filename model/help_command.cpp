@@ -38,7 +38,7 @@ void openHelpDocument(PlatformServices& services) {
     }
     const std::string folder = services.moduleFolder();
     if (!folder.empty()) {
-        const std::string besideModule = utf8FromPath(pathFromUtf8(folder) / kHelpPageName);
+        const std::string besideModule = utf8FromPath(pathFromUtf8(folder) / pathFromUtf8(kHelpPageName));
         if (canBeRead(besideModule)) {
             services.openDocument(besideModule.c_str());
             return;

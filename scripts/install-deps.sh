@@ -32,3 +32,10 @@ fetch_debian_source zlib "${QVX_THIRD_PARTY_DIR:-$(cd "$(dirname "$0")/.." && pw
 
 # The editor's GUI kit: libpng, FreeType, fonts, and libpng built for Windows.
 "$(dirname "$0")/install-gui-deps.sh" ${1:-}
+
+# utf8proc, which compares names, natively and built for Windows.
+if [ "${1:-}" = "--native" ]; then
+    "$(dirname "$0")/install-unicode-deps.sh"
+else
+    "$(dirname "$0")/install-unicode-deps.sh" i686-w64-mingw32 x86_64-w64-mingw32
+fi

@@ -36,24 +36,13 @@ source_dir="$third_party/src"
 fetch_debian_source libpng1.6 "$source_dir"
 libpng_source="$(ls -d "$source_dir"/libpng1.6-*/ | head -n 1)"
 
-jobs="$(nproc 2>/dev/null || echo 2)"
 for target in $targets; do
     prefix="$third_party/libpng/$target"
     [ -f "$prefix/.built" ] && continue
-    case "$target" in
-        i686-*) toolchain="$root/cmake/mingw-i686.cmake" ;;
-        *) toolchain="$root/cmake/mingw-x86_64.cmake" ;;
-    esac
-    work="$third_party/libpng-build/$target"
-    rm -rf "$work" "$prefix"
     # Static only, without libpng's tools and tests: the plug-in links it in.
-    cmake -S "$libpng_source" -B "$work" -G Ninja -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+    cross_install "$root" "$target" "$libpng_source" "$third_party/libpng-build/$target" "$prefix" \
+        -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DPNG_HARDWARE_OPTIMIZATIONS=ON -DSKIP_INSTALL_EXECUTABLES=ON -DSKIP_INSTALL_PROGRAMS=ON \
-        -DZLIB_LIBRARY="/usr/$target/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$target/include" >/dev/null
-    cmake --build "$work" -j "$jobs" >/dev/null
-    cmake --install "$work" >/dev/null
-    touch "$prefix/.built"
+        -DZLIB_LIBRARY="/usr/$target/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$target/include"
 done

@@ -2,12 +2,13 @@
 # Installs what the web page's build and its browser tests need: Debian's
 # emscripten (the core as WebAssembly), the source of Debian's zlib (its
 # deflate and its minizip write the page's zip, compiled by emscripten),
-# Chromium (the tests drive it headless), a font of Arial's measure, and the
-# npm packages pinned in web/package-lock.json (into web/node_modules, never
-# committed).
+# utf8proc built for it (scripts/install-unicode-deps.sh; it compares names),
+# Chromium, Firefox and WebKit (the tests drive them), a font of Arial's
+# measure, and the npm packages pinned in web/package-lock.json (into
+# web/node_modules, never committed).
 # Safe to run again: nothing is fetched when everything is present and the
 # installed npm packages match the lock file.
-# With --build, only what building the page needs (no Chromium, no npm).
+# With --build, only what building the page needs (no browsers, no npm).
 #
 # QVX_THIRD_PARTY_DIR chooses where the zlib source goes; by default
 # build/third_party in the source tree, where web/CMakeLists.txt looks for it.
@@ -19,9 +20,12 @@ root="$(pwd)"
 
 install_packages emscripten dpkg-dev
 fetch_debian_source zlib "${QVX_THIRD_PARTY_DIR:-$root/build/third_party}/src"
+"$root/scripts/install-unicode-deps.sh" wasm32-emscripten  # utf8proc, which compares names
 [ "${1:-}" = "--build" ] && exit 0
 
-install_packages chromium fonts-liberation python3
+# Firefox and WebKit (MiniBrowser under WebKitWebDriver, on a virtual X
+# server) for the tests in every browser engine.
+install_packages chromium firefox-esr webkit2gtk-driver xvfb xauth fonts-liberation python3
 command -v npm >/dev/null 2>&1 || install_packages npm
 
 lock=web/package-lock.json

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds everything and runs every test: natively (with the .deb installed,
-# used and removed again), the web page in headless Chromium, under the
-# sanitizers, and the 32-bit and 64-bit Windows builds under Wine, and the
-# 32-bit plug-in in a real host.
+# used and removed again), the web page in Chromium, Firefox and WebKit,
+# under the sanitizers, and the 32-bit and 64-bit Windows builds under Wine,
+# and the 32-bit plug-in in a real host.
 set -eu
 cd "$(dirname "$0")/.."
 

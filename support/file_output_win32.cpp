@@ -12,7 +12,9 @@
 // A temporary file is held open without sharing by its writer from its
 // creation until it has been renamed (by its handle) into place, so that
 // another run sweeping the folder cannot open it, and so leaves it alone:
-// Windows closes the handles of a process that ends, however it ends.
+// Windows closes the handles of a process that ends, however it ends. The
+// folders themselves are held open too (see openFolderHandle), so that the
+// paths the files are written by keep leading into them.
 
 namespace qvx {
 namespace {
@@ -63,18 +65,28 @@ bool holdsExactly(const std::filesystem::path& path, std::string_view contents) 
     return same;
 }
 
-// Renames the open file, replacing an older one; the handle stays the only one.
-DWORD renameByHandle(HANDLE file, const std::filesystem::path& path) {
+// Renames the open file, replacing an older one when asked to; the handle
+// stays the only one.
+DWORD renameByHandle(HANDLE file, const std::filesystem::path& path, bool replacing) {
     const std::wstring target = std::filesystem::absolute(path).wstring();
     const std::size_t nameBytes = target.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
+    rename->ReplaceIfExists = replacing ? TRUE : FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::memcpy(rename->FileName, target.data(), nameBytes);
-    if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) return 0;
-    return GetLastError();
+    // A file being replaced may be open in another run for the moment it
+    // takes to compare it, or to close it after its own rename: that passes.
+    constexpr int kTries = 100;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) return 0;
+        error = GetLastError();
+        if (!replacing || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) break;
+        Sleep(2);
+    }
+    return error;
 }
 
 void removeByHandle(HANDLE file) {
@@ -85,36 +97,168 @@ void removeByHandle(HANDLE file) {
 
 }  // namespace
 
-FileWriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    if (holdsExactly(path, contents)) return {true, {}};
+void OutputFolder::close() {
+    if (native_) CloseHandle(native_);
+    native_ = nullptr;
+}
+
+namespace {
+
+// A folder is held open without sharing its deletion, so that, while the run
+// goes on, it cannot be renamed away or removed, and its path keeps leading
+// to it. A reparse point (a junction, a symbolic link) is opened as itself
+// when asked, so that it can be told apart.
+HANDLE openFolderHandle(const std::filesystem::path& path, bool asItself) {
+    const std::filesystem::path where = path.empty() ? std::filesystem::path(L".") : path;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (asItself ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    const HANDLE handle = CreateFileW(where.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+std::wstring finalPathOf(HANDLE handle) {
+    std::wstring path(512, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+}
+
+// Whether the folder open as child is reached from the one open as parent by
+// name alone, with no link of any kind between them: a reparse point the
+// attributes do not show (Wine shows the host's links as plain folders) is
+// told by the path the system resolved.
+bool directlyInside(HANDLE parent, HANDLE child, const std::filesystem::path& name) {
+    std::wstring expected = finalPathOf(parent);
+    const std::wstring found = finalPathOf(child);
+    if (expected.empty() || found.empty()) return true;  // nothing to tell by
+    if (expected.back() != L'\\') expected += L'\\';
+    expected += name.native();
+    return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), found.c_str(),
+                                static_cast<int>(found.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
+}  // namespace
+
+std::string OutputFolder::open(const std::filesystem::path& path) {
+    close();
+    path_ = path;
+    native_ = openFolderHandle(path, false);
+    return native_ ? std::string() : systemReason("cannot open folder", GetLastError());
+}
+
+std::string OutputFolder::openSubfolder(const OutputFolder& parent, const std::filesystem::path& name,
+                                        const std::filesystem::path& path) {
+    close();
+    path_ = path;
+    name_ = name;
+    parent_ = &parent;
+    const std::filesystem::path full = parent.path_ / name;
+    made_ = CreateDirectoryW(full.c_str(), nullptr) != 0;
+    const DWORD madeError = made_ ? 0 : GetLastError();
+    native_ = openFolderHandle(full, true);
+    if (!native_) {
+        const DWORD openError = GetLastError();
+        if (madeError != 0 && madeError != ERROR_ALREADY_EXISTS) return systemReason("cannot create folder", madeError);
+        const DWORD attributes = GetFileAttributesW(full.c_str());
+        // A name that is there to be made but not to be opened leads nowhere.
+        const bool leadsNowhere = madeError == ERROR_ALREADY_EXISTS &&
+                                  (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND);
+        if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) || leadsNowhere)
+            return utf8FromPath(path) + " is a link; not followed";
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return utf8FromPath(path) + " is not a folder";
+        return systemReason("cannot create folder", openError);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    std::string problem;
+    if (!GetFileInformationByHandle(native_, &info))
+        problem = systemReason("cannot create folder", GetLastError());
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !directlyInside(parent.native_, native_, name))
+        problem = utf8FromPath(path) + " is a link; not followed";
+    else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        problem = utf8FromPath(path) + " is not a folder";
+    if (!problem.empty()) close();
+    return problem;
+}
+
+bool OutputFolder::stillInPlace() const {
+    if (!native_) return false;
+    const HANDLE now = openFolderHandle(parent_ ? parent_->path_ / name_ : path_, parent_ != nullptr);
+    if (!now) return false;
+    const bool same = sameFile(now, native_);
+    CloseHandle(now);
+    return same && (!parent_ || parent_->stillInPlace());
+}
+
+FileWriteResult writeFileAtomically(const OutputFolder& folder, const FolderListing& listing,
+                                    const std::filesystem::path& name, std::string_view contents) {
+    const std::filesystem::path path = folder.path() / name;
+    const bool mayExist = listing.mayHold(name);
+    if (mayExist && holdsExactly(path, contents)) return {true, {}};
     TemporaryFileScope scope;
-    const std::filesystem::path temporary = path.parent_path() / temporaryName(path);
-    const HANDLE file =
-        CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {false, systemReason("cannot create file", GetLastError())};
-    scope.named(temporary);
+    const std::filesystem::path temporary = temporaryName(name);
+    // Created without sharing: the sweep of another run cannot open it.
+    scope.named(folder, temporary);
+    const HANDLE file = CreateFileW((folder.path() / temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        scope.unnamed();
+        return {false, systemReason("cannot create file", GetLastError())};
+    }
     std::string reason;
+    bool unchanged = false;
     if (!writeAll(file, contents)) {
         reason = systemReason("cannot write file", GetLastError());
         removeByHandle(file);
-    } else if (const DWORD error = renameByHandle(file, path)) {
-        reason = systemReason("cannot replace file", error);
-        removeByHandle(file);
+    } else if (DWORD error = renameByHandle(file, path, mayExist)) {
+        // A file that appeared after the listing is looked at as any older one.
+        if (!mayExist && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+            unchanged = holdsExactly(path, contents);
+            error = unchanged ? 0 : renameByHandle(file, path, true);
+        }
+        if (error != 0) reason = systemReason("cannot replace file", error);
+        if (error != 0 || unchanged) removeByHandle(file);
     }
     CloseHandle(file);
     scope.unnamed();
-    return {false, reason};
+    return {unchanged, reason};
 }
 
-std::size_t removeAbandonedTemporaryFiles(const std::filesystem::path& folder, std::string_view extension) {
-    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+FileWriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+    OutputFolder folder;
+    if (std::string problem = folder.open(path.parent_path()); !problem.empty())
+        return {false, systemReason("cannot create file", GetLastError())};
+    return writeFileAtomically(folder, FolderListing{}, path.filename(), contents);
+}
+
+std::size_t removeAbandonedTemporaryFiles(const OutputFolder& folder, std::string_view extension,
+                                          FolderListing* listing) {
+    if (listing) *listing = {};
+    const std::filesystem::path& where = folder.path().empty() ? std::filesystem::path(L".") : folder.path();
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((where / L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
     std::size_t removed = 0;
     do {
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        if (!isTemporaryName(utf8FromPath(std::filesystem::path(found.cFileName)), extension)) continue;
+        const bool temporary = !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+                               isTemporaryName(utf8FromPath(std::filesystem::path(found.cFileName)), extension);
+        if (!temporary) {
+            if (listing) listing->names.emplace(found.cFileName);
+            continue;
+        }
         // Opens only when no process has it open; removed when closed.
         const HANDLE file = CreateFileW((where / found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -123,7 +267,12 @@ std::size_t removeAbandonedTemporaryFiles(const std::filesystem::path& folder, s
         ++removed;
     } while (FindNextFileW(search, &found));
     FindClose(search);
+    if (listing) listing->known = true;
     return removed;
+}
+
+void removeTemporaryFile(const OutputFolder& folder, const std::filesystem::path& name) {
+    DeleteFileW((folder.path() / name).c_str());
 }
 
 }  // namespace qvx

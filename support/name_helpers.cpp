@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "support/bounded_copy.h"
+#include "support/name_folding.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
@@ -253,7 +254,7 @@ std::pair<std::uint32_t, bool> UniqueNames::insert(std::string_view key) {
 }
 
 std::string UniqueNames::claim(const std::string& name, std::string_view extension) {
-    std::string key = asciiLower(name);
+    std::string key = foldedName(name);
     key += extension;
     const auto [base, isNew] = insert(key);
     if (isNew) return name;
@@ -261,7 +262,7 @@ std::string UniqueNames::claim(const std::string& name, std::string_view extensi
         std::string candidate = name;
         candidate += ' ';
         candidate += std::to_string(suffix);
-        key = asciiLower(candidate);
+        key = foldedName(candidate);
         key += extension;
         if (insert(key).second) {
             setSuffix(entryAt(base), suffix + 1);

@@ -63,8 +63,10 @@ bool naturalLess(std::string_view a, std::string_view b);
 // naturalLess on its UTF-8 form: every system sorts a folder's files alike.
 bool naturalPathLess(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Hands out names that no earlier call of this set has handed out, compared
-// ignoring ASCII case as Windows and macOS file systems do: "Init", "Init 2", ...
+// Hands out names that no earlier call of this set has handed out: "Init",
+// "Init 2", ... Names are compared in their foldedName form, so that two
+// names a case-insensitive file system (Windows, macOS) would take for one
+// never both go out ("Été" after "été" is "Été 2"); each keeps its bytes.
 class UniqueNames {
 public:
     UniqueNames();
@@ -75,7 +77,7 @@ public:
     std::string claim(const std::string& name, std::string_view extension);
 
 private:
-    // Adds key (a lower-cased name with its extension) unless it is there;
+    // Adds key (a folded name with its extension) unless it is there;
     // gives its entry and whether it is new.
     std::pair<std::uint32_t, bool> insert(std::string_view key);
     char* entryAt(std::uint32_t entry) const;

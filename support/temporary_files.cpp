@@ -3,11 +3,15 @@
 #include <atomic>
 #include <mutex>
 #include <random>
-#include <system_error>
 
+#include "support/file_output.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
+
+namespace {
+constexpr std::string_view kTemporaryEnd = ".tmp";
+}  // namespace
 
 std::filesystem::path temporaryName(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
@@ -18,7 +22,7 @@ std::filesystem::path temporaryName(const std::filesystem::path& path) {
     name += std::to_string(processToken);
     name += '-';
     name += std::to_string(counter.fetch_add(1));
-    name += ".tmp";
+    name += kTemporaryEnd;
     return pathFromUtf8(name);
 }
 
@@ -36,22 +40,28 @@ bool cutNumber(std::string_view& text, char separator) {
     return true;
 }
 
-}  // namespace
+constexpr std::string_view kNotYetLockedEnd = ".new";
 
-bool isTemporaryName(std::string_view fileName, std::string_view extension) {
-    constexpr std::string_view kEnd = ".tmp";
-    if (fileName.size() <= kEnd.size() || fileName.front() != '.' || !fileName.ends_with(kEnd)) return false;
-    std::string_view name = fileName.substr(1, fileName.size() - 1 - kEnd.size());
+bool hasTemporaryForm(std::string_view fileName, std::string_view extension, std::string_view end) {
+    if (fileName.size() <= end.size() || fileName.front() != '.' || !fileName.ends_with(end)) return false;
+    std::string_view name = fileName.substr(1, fileName.size() - 1 - end.size());
     return cutNumber(name, '-') && cutNumber(name, '.') && name.ends_with(extension);
 }
 
-std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (!renamed) return {};
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return "cannot replace file: " + renamed.message();
+}  // namespace
+
+bool isTemporaryName(std::string_view fileName, std::string_view extension) {
+    return hasTemporaryForm(fileName, extension, kTemporaryEnd);
+}
+
+std::filesystem::path notYetLockedName(const std::filesystem::path& temporary) {
+    std::string name = utf8FromPath(temporary);
+    name.replace(name.size() - kTemporaryEnd.size(), kTemporaryEnd.size(), kNotYetLockedEnd);
+    return pathFromUtf8(name);
+}
+
+bool isNotYetLockedName(std::string_view fileName, std::string_view extension) {
+    return hasTemporaryForm(fileName, extension, kNotYetLockedEnd);
 }
 
 namespace {
@@ -92,7 +102,10 @@ TemporaryFileScope::~TemporaryFileScope() {
     if (next_) next_->previous_ = previous_;
 }
 
-void TemporaryFileScope::named(const std::filesystem::path& temporary) { temporary_ = temporary; }
+void TemporaryFileScope::named(const OutputFolder& folder, const std::filesystem::path& temporary) {
+    folder_ = &folder;
+    temporary_ = temporary;
+}
 
 void TemporaryFileScope::unnamed() { temporary_.clear(); }
 
@@ -100,8 +113,7 @@ void removeOwnTemporaryFiles() {
     scopes().lock.lock();
     for (TemporaryFileScope* scope = scopes().first; scope; scope = scope->next_) {
         scope->lock_.lock();
-        std::error_code ignored;
-        if (!scope->temporary_.empty()) std::filesystem::remove(scope->temporary_, ignored);
+        if (!scope->temporary_.empty()) removeTemporaryFile(*scope->folder_, scope->temporary_);
     }
 }
 

@@ -21,10 +21,16 @@ std::filesystem::path temporaryName(const std::filesystem::path& path);
 // name ends in extension (".repatch"): ".Init.repatch.2365248483-7931.tmp".
 bool isTemporaryName(std::string_view fileName, std::string_view extension);
 
-// Moves a finished temporary file into place, replacing an older file; on
-// failure the temporary file is removed. Returns an empty text on success,
-// otherwise the reason.
-std::string renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path);
+// Where a file cannot be created and locked in one step, it is created under
+// this name (".tmp" becomes ".new"), which the sweep passes by while the
+// file is young, then locked and renamed to its temporary name: a sweeper
+// never finds the temporary file of a live writer unlocked. One left by a
+// writer killed in that moment is swept once it is old (kNotYetLockedAgeSeconds).
+std::filesystem::path notYetLockedName(const std::filesystem::path& temporary);
+bool isNotYetLockedName(std::string_view fileName, std::string_view extension);
+inline constexpr int kNotYetLockedAgeSeconds = 600;
+
+class OutputFolder;
 
 // Marks the time during which the calling thread has a temporary file under
 // a name: from just before the name is made until it is renamed or removed.
@@ -36,12 +42,14 @@ public:
     TemporaryFileScope(const TemporaryFileScope&) = delete;
     TemporaryFileScope& operator=(const TemporaryFileScope&) = delete;
 
-    void named(const std::filesystem::path& temporary);  // the name now exists
-    void unnamed();                                      // it no longer does
+    // The name, in folder, now exists (or is about to); folder outlives the scope.
+    void named(const OutputFolder& folder, const std::filesystem::path& temporary);
+    void unnamed();  // it no longer does
 
 private:
     friend void removeOwnTemporaryFiles();
     std::mutex lock_;  // held by its thread from construction to destruction
+    const OutputFolder* folder_ = nullptr;
     std::filesystem::path temporary_;
     TemporaryFileScope* previous_ = nullptr;
     TemporaryFileScope* next_ = nullptr;

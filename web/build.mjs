@@ -1,10 +1,12 @@
 // Bundles the page into one static folder: index.html, style.css and
-// page.js (and, for a served page, the app's manifest, icons and sw.js), which carries the worker's code (the core's module, its wasm
-// embedded, and the worker script) as text, to start it from a Blob URL.
-// A page opened from disk may load neither a worker script nor a module
-// by URL.
+// page.js (and, for a served page, the app's manifest, icons and sw.js).
+// page.js carries the worker's code (the core's module, the bytes of its
+// wasm in base64, and the worker script) as text, to start it from a Blob
+// URL. A page opened from disk may load neither a worker script nor a
+// module by URL, and the page's policy forbids every fetch, so the worker
+// instantiates the wasm from the bytes it carries.
 //
-// node web/build.mjs CORE_JS OUTPUT_FOLDER VERSION
+// node web/build.mjs CORE_JS OUTPUT_FOLDER VERSION   (CORE_WASM beside CORE_JS)
 
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -20,7 +22,9 @@ if (!coreScript || !output || !version) {
 const source = dirname(fileURLToPath(import.meta.url));
 const read = (path) => readFileSync(path, "utf8");
 
-const workerSource = `${read(coreScript)}\n${read(join(source, "src/conversion_worker.js"))}`;
+const coreWasm = readFileSync(coreScript.replace(/\.js$/, ".wasm")).toString("base64");
+const workerSource = `const kCoreWasm = "${coreWasm}";\n${read(coreScript)}\n` +
+    read(join(source, "src/conversion_worker.js"));
 const page = `"use strict";\nconst kWorkerSource = ${JSON.stringify(workerSource)};\n` +
     `${read(join(source, "src/natural_order.js"))}\n${read(join(source, "src/page.js"))}`;
 

@@ -73,3 +73,24 @@ fetch_debian_source() {
     echo "cannot fetch the source of $1" >&2
     return 1
 }
+
+# cross_install ROOT TARGET SOURCE WORK PREFIX [CMAKE_OPTION...]: builds the
+# CMake project SOURCE (in WORK, afresh) for TARGET (i686-w64-mingw32,
+# x86_64-w64-mingw32, wasm32-emscripten) with the toolchain files of the tree
+# ROOT, and installs it into PREFIX, which then holds .built.
+cross_install() {
+    cross_root=$1 cross_target=$2 cross_source=$3 cross_work=$4 cross_prefix=$5
+    shift 5
+    case "$cross_target" in
+        i686-*) cross_toolchain="$cross_root/cmake/mingw-i686.cmake" ;;
+        x86_64-*) cross_toolchain="$cross_root/cmake/mingw-x86_64.cmake" ;;
+        *) cross_toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake ;;
+    esac
+    rm -rf "$cross_work" "$cross_prefix"
+    cmake -S "$cross_source" -B "$cross_work" -G Ninja -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$cross_toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$cross_prefix" "$@" >/dev/null
+    cmake --build "$cross_work" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+    cmake --install "$cross_work" >/dev/null
+    touch "$cross_prefix/.built"
+}

@@ -2,7 +2,8 @@
 # A bank in a folder named in accented Latin, Cyrillic, CJK and with an emoji
 # (a character beyond the BMP), converted by its full path and as a folder
 # into an export folder named likewise: every patch is written, and the
-# summary, the listing and the problems name the paths as they are. Under
+# summary, the listing and the problems (a missing bank, a folder without
+# banks, a report that cannot be written) name the paths as they are. Under
 # Wine (EMULATOR given) the names reach the program as UTF-16 and its
 # redirected output is UTF-8; a console (a pseudo-terminal here) shows them
 # too.
@@ -13,8 +14,9 @@ convert=$1 make_demo_bank=$2 workdir=$3 emulator=${4:-}
 # The names are UTF-8 on this side; Wine reads them in the locale's charset.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
-rm -rf "$workdir" && mkdir -p "$workdir" && cd "$workdir"
-workdir=$(pwd)
+. "$(dirname "$0")/../lib/test_preamble.sh"
+fresh_workdir
+cd "$workdir"
 banks="Banks Jörg Дмитрий 音色 🎹"
 out="out Ünï Жук 出力 🎛"
 mkdir "$banks"
@@ -22,13 +24,6 @@ mkdir "$banks"
 $emulator "$make_demo_bank" demo.fxb >/dev/null
 mv demo.fxb "$banks/demo.fxb"
 
-failures=0
-check() {
-    if [ "$1" != "$2" ]; then
-        printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$3" "$2" "$1"
-        failures=$((failures + 1))
-    fi
-}
 # Windows programs end their lines with CR LF: the checks see LF.
 run() {
     $emulator "$convert" "$@" >stdout.raw 2>stderr.raw && status=0 || status=$?
@@ -58,6 +53,15 @@ check "$(find "$out/demo" -name '*.repatch' | wc -l | tr -d ' ')" 128 "patches i
 run "$banks/missing 🎹.fxb" -o "$out"
 check "$status" 1 "exit status for a missing bank"
 check "$(tr '\\' / <stderr.txt)" "qvxconvert: $banks/missing 🎹.fxb: cannot open: No such file or directory" "the problem with a missing bank"
+
+mkdir "$banks/Пусто 空"
+run "$banks/Пусто 空" -o "$out"
+check "$status" 1 "exit status for a folder without banks"
+check "$(tr '\\' / <stderr.txt)" "qvxconvert: $banks/Пусто 空: no .fxb or .fxp files in this folder" \
+    "the problem with a folder without banks"
+run "$full" -o "$out" --report "$out/нет/отчёт.json"
+check "$status" 1 "exit status for a report that cannot be written"
+check "$(tr '\\' / <stderr.txt | cut -d: -f1,2)" "qvxconvert: $out/нет/отчёт.json" "the problem with the report"
 
 # A console shows the names as well: the progress line and the problem.
 if [ -n "$emulator" ] && command -v script >/dev/null 2>&1; then

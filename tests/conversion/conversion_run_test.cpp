@@ -183,10 +183,20 @@ TEST(ConversionRun, AnExportFolderThatDisappearsIsNamedOnce) {
     RunOptions options;
     options.exportFolder = folder / "out";
     options.keepWrittenPrograms = false;
+    std::error_code removal;
     options.onInputDone = [&](const InputOutcome&, std::size_t done, std::size_t) {
-        if (done == 1) std::filesystem::remove_all(folder / "out");
+        if (done == 1) std::filesystem::remove_all(folder / "out", removal);
     };
     const RunReport report = runConversion(inputs, options);
+#ifdef _WIN32
+    // Windows: the run holds its folder open without sharing its deletion,
+    // so that nobody can move it away or replace it meanwhile.
+    EXPECT_TRUE(removal);
+    EXPECT_EQ(report.writtenFiles(), 384u);
+    EXPECT_TRUE(report.complete());
+    return;
+#endif
+    EXPECT_FALSE(removal);
     EXPECT_EQ(report.writtenFiles(), 128u);
     EXPECT_EQ(report.failedFiles(), 256u);
     EXPECT_EQ(report.folderError, "export folder " + (folder / "out").string() + " disappeared during the run");

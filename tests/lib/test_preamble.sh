@@ -1,5 +1,5 @@
-# Shared by the tests that need tools beyond the build's and a work folder
-# of their own. Sourced, not run.
+# Shared by the tests that need tools beyond the build's, a work folder of
+# their own, or many checks in one run. Sourced, not run.
 
 # require_tools HINT TOOL...: skips the test (status 77) when a tool is
 # missing; HINT says which script installs it.
@@ -19,4 +19,14 @@ fresh_workdir() {
     rm -rf "$workdir"
     mkdir -p "$workdir"
     workdir=$(cd "$workdir" && pwd)
+}
+
+# check GOT EXPECTED WHAT: counts a failure in $failures, and says what
+# differs, unless GOT is EXPECTED.
+failures=0
+check() {
+    if [ "$1" != "$2" ]; then
+        printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$3" "$2" "$1"
+        failures=$((failures + 1))
+    fi
 }

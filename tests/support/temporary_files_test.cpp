@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,70 @@ TEST(TemporaryFiles, OnlyAbandonedOnesOfTheFormAreRemoved) {
     EXPECT_EQ(test_support::filesIn(folder.path()), expected);
     EXPECT_EQ(removeAbandonedTemporaryFiles(folder / "missing", ".repatch"), 0u);
 }
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A listing taken before another run put a file under a patch's name: the
+// write does not take the name for free. It leaves a file with the same
+// bytes untouched and replaces one with other bytes whole, and a name that
+// is free after all gets the file.
+TEST(FileOutput, ANameThatAppearsAfterTheListingIsComparedAndReplaced) {
+    test_support::ScratchFolder folder;
+    OutputFolder out;
+    ASSERT_EQ(out.open(folder.path()), "");
+    FolderListing listing;
+    ASSERT_EQ(removeAbandonedTemporaryFiles(out, ".repatch", &listing), 0u);
+    ASSERT_TRUE(listing.known);
+    EXPECT_FALSE(listing.mayHold("Init.repatch"));
+
+    std::ofstream(folder / "Same.repatch") << "these bytes";
+    std::ofstream(folder / "Other.repatch") << "another run's bytes";
+    const auto sameTime = std::filesystem::last_write_time(folder / "Same.repatch") - std::chrono::hours(1);
+    std::filesystem::last_write_time(folder / "Same.repatch", sameTime);
+
+    const FileWriteResult same = writeFileAtomically(out, listing, "Same.repatch", "these bytes");
+    EXPECT_EQ(same.error, "");
+    EXPECT_TRUE(same.unchanged);
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "Same.repatch"), sameTime);
+
+    const FileWriteResult other = writeFileAtomically(out, listing, "Other.repatch", "this run's bytes");
+    EXPECT_EQ(other.error, "");
+    EXPECT_FALSE(other.unchanged);
+    EXPECT_EQ(contentsOf(folder / "Other.repatch"), "this run's bytes");
+
+    const FileWriteResult fresh = writeFileAtomically(out, listing, "Init.repatch", "new bytes");
+    EXPECT_EQ(fresh.error, "");
+    EXPECT_EQ(contentsOf(folder / "Init.repatch"), "new bytes");
+    EXPECT_EQ(test_support::filesIn(folder.path()),
+              (std::vector<std::string>{"Init.repatch", "Other.repatch", "Same.repatch"}));
+}
+
+#ifndef _WIN32
+// A file made under its not-yet-locked name is locked and renamed within
+// moments by a live writer: it is left alone while young, and taken as
+// abandoned once it is old.
+TEST(TemporaryFiles, NotYetLockedOnesAreRemovedOnlyWhenOld) {
+    const std::string young = utf8FromPath(notYetLockedName(temporaryName("Init.repatch")));
+    const std::string old = utf8FromPath(notYetLockedName(temporaryName("Acid Bass.repatch")));
+    EXPECT_TRUE(young.ends_with(".new")) << young;
+    EXPECT_TRUE(isNotYetLockedName(young, ".repatch")) << young;
+    EXPECT_FALSE(isTemporaryName(young, ".repatch")) << young;
+    EXPECT_FALSE(isNotYetLockedName(utf8FromPath(temporaryName("Init.repatch")), ".repatch"));
+
+    test_support::ScratchFolder folder;
+    std::ofstream(folder / young) << "x";
+    std::ofstream(folder / old) << "x";
+    const auto longAgo =
+        std::filesystem::last_write_time(folder / old) - std::chrono::seconds(kNotYetLockedAgeSeconds + 60);
+    std::filesystem::last_write_time(folder / old, longAgo);
+
+    EXPECT_EQ(removeAbandonedTemporaryFiles(folder.path(), ".repatch"), 1u);
+    EXPECT_EQ(test_support::filesIn(folder.path()), std::vector<std::string>{young});
+}
+#endif
 
 }  // namespace
 }  // namespace qvx

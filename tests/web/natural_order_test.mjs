@@ -5,18 +5,17 @@
 // node tests/web/natural_order_test.mjs CORE_JS
 
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { dirname, join, resolve } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { Tally } from "./browser.mjs";
+import { Tally, loadCore } from "./browser.mjs";
 
 const [coreScript] = process.argv.slice(2);
 if (!coreScript) {
     console.error("usage: node tests/web/natural_order_test.mjs CORE_JS");
     process.exit(2);
 }
-const core = await createRequire(import.meta.url)(resolve(coreScript))();
+const core = await loadCore(coreScript);
 const source = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../../web/src/natural_order.js"), "utf8");
 const comparePathsNaturally = new Function(`${source}\nreturn comparePathsNaturally;`)();
 

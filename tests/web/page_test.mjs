@@ -25,6 +25,7 @@ import {
     run,
     serveFolder,
     waitUntilReady,
+    writeSampleInputs,
 } from "./browser.mjs";
 
 const [via, webFolder, workFolder] = process.argv.slice(2);
@@ -38,12 +39,7 @@ const inputs = freshFolder(join(work, "inputs"));
 
 // The inputs, and what qvxconvert makes of them in the order the page takes
 // them: one choice of files, sorted by name, then the first bank again.
-run(nativeTool("make_demo_bank"), [join(inputs, "demo.fxb")]);
-const corpus = freshFolder(join(work, "corpus"));
-run(nativeTool("make_fuzz_corpus"), [corpus]);
-for (const name of ["variant-1.fxp", "tag-FBCh.fxb", "wild.fxb"]) copyFileSync(join(corpus, name), join(inputs, name));
-copyFileSync(join(corpus, "names.fxb"), join(inputs, "Bässe.fxb"));
-writeFileSync(join(inputs, "notes.txt"), "not a bank\n");
+writeSampleInputs(inputs, join(work, "corpus"));
 const firstChoice = ["demo.fxb", "notes.txt", "Bässe.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb"];
 const runOrder = ["Bässe.fxb", "demo.fxb", "tag-FBCh.fxb", "variant-1.fxp", "wild.fxb", "demo.fxb"];
 

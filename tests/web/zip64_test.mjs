@@ -7,10 +7,9 @@
 // node tests/web/zip64_test.mjs CORE_JS WORK_FOLDER
 
 import { closeSync, openSync, readFileSync, writeFileSync, writeSync } from "node:fs";
-import { createRequire } from "node:module";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 
-import { Tally, checkZip, freshFolder, nativeTool, run } from "./browser.mjs";
+import { Tally, checkZip, freshFolder, loadCore, nativeTool, run } from "./browser.mjs";
 
 const [coreScript, workFolder] = process.argv.slice(2);
 if (!coreScript || !workFolder) {
@@ -29,8 +28,7 @@ const samples = [names[0], names[kBanks - 1]];
 run(nativeTool("qvxconvert"), ["-q", "--per-bank", "-o", "native", ...samples.map((n) => `library/${n}`)],
     { cwd: work });
 
-const createQvxCore = createRequire(import.meta.url)(resolve(coreScript));
-const core = await createQvxCore();
+const core = await loadCore(coreScript);
 const conversion = new core.PageConversion(core.defaultProductId(), true, false);
 const archive = new core.PatchArchive({ year: 2024, month: 5, day: 17, hour: 12, minute: 30, second: 0 });
 const zipPath = join(work, "patches.zip");

@@ -2,11 +2,13 @@
 // them, and writes the patches into zips, one streamed zip or a folder, so
 // that the page stays responsive however large the library. Made from the
 // page's own code (a Blob URL), after the core's module, which defines
-// createQvxCore. The same script, started by this worker with a "deflater"
-// message, is one of the pool that converts and deflates the zip's entries.
+// createQvxCore, and the bytes of its wasm in base64 (kCoreWasm). The same
+// script, started by this worker with a "deflater" message, is one of the
+// pool that converts and deflates the zip's entries.
 "use strict";
 
-const corePromise = createQvxCore();
+// From the bytes: the module's own loader would fetch them first.
+const corePromise = createQvxCore({ wasmBinary: Uint8Array.from(atob(kCoreWasm), (c) => c.charCodeAt(0)) });
 let core = null;
 // The names of the inputs read so far, in both layouts, decided in input
 // order as a run decides them.
@@ -48,10 +50,58 @@ function forgetNamers() {
     namers = null;
 }
 
+// Bytes from..to of a Blob or File. In a page opened from disk, a worker
+// started from a Blob URL has an opaque origin, and WebKit lets such a
+// worker read no Blob at all, not even its own ("The I/O read operation
+// failed."), while the page itself still may: after the first such failure
+// the page reads them and hands the bytes over.
+const pendingReads = new Map();
+let nextReadId = 1;
+let readsThroughPage = false;
+
+async function readBytes(blob, from, to) {
+    if (!readsThroughPage) {
+        try {
+            return await blob.slice(from, to).arrayBuffer();
+        } catch {
+            readsThroughPage = true;
+        }
+    }
+    const readId = nextReadId++;
+    return new Promise((resolve, reject) => {
+        pendingReads.set(readId, { resolve, reject });
+        postMessage({ type: "read", readId, blob, from, to });
+    });
+}
+
+function onRead({ readId, bytes, error }) {
+    const { resolve, reject } = pendingReads.get(readId);
+    pendingReads.delete(readId);
+    if (error === undefined) resolve(bytes);
+    else reject(new Error(error));
+}
+
 // A zip's bytes as the core's reader asks for them: a slice at a time, read
-// synchronously (the core's reader cannot wait), never the whole file.
-function sliceReader(file) {
+// synchronously (the core's reader cannot wait), never the whole file; but
+// where this worker may read no file (see readBytes), the whole file, read
+// by the page.
+async function sliceReader(file) {
     const reader = new FileReaderSync();
+    if (!readsThroughPage) {
+        try {
+            reader.readAsArrayBuffer(file.slice(0, 1));
+        } catch {
+            readsThroughPage = true;
+        }
+    }
+    if (readsThroughPage) {
+        // A file the page cannot read either reads as nothing, as a slice
+        // that fails below does.
+        const bytes = await readBytes(file, 0, file.size).then(
+            (buffer) => new Uint8Array(buffer),
+            () => new Uint8Array(0));
+        return { size: file.size, read: (offset, count) => bytes.slice(offset, offset + count) };
+    }
     return {
         size: file.size,
         read: (offset, count) => {
@@ -64,17 +114,17 @@ function sliceReader(file) {
     };
 }
 
-function openArchive(id, file) {
+async function openArchive(id, file) {
     let archive = archives.get(id);
     if (!archive) {
-        archive = new core.PageArchive(sliceReader(file));
+        archive = new core.PageArchive(await sliceReader(file));
         archives.set(id, archive);
     }
     return archive;
 }
 
-function listArchive({ id, file }) {
-    const listing = openArchive(id, file).listing();
+async function listArchive({ id, file }) {
+    const listing = (await openArchive(id, file)).listing();
     postMessage({ type: "archive-listed", id, ...listing });
 }
 
@@ -86,10 +136,10 @@ function forgetArchives() {
 // An input's bytes, as much as a bank takes: the start of a file, or an
 // entry of an archive.
 async function readStart(item) {
-    if (item.archiveId) return openArchive(item.archiveId, item.file).read(item.entry);
+    if (item.archiveId) return (await openArchive(item.archiveId, item.file)).read(item.entry);
     const file = item.file;
     try {
-        return { bytes: new Uint8Array(await file.slice(0, core.inputBytesRead()).arrayBuffer()) };
+        return { bytes: new Uint8Array(await readBytes(file, 0, core.inputBytesRead())) };
     } catch (error) {
         return { refusal: "cannot read: " + errorText(error) };
     }
@@ -629,6 +679,10 @@ onmessage = (event) => {
         cancelled = true;
         return;
     }
+    if (message.type === "bytes") {
+        onRead(message);
+        return;
+    }
     queue = queue.then(async () => {
         if (!core) core = await corePromise;
         if (message.type === "deflater") {
@@ -644,7 +698,7 @@ onmessage = (event) => {
         } else if (message.type === "name") {
             await nameInputs(message.items);
         } else if (message.type === "list-archive") {
-            listArchive(message);
+            await listArchive(message);
         } else if (message.type === "forget") {
             forgetNamers();
             forgetArchives();

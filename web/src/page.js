@@ -637,9 +637,23 @@ function onProductId(message) {
 
 // ---- Wiring
 
+// The worker's reads, done here and their bytes handed over (see readBytes
+// in the worker).
+async function readForWorker({ readId, blob, from, to }) {
+    try {
+        const bytes = await blob.slice(from, to).arrayBuffer();
+        worker.postMessage({ type: "bytes", readId, bytes }, [bytes]);
+    } catch (error) {
+        worker.postMessage({ type: "bytes", readId, error: error && error.message ? error.message : String(error) });
+    }
+}
+
 worker.onmessage = (event) => {
     const message = event.data;
     switch (message.type) {
+        case "read":
+            readForWorker(message);
+            break;
         case "ready":
             productIdRule = message.productIdRule;
             elements.productId.value = message.defaultProductId;
@@ -686,13 +700,33 @@ worker.onmessage = (event) => {
     }
 };
 
+// What this browser lacks, and what the page does instead.
+function missingFeatures() {
+    const notes = [];
+    if (typeof window.showDirectoryPicker !== "function") {
+        notes.push("This browser cannot write into a folder (Save into a folder): the patches come as a zip download.");
+    }
+    const item = window.DataTransferItem && DataTransferItem.prototype;
+    if (!item || !("webkitGetAsEntry" in item || "getAsFileSystemHandle" in item)) {
+        notes.push("This browser cannot read dropped folders: choose them with “Choose a folder…”.");
+    }
+    return notes;
+}
+
 // ---- The installed app
 
 // Served (not opened from disk), the page keeps its files in a service
 // worker's cache, so that it works offline after one visit; a new page on
 // the server replaces them, and an open page says so.
 function registerServiceWorker() {
-    if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+    if (!/^https?:$/.test(location.protocol)) return;
+    // Linked here, not in the page: opened from disk, a browser may not
+    // fetch the manifest, and says so as a console error.
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.append(manifest);
+    if (!("serviceWorker" in navigator)) return;
     const hadController = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
         if (hadController && !busy) setStatus("A new version of the page is ready: reload it to use it.");
@@ -772,6 +806,10 @@ function setUp() {
         elements.saveFolder.addEventListener("click", saveIntoFolder);
     }
     elements.cancel.addEventListener("click", () => worker.postMessage({ type: "cancel" }));
+    const notes = missingFeatures();
+    const engineNotes = document.getElementById("engine-notes");
+    engineNotes.textContent = notes.join(" ");
+    engineNotes.hidden = notes.length === 0;
     worker.postMessage({ type: "start" });
     refresh();
     registerServiceWorker();
