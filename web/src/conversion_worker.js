@@ -26,6 +26,9 @@ const kPieceSize = 8 * 1024 * 1024;
 // At most this many inputs a deflater are under way, which bounds the bytes
 // held at once.
 const kInputsPerDeflater = 2;
+// How long a deflater may take to start (to make its core) before it is
+// given up and the others, or this worker, do its share.
+const kDeflaterStartMs = 20000;
 // Writes into a folder under way at once: one file at a time leaves the
 // browser's file system waiting on each round trip.
 const kWritesInFlight = 64;
@@ -265,17 +268,35 @@ class DeflatePool {
         this.waiting = new Map();
         this.nextId = 1;
         this.turn = 0;
+        const starting = [];
         for (let i = 0; workerUrl && i < count; ++i) {
             try {
-                const worker = new Worker(workerUrl);
-                worker.onmessage = (event) => this.onDeflated(event.data);
-                worker.onerror = (event) => this.onFailed(event.message || "a deflater stopped");
-                worker.postMessage({ type: "deflater" });
-                this.workers.push(worker);
+                starting.push(this.start(new Worker(workerUrl)));
             } catch {
                 break;
             }
         }
+        // Only the deflaters that say they are ready are used: a browser may
+        // make a worker that never runs (a nested one, in some engines).
+        this.started = Promise.all(starting).then((workers) => {
+            this.workers = workers.filter(Boolean);
+        });
+    }
+    start(worker) {
+        return new Promise((resolve) => {
+            const timer = setTimeout(() => {
+                worker.terminate();
+                resolve(null);
+            }, kDeflaterStartMs);
+            worker.onmessage = (event) => {
+                if (event.data.type !== "deflater-ready") return;
+                clearTimeout(timer);
+                worker.onmessage = (next) => this.onDeflated(next.data);
+                resolve(worker);
+            };
+            worker.onerror = (event) => this.onFailed(event.message || "a deflater stopped");
+            worker.postMessage({ type: "deflater" });
+        });
     }
     get size() {
         return Math.max(1, this.workers.length);
@@ -283,7 +304,8 @@ class DeflatePool {
     // bytes: the input's Uint8Array, handed over (its buffer moves to the
     // deflater). Resolves with its entries [{data, crc, size}] in program
     // order.
-    deflate(productId, name, bytes) {
+    async deflate(productId, name, bytes) {
+        await this.started;
         if (this.workers.length === 0) {
             try {
                 return Promise.resolve(deflatedPatchesHere(productId, name, bytes));
@@ -365,6 +387,7 @@ async function checkZipEnd(blob, size, entries) {
 // the parts together stay below kBlobBudget.
 const kBlobBudget = 384 * 1024 * 1024;
 const kPartsFolderPrefix = "zip-parts-";
+const kPartsFolderWaitMs = 5000;
 
 class BlobSink {
     constructor() {
@@ -439,14 +462,17 @@ class ChosenFileSink {
 // page has no private file system (opened from disk).
 let partsFolderPromise = null;
 function partsFolder() {
-    partsFolderPromise ||= (async () => {
+    // Some engines never answer for a page opened from disk.
+    const unanswered = new Promise((resolve) => setTimeout(() => resolve(null), kPartsFolderWaitMs));
+    partsFolderPromise ||= Promise.race([unanswered, (async () => {
         try {
             const root = await navigator.storage.getDirectory();
             const name = `${kPartsFolderPrefix}${crypto.randomUUID()}`;
-            await new Promise((held) => navigator.locks.request(name, () => {
+            // Held until the tab goes; a request refused ends the wait too.
+            await new Promise((held, refused) => navigator.locks.request(name, () => {
                 held();
                 return new Promise(() => {});
-            }));
+            }).catch(refused));
             const live = new Set((await navigator.locks.query()).held.map((lock) => lock.name));
             for await (const entry of root.keys()) {
                 if (entry.startsWith(kPartsFolderPrefix) && !live.has(entry)) {
@@ -460,7 +486,7 @@ function partsFolder() {
         } catch {
             return null;
         }
-    })();
+    })()]);
     return partsFolderPromise;
 }
 
@@ -686,7 +712,7 @@ onmessage = (event) => {
     queue = queue.then(async () => {
         if (!core) core = await corePromise;
         if (message.type === "deflater") {
-            // nothing to say: the core is ready for the batches
+            postMessage({ type: "deflater-ready" });
         } else if (message.type === "start") {
             postMessage({
                 type: "ready",
