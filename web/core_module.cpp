@@ -40,6 +40,62 @@ val takeOutput(PatchArchive& archive) {
     return bytes;
 }
 
+// Bytes from the page come in through one buffer in the module's memory,
+// which JavaScript fills directly (HEAPU8.set) instead of a value at a time.
+std::string& inputBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+
+double inputAddress(double size) {
+    inputBuffer().resize(static_cast<std::size_t>(size));
+    return static_cast<double>(reinterpret_cast<std::uintptr_t>(inputBuffer().data()));
+}
+
+std::string_view inputBytes(double size) {
+    return std::string_view(inputBuffer()).substr(0, static_cast<std::size_t>(size));
+}
+
+// The patches of the input in the input buffer (its first `size` bytes),
+// converted and deflated for a worker of the pool: {refusal}, {error}, or
+// {entries: [{data, crc, size}]} in program order. The patch files are named
+// where the inputs are taken in their order; the texts do not depend on it.
+val deflatedPatches(const std::string& productId, const std::string& inputName, double size) {
+    const std::string_view bytes = inputBytes(size);
+    MemoryConversion conversion({productId, false, false});
+    const ConvertedInput input =
+        conversion.convert(inputName, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    val result = val::object();
+    if (!input.refusal.empty()) {
+        result.set("refusal", input.refusal);
+        return result;
+    }
+    val entries = val::array();
+    for (std::size_t g = 0; g < input.programs.size(); ++g) {
+        const std::string& text = input.programs[g].text;
+        const DeflatedEntry deflated = deflateEntry(text);
+        if (!deflated.ok) {
+            result.set("error", std::string("cannot deflate an entry (out of memory)"));
+            return result;
+        }
+        val entry = val::object();
+        entry.set("data", bytesOf(deflated.bytes));
+        entry.set("crc", static_cast<double>(deflated.crc));
+        entry.set("size", static_cast<double>(text.size()));
+        entries.set(g, entry);
+    }
+    result.set("entries", entries);
+    return result;
+}
+
+// An entry deflated by deflatedPatches, its deflated bytes in the input
+// buffer.
+std::string addDeflatedInput(PatchArchive& archive, const std::string& path, double size, double crc,
+                             double contentsSize) {
+    return archive.addDeflated(path, inputBytes(size), static_cast<std::uint32_t>(crc),
+                               static_cast<std::uint64_t>(contentsSize));
+}
+
 std::string finishArchive(PatchArchive& archive) { return archive.finish(); }
 double archiveEntries(const PatchArchive& archive) { return static_cast<double>(archive.entryCount()); }
 double archiveSize(const PatchArchive& archive) { return static_cast<double>(archive.size()); }
@@ -89,6 +145,9 @@ private:
             return result;
         }
         result.set("kind", input.kind == SourceKind::Bank ? "bank" : "program");
+        val warnings = val::array();
+        for (std::size_t w = 0; w < input.warnings.size(); ++w) warnings.set(w, input.warnings[w]);
+        result.set("warnings", warnings);
         result.set("folder", input.folder);
         val programs = val::array();
         for (std::size_t g = 0; g < input.programs.size(); ++g) {
@@ -202,6 +261,7 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
     emscripten::class_<PatchArchive>("PatchArchive")
         .constructor<ArchiveTime>()
         .function("takeOutput", &takeOutput)
+        .function("addDeflated", &addDeflatedInput)
         .function("finish", &finishArchive)
         .function("entryCount", &archiveEntries)
         .function("size", &archiveSize);
@@ -217,6 +277,8 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
     emscripten::function("isValidProductId", &validProductId);
     emscripten::function("productIdRule", &productIdRule);
     emscripten::function("inputBytesRead", &inputBytesRead);
+    emscripten::function("inputAddress", &inputAddress);
+    emscripten::function("deflatedPatches", &deflatedPatches);
     emscripten::function("comparePathsNaturally", &comparePathsNaturally);
 }
 

@@ -67,7 +67,7 @@ PatchArchive::~PatchArchive() {
     if (zip_) zipClose(zip_, nullptr);
 }
 
-std::string PatchArchive::add(std::string_view path, std::string_view contents) {
+std::string PatchArchive::openEntry(std::string_view path, bool raw) {
     if (!zip_) return "the archive is closed";
     zip_fileinfo info{};
     info.tmz_date.tm_year = static_cast<uInt>(time_.year);
@@ -81,16 +81,50 @@ std::string PatchArchive::add(std::string_view path, std::string_view contents) 
     // Each entry is far below 4 GB: its own sizes need no ZIP64 fields; the
     // offsets past 4 GB and the count past 65,535 get them on their own.
     const int zip64 = 0;
-    int result = zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                         kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                         plainAscii ? 0 : kUtf8NamesFlag, zip64);
-    if (result != ZIP_OK) return zipError("cannot start an entry", result);
-    result = zipWriteInFileInZip(zip_, contents.data(), static_cast<unsigned>(contents.size()));
+    const int result = zipOpenNewFileInZip4_64(
+        zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kDeflateLevel, raw ? 1 : 0, -MAX_WBITS,
+        DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, plainAscii ? 0 : kUtf8NamesFlag, zip64);
+    return result == ZIP_OK ? std::string() : zipError("cannot start an entry", result);
+}
+
+std::string PatchArchive::add(std::string_view path, std::string_view contents) {
+    if (std::string error = openEntry(path, false); !error.empty()) return error;
+    const int result = zipWriteInFileInZip(zip_, contents.data(), static_cast<unsigned>(contents.size()));
     const int closed = zipCloseFileInZip(zip_);
     if (result != ZIP_OK) return zipError("cannot deflate an entry", result);
     if (closed != ZIP_OK) return zipError("cannot finish an entry", closed);
     ++entries_;
     return {};
+}
+
+std::string PatchArchive::addDeflated(std::string_view path, std::string_view deflated, std::uint32_t crc,
+                                      std::uint64_t contentsSize) {
+    if (std::string error = openEntry(path, true); !error.empty()) return error;
+    const int result = zipWriteInFileInZip(zip_, deflated.data(), static_cast<unsigned>(deflated.size()));
+    const int closed = zipCloseFileInZipRaw64(zip_, contentsSize, crc);
+    if (result != ZIP_OK) return zipError("cannot store an entry", result);
+    if (closed != ZIP_OK) return zipError("cannot finish an entry", closed);
+    ++entries_;
+    return {};
+}
+
+DeflatedEntry deflateEntry(std::string_view contents) {
+    DeflatedEntry entry;
+    const auto* data = reinterpret_cast<const Bytef*>(contents.data());
+    entry.crc = static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(contents.size())));
+    z_stream stream{};
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+        return entry;
+    entry.bytes.resize(deflateBound(&stream, static_cast<uLong>(contents.size())));
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(contents.size());
+    stream.next_out = reinterpret_cast<Bytef*>(entry.bytes.data());
+    stream.avail_out = static_cast<uInt>(entry.bytes.size());
+    // The bound leaves room for everything: one call finishes the stream.
+    entry.ok = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    entry.bytes.resize(stream.total_out);
+    deflateEnd(&stream);
+    return entry;
 }
 
 std::string PatchArchive::finish() {

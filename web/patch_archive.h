@@ -16,6 +16,15 @@ struct ArchiveTime {
     int second = 0;
 };
 
+// Deflates one entry's contents as PatchArchive does (raw deflate), for
+// PatchArchive::addDeflated; gives the deflated bytes and the contents' CRC-32.
+struct DeflatedEntry {
+    std::string bytes;
+    std::uint32_t crc = 0;
+    bool ok = false;  // false when zlib could not deflate (out of memory)
+};
+DeflatedEntry deflateEntry(std::string_view contents);
+
 // A zip archive of patch files built in memory and handed out in pieces:
 // each entry is deflated as it is added, and the bytes of the entries added
 // so far can be taken at any time, so the archive is never held whole. It
@@ -31,6 +40,11 @@ public:
     // path: "Init 2.repatch" or "Bank/Init 2.repatch". Returns an empty text,
     // or what went wrong.
     std::string add(std::string_view path, std::string_view contents);
+
+    // The same with contents already deflated (raw, as deflateEntry gives
+    // them), so that many workers can deflate while one archive is written.
+    std::string addDeflated(std::string_view path, std::string_view deflated, std::uint32_t crc,
+                            std::uint64_t contentsSize);
 
     // Writes the central directory; nothing can be added after it.
     std::string finish();
@@ -53,6 +67,8 @@ public:
     };
 
 private:
+    std::string openEntry(std::string_view path, bool raw);
+
     Sink sink_;
     void* zip_ = nullptr;
     ArchiveTime time_;

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Checks a zip with Python's own reader, independent of the one that wrote it.
 
-check_zip.py ZIP [--same-as FOLDER] [--contains FOLDER] [--names LISTING]
-                 [--pairs PAIRS] [--zip64] [--entries N]
+check_zip.py ZIP... [--same-as FOLDER] [--contains FOLDER] [--names LISTING]
+                    [--pairs PAIRS] [--zip64] [--entries N] [--whole-folders]
+
+Several zips are checked as one: their entries together, in order, each
+name in one zip only (the parts of a library, unpacked into one folder).
 
 --same-as FOLDER   every file under FOLDER is an entry with the same bytes,
                    and there is no other entry
@@ -13,6 +16,7 @@ check_zip.py ZIP [--same-as FOLDER] [--contains FOLDER] [--names LISTING]
                    holds the bytes of FILE
 --zip64            the archive ends with ZIP64 records
 --entries N        the archive has N entries
+--whole-folders    each folder's entries are in one of the zips only
 """
 
 import argparse
@@ -46,21 +50,62 @@ def compare(archive, folder, exact):
     return len(expected), problems
 
 
+class Zips:
+    """Several zip files read as one, each through its own ZipFile."""
+
+    def __init__(self, paths):
+        self.archives = [zipfile.ZipFile(path) for path in paths]
+        self.size = sum(os.path.getsize(path) for path in paths)
+        self.owner = {}
+        self.twice = []
+        self.folder_zips = {}
+        for index, archive in enumerate(self.archives):
+            for name in archive.namelist():
+                if name in self.owner:
+                    self.twice.append(name)
+                self.owner[name] = archive
+                if "/" in name:
+                    self.folder_zips.setdefault(name.rsplit("/", 1)[0], set()).add(index)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for archive in self.archives:
+            archive.close()
+
+    def infolist(self):
+        return [entry for archive in self.archives for entry in archive.infolist()]
+
+    def namelist(self):
+        return [name for archive in self.archives for name in archive.namelist()]
+
+    def read(self, name):
+        return self.owner[name].read(name)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("zip")
+    parser.add_argument("zip", nargs="+")
     parser.add_argument("--same-as")
     parser.add_argument("--contains")
     parser.add_argument("--names")
     parser.add_argument("--pairs")
     parser.add_argument("--zip64", action="store_true")
     parser.add_argument("--entries", type=int)
+    parser.add_argument("--whole-folders", action="store_true")
     options = parser.parse_args()
 
     problems = []
-    with zipfile.ZipFile(options.zip) as archive:
+    with Zips(options.zip) as archive:
         entries = archive.infolist()
-        print(f"{len(entries)} entries, {os.path.getsize(options.zip)} bytes")
+        print(f"{len(entries)} entries, {archive.size} bytes")
+        problems.extend(f"in two zips: {name}" for name in archive.twice[:20])
+        if options.whole_folders:
+            split = sorted(folder for folder, zips in archive.folder_zips.items() if len(zips) > 1)
+            problems.extend(f"folder split between zips: {folder}" for folder in split)
+            if not split:
+                print(f"each of {len(archive.folder_zips)} folders in one zip")
         if options.entries is not None and len(entries) != options.entries:
             problems.append(f"{len(entries)} entries, expected {options.entries}")
         for folder, exact in ((options.same_as, True), (options.contains, False)):
@@ -91,8 +136,8 @@ def main():
                         problems.append(f"different bytes: {entry} is not {path}")
             print(f"{len(pairs)} entries compared byte for byte with their files")
     if options.zip64:
-        with open(options.zip, "rb") as file:
-            file.seek(max(0, os.path.getsize(options.zip) - 1024))
+        with open(options.zip[-1], "rb") as file:
+            file.seek(max(0, os.path.getsize(options.zip[-1]) - 1024))
             tail = file.read()
         # The ZIP64 end of central directory record and its locator.
         if b"PK\x06\x06" not in tail or b"PK\x06\x07" not in tail:

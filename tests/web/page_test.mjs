@@ -117,17 +117,17 @@ try {
     // opens a bank, Space sets an option; and every control has a name.
     await page.evaluate(() => document.activeElement && document.activeElement.blur());
     const reached = [];
-    for (let i = 0; i < 16; ++i) {
+    for (let i = 0; i < 24; ++i) {
         await page.keyboard.press("Tab");
         reached.push(await page.evaluate(() => {
             const element = document.activeElement;
             return element.id || element.textContent.trim().slice(0, 20);
         }));
     }
-    const order = ["choose-files", "choose-folder", "Bässe.fxb", "demo.fxb", "variant-1.fxp", "wild.fxb", "clear",
-        "per-bank", "Advanced"];
+    const order = ["choose-files", "choose-folder", "Bässe.fxb", "Remove", "demo.fxb", "variant-1.fxp", "wild.fxb",
+        "clear", "per-bank", "Advanced"];
     tally.check(order.every((name, i) => reached.indexOf(name) > (i ? reached.indexOf(order[i - 1]) : -1)),
-        "Tab reaches the file choosers, each bank, the options in reading order", reached.join(", "));
+        "Tab reaches the file choosers, each bank and its Remove button, the options in reading order", reached.join(", "));
     await page.focus("button.disclosure");
     await page.keyboard.press("Enter");
     const opened = await page.$eval("button.disclosure", (button) => button.getAttribute("aria-expanded"));

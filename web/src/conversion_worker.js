@@ -1,8 +1,10 @@
 // The page's worker: reads the chosen files, has the core name and convert
-// them, and writes the patches into a zip or into a folder, so that the page
-// stays responsive however large the library. Made from the page's own code
-// (a Blob URL), after the core's module, which defines createQvxCore, and
-// the bytes of its wasm in base64 (kCoreWasm).
+// them, and writes the patches into zips, one streamed zip or a folder, so
+// that the page stays responsive however large the library. Made from the
+// page's own code (a Blob URL), after the core's module, which defines
+// createQvxCore, and the bytes of its wasm in base64 (kCoreWasm). The same
+// script, started by this worker with a "deflater" message, is one of the
+// pool that converts and deflates the zip's entries.
 "use strict";
 
 // From the bytes: the module's own loader would fetch them first.
@@ -21,6 +23,21 @@ const archives = new Map();
 
 // The zip is handed to the page as a Blob of pieces of about this size.
 const kPieceSize = 8 * 1024 * 1024;
+// At most this many inputs a deflater are under way, which bounds the bytes
+// held at once.
+const kInputsPerDeflater = 2;
+// How long a deflater may take to start (to make its core) before it is
+// given up and the others, or this worker, do its share.
+const kDeflaterStartMs = 20000;
+// Writes into a folder under way at once: one file at a time leaves the
+// browser's file system waiting on each round trip.
+const kWritesInFlight = 64;
+// Sizes in a zip beside an entry's name and data, counted generously (the
+// ZIP64 fields it may need), so that a part never ends above its limit.
+const kLocalHeaderBytes = 30;
+const kCentralHeaderBytes = 46 + 12;
+const kEndRecordsBytes = 22 + 56 + 20;
+const utf8 = new TextEncoder();
 
 function startNamers() {
     namers = {
@@ -127,7 +144,7 @@ async function readStart(item) {
     try {
         return { bytes: new Uint8Array(await readBytes(file, 0, core.inputBytesRead())) };
     } catch (error) {
-        return { refusal: "cannot read: " + error.message };
+        return { refusal: "cannot read: " + errorText(error) };
     }
 }
 
@@ -152,7 +169,7 @@ async function nameInputs(items) {
             flat: program.patchFile,
             perBank: perBank.programs[g].patchFile,
         }));
-        postMessage({ type: "named", id: item.id, kind: flat.kind, programs });
+        postMessage({ type: "named", id: item.id, kind: flat.kind, warnings: flat.warnings, programs });
     }
 }
 
@@ -193,21 +210,26 @@ class ZipPieces {
     }
 }
 
-// Writes patches into a folder the user chose, making the bank folders.
+// Writes patches into a folder the user chose, making the bank folders,
+// several files at a time.
 class FolderWriter {
     constructor(root) {
         this.root = root;
-        this.folders = new Map([["", root]]);
+        this.folders = new Map([["", Promise.resolve(root)]]);
+        this.inFlight = new Set();
+        this.failure = null;
+        this.written = 0;
     }
-    async folder(path) {
-        if (this.folders.has(path)) return this.folders.get(path);
-        const cut = path.lastIndexOf("/");
-        const parent = await this.folder(cut < 0 ? "" : path.slice(0, cut));
-        const handle = await parent.getDirectoryHandle(path.slice(cut + 1), { create: true });
-        this.folders.set(path, handle);
-        return handle;
+    folder(path) {
+        if (!this.folders.has(path)) {
+            const cut = path.lastIndexOf("/");
+            const parent = this.folder(cut < 0 ? "" : path.slice(0, cut));
+            const name = path.slice(cut + 1);
+            this.folders.set(path, parent.then((handle) => handle.getDirectoryHandle(name, { create: true })));
+        }
+        return this.folders.get(path);
     }
-    async write(patchFile, text) {
+    async writeOne(patchFile, text) {
         const cut = patchFile.lastIndexOf("/");
         const folder = await this.folder(cut < 0 ? "" : patchFile.slice(0, cut));
         const file = await folder.getFileHandle(patchFile.slice(cut + 1), { create: true });
@@ -220,10 +242,350 @@ class FolderWriter {
             await writable.abort().catch(() => {});
             throw error;
         }
+        ++this.written;
+    }
+    // Resolves when the write is under way; throws the first failure.
+    async write(patchFile, text) {
+        while (this.inFlight.size >= kWritesInFlight) await Promise.race(this.inFlight);
+        if (this.failure) throw this.failure;
+        const writing = this.writeOne(patchFile, text).catch((error) => {
+            this.failure ||= new Error(`${patchFile}: ${errorText(error)}`);
+        }).finally(() => this.inFlight.delete(writing));
+        this.inFlight.add(writing);
+    }
+    async finish() {
+        await Promise.all(this.inFlight);
+        if (this.failure) throw this.failure;
     }
 }
 
-async function convertInputs({ items, perBank, productId, directory }) {
+// The workers that convert and deflate the zip's entries, each with a core
+// of its own: the worker that names the patches and writes the zip only
+// stores what they give. Without nested workers the entries are made here.
+class DeflatePool {
+    constructor(workerUrl, count) {
+        this.workers = [];
+        this.waiting = new Map();
+        this.nextId = 1;
+        this.turn = 0;
+        const starting = [];
+        for (let i = 0; workerUrl && i < count; ++i) {
+            try {
+                starting.push(this.start(new Worker(workerUrl)));
+            } catch {
+                break;
+            }
+        }
+        // Only the deflaters that say they are ready are used: a browser may
+        // make a worker that never runs (a nested one, in some engines).
+        this.started = Promise.all(starting).then((workers) => {
+            this.workers = workers.filter(Boolean);
+        });
+    }
+    start(worker) {
+        return new Promise((resolve) => {
+            const timer = setTimeout(() => {
+                worker.terminate();
+                resolve(null);
+            }, kDeflaterStartMs);
+            worker.onmessage = (event) => {
+                if (event.data.type !== "deflater-ready") return;
+                clearTimeout(timer);
+                worker.onmessage = (next) => this.onDeflated(next.data);
+                resolve(worker);
+            };
+            worker.onerror = (event) => this.onFailed(event.message || "a deflater stopped");
+            worker.postMessage({ type: "deflater" });
+        });
+    }
+    get size() {
+        return Math.max(1, this.workers.length);
+    }
+    // bytes: the input's Uint8Array, handed over (its buffer moves to the
+    // deflater). Resolves with its entries [{data, crc, size}] in program
+    // order.
+    async deflate(productId, name, bytes) {
+        await this.started;
+        if (this.workers.length === 0) {
+            try {
+                return Promise.resolve(deflatedPatchesHere(productId, name, bytes));
+            } catch (error) {
+                return Promise.reject(error);
+            }
+        }
+        const id = this.nextId++;
+        const worker = this.workers[this.turn++ % this.workers.length];
+        return new Promise((resolve, reject) => {
+            this.waiting.set(id, { resolve, reject });
+            worker.postMessage({ type: "deflate", id, productId, name, bytes }, [bytes.buffer]);
+        });
+    }
+    onDeflated({ id, entries, error }) {
+        const waiter = this.waiting.get(id);
+        this.waiting.delete(id);
+        if (error) waiter.reject(new Error(error));
+        else waiter.resolve(entries);
+    }
+    onFailed(reason) {
+        for (const waiter of this.waiting.values()) waiter.reject(new Error(reason));
+        this.waiting.clear();
+    }
+    close() {
+        for (const worker of this.workers) worker.terminate();
+        this.workers = [];
+    }
+}
+
+// Copies bytes into the core's input buffer. The buffer is asked for first:
+// making room may grow the core's memory, which gives HEAPU8 a new view.
+function putInput(bytes) {
+    const address = core.inputAddress(bytes.length);
+    core.HEAPU8.set(bytes, address);
+}
+
+function deflatedPatchesHere(productId, name, bytes) {
+    putInput(bytes);
+    const result = core.deflatedPatches(productId, name, bytes.length);
+    if (result.error || result.refusal) throw new Error(result.error || result.refusal);
+    return result.entries;
+}
+
+// Checks a finished zip by reading its end back from the browser's copy:
+// the size, and an end record that counts the entries and puts the central
+// directory just before it. Returns what is wrong, or "".
+async function checkZipEnd(blob, size, entries) {
+    if (blob.size !== size) return `it holds ${blob.size} bytes of ${size}`;
+    const tailSize = Math.min(size, kEndRecordsBytes);
+    let tail;
+    try {
+        tail = new DataView(await blob.slice(size - tailSize).arrayBuffer());
+    } catch (error) {
+        return `it cannot be read back (${errorText(error)})`;
+    }
+    const at = tailSize - 22;
+    if (at < 0 || tail.getUint32(at, true) !== 0x06054b50) return "its end record is missing";
+    let count = tail.getUint16(at + 10, true);
+    let directorySize = tail.getUint32(at + 12, true);
+    let directoryOffset = tail.getUint32(at + 16, true);
+    let end = size - 22;
+    const zip64 = at - 20 - 56;
+    if (zip64 >= 0 && tail.getUint32(at - 20, true) === 0x07064b50 && tail.getUint32(zip64, true) === 0x06064b50) {
+        count = Number(tail.getBigUint64(zip64 + 32, true));
+        directorySize = Number(tail.getBigUint64(zip64 + 40, true));
+        directoryOffset = Number(tail.getBigUint64(zip64 + 48, true));
+        end = size - 22 - 20 - 56;
+    }
+    if (count !== entries) return `its end record counts ${count} entries of ${entries}`;
+    if (directoryOffset + directorySize !== end) return "its end record does not match its central directory";
+    return "";
+}
+
+// Where the zips' bytes go. The parts of a download wait until they are all
+// made: in files of the origin's private file system, on disk, where the
+// page has one (served from a web server); else in Blobs, which Chromium
+// holds in memory, about 500 MB of them at once (measured), so that there
+// the parts together stay below kBlobBudget.
+const kBlobBudget = 384 * 1024 * 1024;
+const kPartsFolderPrefix = "zip-parts-";
+const kPartsFolderWaitMs = 5000;
+
+class BlobSink {
+    constructor() {
+        this.pieces = new ZipPieces();
+    }
+    async write(bytes) {
+        this.pieces.add(bytes);
+    }
+    async close() {
+        return this.pieces.blob();
+    }
+    abort() {}
+}
+
+class PrivateFileSink {
+    static async open(folder, name) {
+        const handle = await folder.getFileHandle(name, { create: true });
+        const access = await handle.createSyncAccessHandle();
+        access.truncate(0);
+        return new PrivateFileSink(handle, access);
+    }
+    constructor(handle, access) {
+        this.handle = handle;
+        this.access = access;
+        this.at = 0;
+    }
+    async write(bytes) {
+        for (let done = 0; done < bytes.length;) {
+            const count = this.access.write(bytes.subarray(done), { at: this.at });
+            if (count <= 0) throw new Error("the browser's storage for this page is full");
+            done += count;
+            this.at += count;
+        }
+    }
+    async close() {
+        this.access.flush();
+        this.access.close();
+        return this.handle.getFile();
+    }
+    abort() {
+        try {
+            this.access.close();
+        } catch {
+            // already closed
+        }
+    }
+}
+
+// The file the user chose for one zip: its new contents replace the old
+// only when it is closed.
+class ChosenFileSink {
+    constructor(file, writable) {
+        this.file = file;
+        this.writable = writable;
+        this.closed = false;
+    }
+    async write(bytes) {
+        await this.writable.write(bytes);
+    }
+    async close() {
+        await this.writable.close();
+        this.closed = true;
+        return this.file.getFile();
+    }
+    abort() {
+        if (!this.closed) this.writable.abort().catch(() => {});
+    }
+}
+
+// This tab's folder for the parts, held by a lock while the tab lives, so
+// that only the folders of tabs that are gone are swept. null where the
+// page has no private file system (opened from disk).
+let partsFolderPromise = null;
+function partsFolder() {
+    // Some engines never answer for a page opened from disk.
+    const unanswered = new Promise((resolve) => setTimeout(() => resolve(null), kPartsFolderWaitMs));
+    partsFolderPromise ||= Promise.race([unanswered, (async () => {
+        try {
+            const root = await navigator.storage.getDirectory();
+            const name = `${kPartsFolderPrefix}${crypto.randomUUID()}`;
+            // Held until the tab goes; a request refused ends the wait too.
+            await new Promise((held, refused) => navigator.locks.request(name, () => {
+                held();
+                return new Promise(() => {});
+            }).catch(refused));
+            const live = new Set((await navigator.locks.query()).held.map((lock) => lock.name));
+            for await (const entry of root.keys()) {
+                if (entry.startsWith(kPartsFolderPrefix) && !live.has(entry)) {
+                    await root.removeEntry(entry, { recursive: true }).catch(() => {});
+                }
+            }
+            const folder = await root.getDirectoryHandle(name, { create: true });
+            const probe = await PrivateFileSink.open(folder, "probe");
+            probe.abort();
+            return folder;
+        } catch {
+            return null;
+        }
+    })()]);
+    return partsFolderPromise;
+}
+
+async function emptyFolder(folder) {
+    for await (const entry of folder.keys()) await folder.removeEntry(entry);
+}
+
+// The zips the patches go into, in order: parts of at most `limit` bytes
+// each (a new part begins before one would grow past it), or, with a file
+// to write, that one zip whatever its size. Each is read back before it
+// counts as made.
+class ZipParts {
+    constructor({ limit, file, writable, folder }) {
+        this.limit = writable ? Infinity : limit;
+        this.file = file;
+        this.writable = writable;
+        this.folder = folder;
+        this.time = archiveTime(new Date());
+        this.parts = [];  // the finished ones: {blob, size, entries}
+        this.archive = null;
+        this.sink = null;
+        this.madeBytes = 0;  // of the finished parts
+    }
+    get fileClosed() {
+        return Boolean(this.sink && this.sink.closed);
+    }
+    async open() {
+        this.archive = new core.PatchArchive(this.time);
+        this.central = 0;
+        this.entries = 0;
+        if (this.writable) this.sink = new ChosenFileSink(this.file, this.writable);
+        else if (this.folder) this.sink = await PrivateFileSink.open(this.folder, `part ${this.parts.length + 1}.zip`);
+        else this.sink = new BlobSink();
+    }
+    projected() {
+        return this.archive.size() + this.central + kEndRecordsBytes;
+    }
+    static bytesOf(entry) {
+        return kLocalHeaderBytes + kCentralHeaderBytes + 2 * entry.nameBytes + entry.data.length;
+    }
+    // A bank's entries stay in one part when together is set and they fit in
+    // one; else a new part may begin between any two entries.
+    async add(entries, together) {
+        for (const entry of entries) entry.nameBytes = utf8.encode(entry.path).length;
+        if (!this.archive) await this.open();
+        if (together && this.entries > 0) {
+            const size = entries.reduce((sum, entry) => sum + ZipParts.bytesOf(entry), 0);
+            if (this.projected() + size > this.limit) await this.close();
+        }
+        for (const entry of entries) {
+            if (!this.archive) await this.open();
+            if (this.entries > 0 && this.projected() + ZipParts.bytesOf(entry) > this.limit) await this.close();
+            if (!this.archive) await this.open();
+            putInput(entry.data);
+            const error = this.archive.addDeflated(entry.path, entry.data.length, entry.crc, entry.size);
+            if (error) throw new Error(error);
+            this.central += kCentralHeaderBytes - 12 + entry.nameBytes;
+            ++this.entries;
+        }
+        if (this.sink instanceof BlobSink && this.madeBytes + this.projected() > kBlobBudget) {
+            throw new Error(`its zips pass the ${Math.round(kBlobBudget / 1e6)} MB that the browser holds for a page ` +
+                "opened from disk; Save as one zip… or the page from a web server delivers it whole");
+        }
+        await this.flush();
+    }
+    async flush() {
+        await this.sink.write(this.archive.takeOutput());
+    }
+    async close() {
+        const error = this.archive.finish();
+        if (error) throw new Error(error);
+        await this.flush();
+        const size = this.archive.size();
+        const entries = this.entries;
+        this.archive.delete();
+        this.archive = null;
+        const blob = await this.sink.close();
+        const problem = await checkZipEnd(blob, size, entries);
+        const name = this.file ? this.file.name : `zip ${this.parts.length + 1}`;
+        if (problem) throw new Error(`${name}, read back: ${problem}`);
+        this.parts.push({ blob, size, entries });
+        this.madeBytes += size;
+    }
+    async finish() {
+        if (!this.archive) await this.open();
+        await this.close();
+    }
+    discard() {
+        if (this.archive) this.archive.delete();
+        this.archive = null;
+        if (this.sink) this.sink.abort();
+    }
+}
+
+function errorText(error) {
+    return error && error.message ? error.message : String(error);
+}
+
+async function convertInputs({ items, perBank, productId, directory, file, settings }) {
     if (!core.isValidProductId(productId)) {
         postMessage({ type: "failed", reason: "device product id: " + core.productIdRule() });
         return;
@@ -231,12 +593,39 @@ async function convertInputs({ items, perBank, productId, directory }) {
     cancelled = false;
     const started = performance.now();
     const timings = { readMs: 0, convertMs: 0, zipMs: 0 };
-    const conversion = new core.PageConversion(productId, perBank, false);
-    const archive = directory ? null : new core.PatchArchive(archiveTime(new Date()));
-    const zip = directory ? null : new ZipPieces();
+    // Into a zip, the pool makes the texts; here they are only named.
+    const conversion = new core.PageConversion(productId, perBank, !directory);
     const folder = directory ? new FolderWriter(directory) : null;
+    let parts = null;
+    let pool = null;
+    // Inputs named whose entries are still being made, in order.
+    const pending = [];
     let patches = 0;
+    let stored = 0;  // patches in the zips or written into the folder
+    const report = (done, id, refusal, written) =>
+        postMessage({ type: "converted", id, refusal, written, done, patches });
+    const store = async () => {
+        const { item, index, result, deflating } = pending.shift();
+        const zipFrom = performance.now();
+        const deflated = deflating ? await deflating : [];
+        const programs = result.programs || [];
+        if (deflated.length !== programs.length) throw new Error(`${item.name}: its patches were not all made`);
+        const entries = deflated.map((entry, g) => ({ ...entry, path: programs[g].patchFile }));
+        await parts.add(entries, perBank);
+        timings.zipMs += performance.now() - zipFrom;
+        stored += entries.length;
+        report(index + 1, item.id, result.refusal, entries.length);
+    };
     try {
+        if (!folder) {
+            const writable = file ? await file.createWritable() : null;
+            // A download's parts wait in this tab's private folder, emptied
+            // of the last conversion's.
+            const privateFolder = file ? null : await partsFolder();
+            if (privateFolder) await emptyFolder(privateFolder);
+            parts = new ZipParts({ limit: settings.partLimit, file, writable, folder: privateFolder });
+            pool = new DeflatePool(settings.workerUrl, settings.deflateWorkers);
+        }
         // The next file is read while this one is converted.
         let next = items.length ? readStart(items[0]) : null;
         for (let i = 0; i < items.length; ++i) {
@@ -248,45 +637,65 @@ async function convertInputs({ items, perBank, productId, directory }) {
             let result = { refusal: read.refusal };
             if (!read.refusal) {
                 const convertFrom = performance.now();
-                if (archive) {
-                    result = conversion.convertInto(items[i].name, read.bytes, archive);
-                    timings.zipMs += result.zipMs || 0;
-                    zip.add(archive.takeOutput());
-                } else {
-                    result = conversion.convert(items[i].name, read.bytes);
-                }
-                timings.convertMs += performance.now() - convertFrom - (result.zipMs || 0);
-                if (result.error) throw new Error(result.error);
+                result = conversion.convert(items[i].name, read.bytes);
+                timings.convertMs += performance.now() - convertFrom;
             }
-            if (folder && result.programs) {
-                for (const program of result.programs) await folder.write(program.patchFile, program.text);
+            const programs = result.programs || [];
+            patches += programs.length;
+            if (folder) {
+                for (const program of programs) await folder.write(program.patchFile, program.text);
+                stored = folder.written;
+                report(i + 1, items[i].id, result.refusal, programs.length);
+                continue;
             }
-            const written = result.programs ? result.programs.length : 0;
-            patches += written;
-            postMessage({ type: "converted", id: items[i].id, refusal: result.refusal, written, done: i + 1, patches });
+            const deflating = programs.length ? pool.deflate(productId, items[i].name, read.bytes) : null;
+            // A failure is taken up when the input's turn comes.
+            if (deflating) deflating.catch(() => {});
+            pending.push({ item: items[i], index: i, result, deflating });
+            while (pending.length > kInputsPerDeflater * pool.size) await store();
         }
+        while (!cancelled && pending.length) await store();
+        if (folder) await folder.finish();
         if (cancelled) {
-            postMessage({ type: "cancelled" });
+            if (parts) parts.discard();
+            postMessage({ type: "cancelled", stored: folder ? folder.written : 0 });
             return;
         }
         const done = { type: "done", patches, timings };
-        if (archive) {
+        if (parts) {
             const finishFrom = performance.now();
-            const error = archive.finish();
-            if (error) throw new Error(error);
-            zip.add(archive.takeOutput());
-            const blob = zip.blob();
+            await parts.finish();
+            done.parts = file ? [] : parts.parts;
+            done.zipBytes = parts.parts.reduce((sum, part) => sum + part.size, 0);
             timings.zipMs += performance.now() - finishFrom;
-            done.blob = blob;
         }
         timings.totalMs = performance.now() - started;
         timings.wasmMemory = core.HEAPU8.length;
         postMessage(done);
     } catch (error) {
-        postMessage({ type: "failed", reason: error && error.message ? error.message : String(error) });
+        if (parts) parts.discard();
+        if (folder) await Promise.allSettled(folder.inFlight);
+        postMessage({
+            type: "failed",
+            reason: errorText(error),
+            stored: folder ? folder.written : 0,
+            fileClosed: Boolean(parts && parts.fileClosed),
+        });
     } finally {
         conversion.delete();
-        if (archive) archive.delete();
+        if (parts) parts.discard();
+        if (pool) pool.close();
+    }
+}
+
+// One of the pool: converts and deflates an input for the worker that made
+// it.
+function deflateForPool({ id, productId, name, bytes }) {
+    try {
+        const entries = deflatedPatchesHere(productId, name, bytes);
+        postMessage({ type: "deflated", id, entries }, entries.map((entry) => entry.data.buffer));
+    } catch (error) {
+        postMessage({ type: "deflated", id, error: errorText(error) });
     }
 }
 
@@ -302,7 +711,9 @@ onmessage = (event) => {
     }
     queue = queue.then(async () => {
         if (!core) core = await corePromise;
-        if (message.type === "start") {
+        if (message.type === "deflater") {
+            postMessage({ type: "deflater-ready" });
+        } else if (message.type === "start") {
             postMessage({
                 type: "ready",
                 defaultProductId: core.defaultProductId(),
@@ -319,6 +730,8 @@ onmessage = (event) => {
             forgetArchives();
         } else if (message.type === "convert") {
             await convertInputs(message);
+        } else if (message.type === "deflate") {
+            deflateForPool(message);
         }
     });
 };

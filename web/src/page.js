@@ -5,6 +5,29 @@
 
 const kZipName = "patches.zip";
 const kProgressInterval = 100;  // ms between updates of the progress text
+// The largest zip the page offers as one download; larger libraries come as
+// several zips, each complete by itself. Chromium reads a Blob of any size
+// but holds only about 500 MB of Blobs at once (measured), and a zip must
+// be read whole to be saved; the limit stays well below that and below what
+// Firefox and WebKit read.
+const kPartLimit = 256 * 1024 * 1024;
+
+// Settings for tests and the benchmark, from the page's address:
+// ?part-limit=BYTES (only lower than kPartLimit) and ?deflate-workers=N.
+function pageSettings() {
+    const query = new URLSearchParams(location.search);
+    const number = (name) => {
+        const value = Number(query.get(name));
+        return query.has(name) && Number.isInteger(value) && value > 0 ? value : null;
+    };
+    const cores = navigator.hardwareConcurrency || 2;
+    return {
+        partLimit: Math.min(kPartLimit, number("part-limit") || kPartLimit),
+        // One per core but one, which converts and writes the zip.
+        deflateWorkers: number("deflate-workers") || Math.max(1, cores - 1),
+    };
+}
+const settings = pageSettings();
 
 const elements = {};
 const rows = [];  // in input order; skipped files too, which are no inputs
@@ -16,9 +39,14 @@ const archiveListings = new Map();  // id -> the promise's resolve, until the wo
 let busy = false;
 let productIdValid = true;
 let productIdRule = "";
-let lastDownload = null;
+let lastDownloads = [];
+let addingFiles = Promise.resolve();
+// Said when the rows being read are ready, in place of what was read.
+let noticeAfterReading = null;
 
-const worker = new Worker(URL.createObjectURL(new Blob([kWorkerSource], { type: "text/javascript" })));
+// The conversion worker starts the deflaters from the same script.
+settings.workerUrl = URL.createObjectURL(new Blob([kWorkerSource], { type: "text/javascript" }));
+const worker = new Worker(settings.workerUrl);
 
 // ---- Which files are inputs, and in which order
 
@@ -47,9 +75,27 @@ function baseNameOf(path) {
     return path.slice(path.lastIndexOf("/") + 1);
 }
 
-// The same file chosen twice is known by its place, size and time.
-function identityOf(path, file) {
-    return `${path}\u0000${file.size}\u0000${file.lastModified}`;
+// Files that may be one: the same name, size and time. They are one only
+// when their bytes are equal too (two banks of one name from two folders,
+// unpacked or copied with their times, often match in all three). An
+// archive's entry is known by its place in the archive and the archive's
+// place, size and time.
+function lookAlikeKeyOf(row) {
+    const { file } = row;
+    return `${row.entry ? row.path : row.name}\u0000${file.size}\u0000${file.lastModified}`;
+}
+
+// Compared a slice at a time: a look-alike may be any size.
+async function sameBytes(a, b) {
+    const kSlice = 4 * 1024 * 1024;
+    if (a.size !== b.size) return false;
+    for (let at = 0; at < a.size; at += kSlice) {
+        const [x, y] = await Promise.all([a, b].map(async (file) =>
+            new Uint8Array(await file.slice(at, at + kSlice).arrayBuffer())));
+        if (x.length !== y.length) return false;
+        for (let i = 0; i < x.length; ++i) if (x[i] !== y[i]) return false;
+    }
+    return true;
 }
 
 // ---- Reading what was chosen or dropped
@@ -155,28 +201,56 @@ async function addFiles(chosen) {
         setStatus("Files can be added when the conversion has ended.");
         return;
     }
+    noticeAfterReading = null;
     const found = await openArchives(chosen);
-    const isInput = (item) => !item.skipped && (item.refusal || item.entry || isSourceFile(item.file.name));
     const taken = found.filter(isInput);
     // As the command line takes a folder's files: "bank 2" before "bank 10".
     taken.sort((a, b) => comparePathsNaturally(a.path, b.path));
+    takeInOrder([...taken, ...found.filter((item) => !isInput(item))]);
+}
+
+// A bank, program or archive entry to read; else a file that is skipped.
+function isInput(item) {
+    return !item.skipped && Boolean(item.refusal || item.entry || isSourceFile(item.file.name));
+}
+
+function rowOf(item) {
+    const { file, path, entry, archiveId, refusal } = item;
+    if (!isInput(item)) return addRow({ file, path, status: "skipped", skipReason: item.skipped });
+    const name = baseNameOf(path);
+    if (refusal) return addRow({ file, path, name, status: "refused", refusal });
+    return addRow({ file, path, name, entry, archiveId, status: "reading" });
+}
+
+// Adds rows in the order given; one choice after the other, as the files of
+// a look-alike must be compared before the next are named.
+function takeInOrder(items) {
+    const added = items.map(rowOf);
+    refresh();
+    addingFiles = addingFiles.then(() => nameRows(added.filter((row) => row.status === "reading")));
+}
+
+async function nameRows(added) {
     const toName = [];
-    for (const { file, path, entry, archiveId, refusal } of taken) {
-        const name = baseNameOf(path);
-        if (refusal) {
-            addRow({ file, path, name, status: "refused", refusal });
+    for (const row of added) {
+        if (!rowsById.has(row.id)) continue;  // removed meanwhile
+        const key = lookAlikeKeyOf(row);
+        const lookAlikes = rowsByIdentity.get(key) || [];
+        let first = row.entry ? lookAlikes[0] : null;
+        for (const other of row.entry ? [] : lookAlikes) {
+            if (await sameBytes(other.file, row.file).catch(() => false)) {
+                first = other;
+                break;
+            }
+        }
+        if (first) {
+            row.status = "duplicate";
+            row.duplicateOf = first;
+            renderRow(row);
             continue;
         }
-        const identity = identityOf(path, file);
-        const first = rowsByIdentity.get(identity);
-        const row = addRow({ file, path, name, entry, archiveId, identity, status: first ? "duplicate" : "reading",
-            duplicateOf: first });
-        if (first) continue;
-        rowsByIdentity.set(identity, row);
-        toName.push({ id: row.id, file, name, entry, archiveId });
-    }
-    for (const item of found) {
-        if (!isInput(item)) addRow({ file: item.file, path: item.path, status: "skipped", skipReason: item.skipped });
+        rowsByIdentity.set(key, [...lookAlikes, row]);
+        toName.push({ id: row.id, file: row.file, name: row.name, entry: row.entry, archiveId: row.archiveId });
     }
     if (toName.length) worker.postMessage({ type: "name", items: toName });
     refresh();
@@ -185,7 +259,7 @@ async function addFiles(chosen) {
 // ---- The table of inputs
 
 function addRow(fields) {
-    const row = { id: nextId++, number: rows.length + 1, kind: null, programs: null, ...fields };
+    const row = { id: nextId++, number: rows.length + 1, kind: null, programs: null, warnings: [], ...fields };
     rows.push(row);
     rowsById.set(row.id, row);
     row.element = document.createElement("tr");
@@ -242,7 +316,17 @@ function renderRow(row) {
     tr.append(fileCell);
     tr.append(cell("td", kindText(row), { class: "kind" }));
     tr.append(cell("td", row.programs ? String(row.programs.length) : "—", { class: "count" }));
-    tr.append(cell("td", statusText(row), { class: "status" }));
+    const status = cell("td", undefined, { class: "status" });
+    status.append(cell("span", statusText(row), { class: "status-word" }));
+    for (const warning of row.warnings) status.append(cell("span", `warning: ${warning}`, { class: "warning" }));
+    tr.append(status);
+    const removeCell = cell("td", undefined, { class: "remove" });
+    const remove = cell("button", "Remove",
+        { type: "button", class: "quiet remove", "aria-label": `Remove ${row.path}` });
+    remove.disabled = busy;
+    remove.addEventListener("click", () => removeRow(row));
+    removeCell.append(remove);
+    tr.append(removeCell);
     renderPrograms(row);
 }
 
@@ -260,7 +344,7 @@ function renderPrograms(row) {
     }
     const perBank = elements.perBank.checked;
     const tr = cell("tr", undefined, { class: "programs", id: `programs-${row.id}` });
-    const td = cell("td", undefined, { colspan: "5" });
+    const td = cell("td", undefined, { colspan: "6" });
     const table = cell("table", undefined, { class: "program-table" });
     table.append(cell("caption", `Programs of ${row.path}`));
     const head = cell("tr");
@@ -295,11 +379,17 @@ function inputsToConvert() {
     return rows.filter((row) => row.status === "ready" || row.status === "converted");
 }
 
+const filesText = (count) => `${count} ${count === 1 ? "file" : "files"}`;
+
 function summary() {
     const count = (status) => rows.filter((row) => row.status === status).length;
     const inputs = inputsToConvert();
     const patches = inputs.reduce((sum, row) => sum + row.programs.length, 0);
-    const parts = [`${inputs.length} ${inputs.length === 1 ? "file" : "files"} to convert, ${patches} patches`];
+    const converted = count("converted");
+    const state = converted === inputs.length && converted ? "converted" : "to convert";
+    const parts = [`${filesText(inputs.length)} ${state}, ${patches} patches`];
+    const warned = rows.filter((row) => row.warnings.length).length;
+    if (warned) parts.push(`${warned} with ${warned === 1 ? "a warning" : "warnings"}`);
     if (count("duplicate")) parts.push(`${count("duplicate")} duplicate`);
     if (count("refused")) parts.push(`${count("refused")} refused`);
     if (count("skipped")) parts.push(`${count("skipped")} skipped`);
@@ -318,8 +408,14 @@ function refresh() {
     elements.perBank.disabled = busy;
     elements.productId.disabled = busy;
     elements.cancel.hidden = !busy;
+    elements.saveZip.disabled = elements.convert.disabled;
     elements.summary.textContent = rows.length ? summary() : "No files chosen yet.";
+    const warnings = rows.filter((row) => row.warnings.length).flatMap((row) =>
+        row.warnings.map((warning) => cell("li", `${row.path}: ${warning}`)));
+    elements.warnings.replaceChildren(...warnings);
+    elements.warnings.hidden = warnings.length === 0;
     elements.table.hidden = rows.length === 0;
+    for (const button of elements.inputRows.querySelectorAll("button.remove")) button.disabled = busy;
 }
 
 function clearRows() {
@@ -331,6 +427,24 @@ function clearRows() {
     worker.postMessage({ type: "forget" });
     setStatus("");
     refresh();
+}
+
+// The names of the rows after it may change (a name it held is free), so
+// the others are taken again, in their order.
+function removeRow(row) {
+    if (busy) return;
+    const kept = rows.filter((other) => other !== row).map((other) => ({
+        file: other.file,
+        path: other.path,
+        entry: other.entry,
+        archiveId: other.archiveId,
+        refusal: other.status === "refused" ? other.refusal : undefined,
+        skipped: other.skipReason,
+    }));
+    clearRows();
+    takeInOrder(kept);
+    noticeAfterReading = `Removed ${row.path}.`;
+    setStatus(noticeAfterReading);
 }
 
 // ---- Converting
@@ -349,11 +463,17 @@ function megabytes(bytes) {
 
 let conversion = null;
 
-function startConversion(directory) {
+// target: {directory} for a folder, {file} for one zip, or {} for downloads.
+function startConversion(target) {
+    const { directory = null, file = null } = target;
     const inputs = inputsToConvert();
     const patches = inputs.reduce((sum, row) => sum + row.programs.length, 0);
     busy = true;
-    conversion = { inputs, patches, directory, written: 0, lastText: 0 };
+    for (const url of lastDownloads) URL.revokeObjectURL(url);
+    lastDownloads = [];
+    elements.downloads.replaceChildren();
+    elements.downloads.hidden = true;
+    conversion = { inputs, patches, directory, file, written: 0, lastText: 0 };
     elements.progress.max = inputs.length;
     elements.progress.value = 0;
     elements.progress.hidden = false;
@@ -368,6 +488,8 @@ function startConversion(directory) {
         perBank: elements.perBank.checked,
         productId: elements.productId.value,
         directory,
+        file,
+        settings,
     });
 }
 
@@ -402,8 +524,12 @@ function finishConversion(text) {
     refresh();
 }
 
+function partName(name, index, count) {
+    return count === 1 ? name : `${stemOf(name)} (${index + 1} of ${count}).zip`;
+}
+
 function onDone(message) {
-    const { inputs, directory } = conversion;
+    const { inputs, directory, file } = conversion;
     const converted = inputs.filter((row) => row.status === "converted");
     const timings = message.timings;
     for (const [name, value] of Object.entries(timings)) elements.status.dataset[name] = String(Math.round(value));
@@ -412,31 +538,57 @@ function onDone(message) {
         finishConversion(`${message.patches} patches written into the folder ${directory.name}.`);
         return;
     }
+    elements.status.dataset.zipBytes = String(message.zipBytes);
+    if (file) {
+        finishConversion(`${message.patches} patches converted into ${file.name} (${megabytes(message.zipBytes)}).`);
+        return;
+    }
     const name = zipName(converted);
-    if (lastDownload) URL.revokeObjectURL(lastDownload);
-    lastDownload = URL.createObjectURL(message.blob);
-    elements.download.href = lastDownload;
-    elements.download.download = name;
-    elements.download.textContent = `Download ${name} again`;
-    elements.download.hidden = false;
-    elements.status.dataset.zipBytes = String(message.blob.size);
-    finishConversion(`${message.patches} patches converted into ${name} (${megabytes(message.blob.size)}).`);
-    elements.download.click();
+    const parts = message.parts;
+    elements.status.dataset.parts = String(parts.length);
+    const links = parts.map((part, index) => {
+        const url = URL.createObjectURL(part.blob);
+        lastDownloads.push(url);
+        const item = cell("li");
+        const fileName = partName(name, index, parts.length);
+        const link = cell("a", fileName, { href: url, download: fileName });
+        item.append(link, ` (${megabytes(part.size)}, ${part.entries} patches)`);
+        elements.downloads.append(item);
+        return link;
+    });
+    elements.downloads.hidden = false;
+    if (parts.length === 1) {
+        finishConversion(`${message.patches} patches converted into ${name} (${megabytes(message.zipBytes)}).`);
+    } else {
+        finishConversion(`${message.patches} patches converted into ${parts.length} zips of ` +
+            `${megabytes(message.zipBytes)} in all, each complete by itself; unpacked into one folder they give ` +
+            "every patch. Each zip is downloaded; if your browser stopped one, use its link below.");
+    }
+    for (const link of links) link.click();
 }
 
-// A conversion that did not end: its inputs are ready again. Files already
-// written into a folder stay there; a zip is not made.
-function onStopped(why) {
-    const { inputs, directory, written } = conversion;
+// A conversion that did not end: what the user has, and what is missing.
+// Its inputs are ready again. Files already written into a folder stay
+// there; no zip is offered.
+function onStopped(why, message) {
+    const { inputs, directory, file, patches } = conversion;
     for (const row of inputs) {
         if (row.status !== "converted") continue;
         row.status = "ready";
         renderRow(row);
     }
-    const left = directory
-        ? `${written} patches were written into the folder ${directory.name}`
-        : "no zip was made";
-    finishConversion(`${why}: ${left}.`);
+    const stored = message.stored || 0;
+    let has;
+    if (directory) {
+        has = `${stored} of ${patches} patches are in the folder ${directory.name}; the other ${patches - stored} ` +
+            "are missing (convert again into the folder to write them all)";
+    } else if (file) {
+        has = message.fileClosed ? `${file.name} does not hold the whole zip and should be deleted`
+            : `nothing was saved in ${file.name}`;
+    } else {
+        has = "no zip was offered; nothing was downloaded";
+    }
+    finishConversion(`${why}: ${has}.`);
 }
 
 async function saveIntoFolder() {
@@ -448,7 +600,24 @@ async function saveIntoFolder() {
         setStatus(`Cannot open that folder: ${error.message}`);
         return;
     }
-    startConversion(directory);
+    startConversion({ directory });
+}
+
+async function saveAsOneZip() {
+    const converted = inputsToConvert();
+    let file;
+    try {
+        file = await window.showSaveFilePicker({
+            suggestedName: zipName(converted),
+            id: "qvx-zip",
+            types: [{ description: "Zip archive", accept: { "application/zip": [".zip"] } }],
+        });
+    } catch (error) {
+        if (error && error.name === "AbortError") return;
+        setStatus(`Cannot save there: ${error.message}`);
+        return;
+    }
+    startConversion({ file });
 }
 
 // ---- Options
@@ -461,7 +630,8 @@ function onProductId(message) {
     if (message.id !== elements.productId.value) return;  // an answer for an older text
     productIdValid = message.valid;
     elements.productId.setAttribute("aria-invalid", message.valid ? "false" : "true");
-    elements.productIdError.textContent = message.valid ? "" : `The device product id may hold ${productIdRule}.`;
+    // The core's rule as it stands, after the subject it is said of.
+    elements.productIdError.textContent = message.valid ? "" : `The device product id ${productIdRule}.`;
     refresh();
 }
 
@@ -485,7 +655,7 @@ worker.onmessage = (event) => {
             readForWorker(message);
             break;
         case "ready":
-            productIdRule = message.productIdRule.replace(/ are allowed$/, "");
+            productIdRule = message.productIdRule;
             elements.productId.value = message.defaultProductId;
             elements.productId.placeholder = message.defaultProductId;
             document.body.dataset.ready = "true";
@@ -497,9 +667,13 @@ worker.onmessage = (event) => {
             row.refusal = message.refusal;
             row.kind = message.kind || null;
             row.programs = message.programs || null;
+            row.warnings = message.warnings || [];
             renderRow(row);
             refresh();
-            if (!rows.some((other) => other.status === "reading")) setStatus(`Read: ${summary()}.`);
+            if (!rows.some((other) => other.status === "reading")) {
+                setStatus(noticeAfterReading || `Read: ${summary()}.`);
+                noticeAfterReading = null;
+            }
             break;
         }
         case "archive-listed": {
@@ -518,10 +692,10 @@ worker.onmessage = (event) => {
             onDone(message);
             break;
         case "cancelled":
-            onStopped("Cancelled");
+            onStopped("Cancelled", message);
             break;
         case "failed":
-            onStopped(`The conversion failed (${message.reason})`);
+            onStopped(`The conversion failed (${message.reason})`, message);
             break;
     }
 };
@@ -575,8 +749,8 @@ function takeLaunchedFiles() {
 function setUp() {
     for (const id of [
         "drop-zone", "choose-files", "choose-folder", "file-input", "folder-input", "inputs", "input-rows",
-        "summary", "clear", "per-bank", "product-id", "product-id-error", "convert", "save-folder", "cancel",
-        "progress", "status", "download",
+        "summary", "warnings", "clear", "per-bank", "product-id", "product-id-error", "convert", "save-zip",
+        "save-folder", "cancel", "progress", "status", "downloads",
     ]) {
         elements[id.replace(/-(\w)/g, (_, c) => c.toUpperCase())] = document.getElementById(id);
     }
@@ -590,27 +764,43 @@ function setUp() {
             input.value = "";
         });
     }
+    // The whole page takes drops; the zone lights up while files are
+    // dragged over any part of it (enter and leave come for every element).
     const zone = elements.dropZone;
-    zone.addEventListener("dragover", (event) => {
-        event.preventDefault();
+    let dragDepth = 0;
+    const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
+    window.addEventListener("dragenter", (event) => {
+        if (!carriesFiles(event)) return;
+        ++dragDepth;
         zone.classList.add("dragging");
     });
-    zone.addEventListener("dragleave", () => zone.classList.remove("dragging"));
-    zone.addEventListener("drop", async (event) => {
+    window.addEventListener("dragleave", (event) => {
+        if (!carriesFiles(event)) return;
+        dragDepth = Math.max(0, dragDepth - 1);
+        if (dragDepth === 0) zone.classList.remove("dragging");
+    });
+    window.addEventListener("dragover", (event) => {
+        // Also keeps a dropped file from being opened in the tab.
         event.preventDefault();
+        if (carriesFiles(event)) zone.classList.add("dragging");
+    });
+    window.addEventListener("drop", async (event) => {
+        event.preventDefault();
+        dragDepth = 0;
         zone.classList.remove("dragging");
         addFiles(await filesOfDrop(event.dataTransfer));
     });
-    // A drop beside the zone must not open the file in the tab.
-    window.addEventListener("dragover", (event) => event.preventDefault());
-    window.addEventListener("drop", (event) => event.preventDefault());
 
     elements.clear.addEventListener("click", clearRows);
     elements.perBank.addEventListener("change", () => {
         for (const row of rows) renderPrograms(row);
     });
     elements.productId.addEventListener("input", checkProductId);
-    elements.convert.addEventListener("click", () => startConversion(null));
+    elements.convert.addEventListener("click", () => startConversion({}));
+    if (typeof window.showSaveFilePicker === "function") {
+        elements.saveZip.hidden = false;
+        elements.saveZip.addEventListener("click", saveAsOneZip);
+    }
     if (typeof window.showDirectoryPicker === "function") {
         elements.saveFolder.hidden = false;
         elements.saveFolder.addEventListener("click", saveIntoFolder);
