@@ -263,13 +263,17 @@ class FolderWriter {
 // of its own: the worker that names the patches and writes the zip only
 // stores what they give. Without nested workers the entries are made here.
 class DeflatePool {
+    // Set once nested workers were tried and none started: later conversions
+    // make their entries here at once, without waiting for them again.
+    static noneStart = false;
+
     constructor(workerUrl, count) {
         this.workers = [];
         this.waiting = new Map();
         this.nextId = 1;
         this.turn = 0;
         const starting = [];
-        for (let i = 0; workerUrl && i < count; ++i) {
+        for (let i = 0; workerUrl && !DeflatePool.noneStart && i < count; ++i) {
             try {
                 starting.push(this.start(new Worker(workerUrl)));
             } catch {
@@ -280,6 +284,7 @@ class DeflatePool {
         // make a worker that never runs (a nested one, in some engines).
         this.started = Promise.all(starting).then((workers) => {
             this.workers = workers.filter(Boolean);
+            if (starting.length > 0 && this.workers.length === 0) DeflatePool.noneStart = true;
         });
     }
     start(worker) {
@@ -358,7 +363,8 @@ async function checkZipEnd(blob, size, entries) {
     const tailSize = Math.min(size, kEndRecordsBytes);
     let tail;
     try {
-        tail = new DataView(await blob.slice(size - tailSize).arrayBuffer());
+        // Through the page where this worker may read no Blob (see readBytes).
+        tail = new DataView(await readBytes(blob, size - tailSize, size));
     } catch (error) {
         return `it cannot be read back (${errorText(error)})`;
     }
