@@ -3,8 +3,8 @@
 // that the page stays responsive however large the library. Made from the
 // page's own code (a Blob URL), after the core's module, which defines
 // createQvxCore, and the bytes of its wasm in base64 (kCoreWasm). The same
-// script, started by this worker with a "deflater" message, is one of the
-// pool that converts and deflates the zip's entries.
+// script, started by the page with a "deflater" message and a port to this
+// worker, is one of the pool that converts and deflates the zip's entries.
 "use strict";
 
 // From the bytes: the module's own loader would fetch them first.
@@ -261,57 +261,61 @@ class FolderWriter {
 
 // The workers that convert and deflate the zip's entries, each with a core
 // of its own: the worker that names the patches and writes the zip only
-// stores what they give. Without nested workers the entries are made here.
+// stores what they give. The page starts them for each conversion and
+// hands over a port to each: a worker that starts workers of its own hangs
+// now and then in Firefox, and WebKit refuses it for a page opened from
+// disk. Without deflaters the entries are made here.
+let poolArriving = null;  // resolves with the ports the page sent
+let currentPool = null;  // the conversion's, which a failed deflater fails
 class DeflatePool {
-    // Set once nested workers were tried and none started: later conversions
+    // Set once deflaters were tried and none started: later conversions
     // make their entries here at once, without waiting for them again.
     static noneStart = false;
 
-    constructor(workerUrl, count) {
-        this.workers = [];
+    static async fromPage(count) {
+        if (DeflatePool.noneStart || count < 1) return new DeflatePool([]);
+        const ports = new Promise((resolve) => {
+            poolArriving = resolve;
+        });
+        postMessage({ type: "start-deflaters", count });
+        return new DeflatePool(await ports);
+    }
+
+    constructor(ports) {
+        this.ports = [];
         this.waiting = new Map();
         this.nextId = 1;
         this.turn = 0;
-        const starting = [];
-        for (let i = 0; workerUrl && !DeflatePool.noneStart && i < count; ++i) {
-            try {
-                starting.push(this.start(new Worker(workerUrl)));
-            } catch {
-                break;
-            }
-        }
         // Only the deflaters that say they are ready are used: a browser may
-        // make a worker that never runs (a nested one, in some engines).
-        this.started = Promise.all(starting).then((workers) => {
-            this.workers = workers.filter(Boolean);
-            if (starting.length > 0 && this.workers.length === 0) DeflatePool.noneStart = true;
+        // make a worker that never runs.
+        this.started = Promise.all(ports.map((port) => this.start(port))).then((ready) => {
+            this.ports = ready.filter(Boolean);
+            if (ports.length > 0 && this.ports.length === 0) DeflatePool.noneStart = true;
         });
     }
-    start(worker) {
+    start(port) {
         return new Promise((resolve) => {
             const timer = setTimeout(() => {
-                worker.terminate();
+                port.close();
                 resolve(null);
             }, kDeflaterStartMs);
-            worker.onmessage = (event) => {
+            port.onmessage = (event) => {
                 if (event.data.type !== "deflater-ready") return;
                 clearTimeout(timer);
-                worker.onmessage = (next) => this.onDeflated(next.data);
-                resolve(worker);
+                port.onmessage = (next) => this.onDeflated(next.data);
+                resolve(port);
             };
-            worker.onerror = (event) => this.onFailed(event.message || "a deflater stopped");
-            worker.postMessage({ type: "deflater" });
         });
     }
     get size() {
-        return Math.max(1, this.workers.length);
+        return Math.max(1, this.ports.length);
     }
     // bytes: the input's Uint8Array, handed over (its buffer moves to the
     // deflater). Resolves with its entries [{data, crc, size}] in program
     // order.
     async deflate(productId, name, bytes) {
         await this.started;
-        if (this.workers.length === 0) {
+        if (this.ports.length === 0) {
             try {
                 return Promise.resolve(deflatedPatchesHere(productId, name, bytes));
             } catch (error) {
@@ -319,10 +323,10 @@ class DeflatePool {
             }
         }
         const id = this.nextId++;
-        const worker = this.workers[this.turn++ % this.workers.length];
+        const port = this.ports[this.turn++ % this.ports.length];
         return new Promise((resolve, reject) => {
             this.waiting.set(id, { resolve, reject });
-            worker.postMessage({ type: "deflate", id, productId, name, bytes }, [bytes.buffer]);
+            port.postMessage({ type: "deflate", id, productId, name, bytes }, [bytes.buffer]);
         });
     }
     onDeflated({ id, entries, error }) {
@@ -331,13 +335,15 @@ class DeflatePool {
         if (error) waiter.reject(new Error(error));
         else waiter.resolve(entries);
     }
+    // A deflater stopped (the page saw its error): what it had is lost.
     onFailed(reason) {
         for (const waiter of this.waiting.values()) waiter.reject(new Error(reason));
         this.waiting.clear();
     }
     close() {
-        for (const worker of this.workers) worker.terminate();
-        this.workers = [];
+        for (const port of this.ports) port.close();
+        this.ports = [];
+        postMessage({ type: "stop-deflaters" });
     }
 }
 
@@ -630,7 +636,8 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
             const privateFolder = file ? null : await partsFolder();
             if (privateFolder) await emptyFolder(privateFolder);
             parts = new ZipParts({ limit: settings.partLimit, file, writable, folder: privateFolder });
-            pool = new DeflatePool(settings.workerUrl, settings.deflateWorkers);
+            pool = await DeflatePool.fromPage(settings.deflateWorkers);
+            currentPool = pool;
         }
         // The next file is read while this one is converted.
         let next = items.length ? readStart(items[0]) : null;
@@ -691,18 +698,29 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
         conversion.delete();
         if (parts) parts.discard();
         if (pool) pool.close();
+        currentPool = null;
     }
 }
 
-// One of the pool: converts and deflates an input for the worker that made
-// it.
-function deflateForPool({ id, productId, name, bytes }) {
+// One of the pool: converts and deflates an input for the conversion
+// worker, over the port the page gave it.
+function deflateForPool(port, { id, productId, name, bytes }) {
     try {
         const entries = deflatedPatchesHere(productId, name, bytes);
-        postMessage({ type: "deflated", id, entries }, entries.map((entry) => entry.data.buffer));
+        port.postMessage({ type: "deflated", id, entries }, entries.map((entry) => entry.data.buffer));
     } catch (error) {
-        postMessage({ type: "deflated", id, error: errorText(error) });
+        port.postMessage({ type: "deflated", id, error: errorText(error) });
     }
+}
+
+function serveAsDeflater(port) {
+    port.onmessage = (event) => {
+        queue = queue.then(() => deflateForPool(port, event.data));
+    };
+    queue = queue.then(async () => {
+        if (!core) core = await corePromise;
+        port.postMessage({ type: "deflater-ready" });
+    });
 }
 
 onmessage = (event) => {
@@ -715,11 +733,22 @@ onmessage = (event) => {
         onRead(message);
         return;
     }
+    if (message.type === "deflaters") {
+        if (poolArriving) poolArriving(message.ports);
+        poolArriving = null;
+        return;
+    }
+    if (message.type === "deflater-failed") {
+        if (currentPool) currentPool.onFailed(message.reason);
+        return;
+    }
+    if (message.type === "deflater") {
+        serveAsDeflater(message.port);
+        return;
+    }
     queue = queue.then(async () => {
         if (!core) core = await corePromise;
-        if (message.type === "deflater") {
-            postMessage({ type: "deflater-ready" });
-        } else if (message.type === "start") {
+        if (message.type === "start") {
             postMessage({
                 type: "ready",
                 defaultProductId: core.defaultProductId(),
@@ -736,8 +765,6 @@ onmessage = (event) => {
             forgetArchives();
         } else if (message.type === "convert") {
             await convertInputs(message);
-        } else if (message.type === "deflate") {
-            deflateForPool(message);
         }
     });
 };

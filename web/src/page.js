@@ -44,9 +44,37 @@ let addingFiles = Promise.resolve();
 // Said when the rows being read are ready, in place of what was read.
 let noticeAfterReading = null;
 
-// The conversion worker starts the deflaters from the same script.
-settings.workerUrl = URL.createObjectURL(new Blob([kWorkerSource], { type: "text/javascript" }));
-const worker = new Worker(settings.workerUrl);
+// The deflaters are started here from the same script, when the worker asks
+// for them (see DeflatePool in the worker).
+const workerUrl = URL.createObjectURL(new Blob([kWorkerSource], { type: "text/javascript" }));
+const worker = new Worker(workerUrl);
+let deflaters = [];
+
+// count workers that convert and deflate for the conversion worker, each
+// joined to it by a port of its own.
+function startDeflaters(count) {
+    const ports = [];
+    for (let i = 0; i < count; ++i) {
+        let deflater;
+        try {
+            deflater = new Worker(workerUrl);
+        } catch {
+            break;
+        }
+        const channel = new MessageChannel();
+        deflater.onerror = (event) =>
+            worker.postMessage({ type: "deflater-failed", reason: event.message || "a deflater stopped" });
+        deflater.postMessage({ type: "deflater", port: channel.port2 }, [channel.port2]);
+        deflaters.push(deflater);
+        ports.push(channel.port1);
+    }
+    worker.postMessage({ type: "deflaters", ports }, ports);
+}
+
+function stopDeflaters() {
+    for (const deflater of deflaters) deflater.terminate();
+    deflaters = [];
+}
 
 // ---- Which files are inputs, and in which order
 
@@ -653,6 +681,12 @@ worker.onmessage = (event) => {
     switch (message.type) {
         case "read":
             readForWorker(message);
+            break;
+        case "start-deflaters":
+            startDeflaters(message.count);
+            break;
+        case "stop-deflaters":
+            stopDeflaters();
             break;
         case "ready":
             productIdRule = message.productIdRule;
