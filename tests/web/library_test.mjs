@@ -65,7 +65,10 @@ const browser = await launchBrowser();
 try {
     const downloads = await catchDownloads(browser, join(work, "downloads"));
     const page = await browser.newPage();
-    await page.goto(pageUrlOf(webFolder));
+    // Two deflaters on every machine: each holds a core of its own, so that
+    // with one per core the tab's memory would measure the machine, not
+    // whether the library's texts are kept.
+    await page.goto(`${pageUrlOf(webFolder)}?deflate-workers=2`);
     await waitUntilReady(page);
 
     // The renderer that runs the page and its worker.
@@ -119,16 +122,18 @@ try {
 
     const status = await page.$eval("#status", (element) => ({ ...element.dataset }));
     const resident = renderers.map((pid) => ({ pid, before: before[pid], peak: residentOf(pid).peak }));
-    const peakResident = Math.max(...resident.map((r) => r.peak));
+    // What the conversion added to each renderer: the browser's own memory
+    // before the click (about 250 MB here) is no part of the page's.
+    const peakGrowth = Math.max(...resident.map((r) => r.peak - r.before));
     const textBytes = banks * 128 * 66 * 1024;  // about 66 kB a patch
     console.log(`# ${banks} banks in ${(Number(status.totalMs) / 1000).toFixed(1)} s, zip ${mb(Number(status.zipBytes))}`);
     console.log(`# peak JavaScript heap: page ${mb(peaks.main)}, worker ${mb(peaks.worker)}; ` +
         `core's memory ${mb(Number(status.wasmMemory))}`);
     console.log(`# renderer resident memory: ${resident.map((r) => `${mb(r.before)} before, peak ${mb(r.peak)}`)
         .join("; ")}; patch text converted about ${mb(textBytes)}`);
-    tally.check(peakResident < textBytes / 4,
-        "the tab's memory stays far below the patch text it converted (the texts are not kept)",
-        `peak ${mb(peakResident)} against ${mb(textBytes)} of text`);
+    tally.check(peakGrowth < textBytes / 4,
+        "the tab's memory grows far less than the patch text it converted (the texts are not kept)",
+        `it grew by ${mb(peakGrowth)} against ${mb(textBytes)} of text`);
 } finally {
     await browser.close();
 }

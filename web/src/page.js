@@ -23,8 +23,11 @@ function pageSettings() {
     const cores = navigator.hardwareConcurrency || 2;
     return {
         partLimit: Math.min(kPartLimit, number("part-limit") || kPartLimit),
-        // One per core but one, which converts and writes the zip.
-        deflateWorkers: number("deflate-workers") || Math.max(1, cores - 1),
+        // One per core but one, which converts and writes the zip; at most
+        // seven, so that with it the page runs at most eight, as many as the
+        // command line's default jobs: each deflater holds a core of its
+        // own, tens of MB, and beyond eight the zip comes little sooner.
+        deflateWorkers: number("deflate-workers") || Math.min(7, Math.max(1, cores - 1)),
     };
 }
 const settings = pageSettings();
