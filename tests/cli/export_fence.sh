@@ -127,7 +127,9 @@ if [ -n "$shim" ]; then
     mkdir out-sweep
     echo "not a bank" >junk.fxb
     outside_state out-sweep >outside.before
-    LD_PRELOAD="$shim" "$convert" -j 2 -o out-sweep demo.fxb >stdout.txt 2>stderr.txt &
+    # The shim is loaded first, which a sanitizer build would refuse.
+    LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        "$convert" -j 2 -o out-sweep demo.fxb >stdout.txt 2>stderr.txt &
     writer=$!
     sweeps=0
     while kill -0 "$writer" 2>/dev/null; do
