@@ -34,11 +34,15 @@ val bytesOf(std::string_view text) {
     return val::global("Uint8Array").new_(view);
 }
 
-val takeOutput(PatchArchive& archive) {
-    val bytes = bytesOf(archive.output());
-    archive.dropOutput();
-    return bytes;
+// The archive's new bytes, not copied: the view is good until the next call
+// into the module, so the caller writes or copies them at once and then
+// drops them (dropOutput). A copy for each piece would be garbage for the
+// worker to collect, and a long run makes hundreds of MB of it.
+val outputView(const PatchArchive& archive) {
+    const std::string_view bytes = archive.output();
+    return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())));
 }
+void dropOutput(PatchArchive& archive) { archive.dropOutput(); }
 
 // Bytes from the page come in through one buffer in the module's memory,
 // which JavaScript fills directly (HEAPU8.set) instead of a value at a time.
@@ -58,9 +62,13 @@ std::string_view inputBytes(double size) {
 
 // The patches of the input in the input buffer (its first `size` bytes),
 // converted and deflated for a worker of the pool: {refusal}, {error}, or
-// {entries: [{data, crc, size}]} in program order. The patch files are named
-// where the inputs are taken in their order; the texts do not depend on it.
+// {entries: [{length, crc, size}], bytes} in program order, `bytes` the
+// entries' deflated bytes one after another, a view to be copied before the
+// next call into the module. The patch files are named where the inputs
+// are taken in their order; the texts do not depend on it.
 val deflatedPatches(const std::string& productId, const std::string& inputName, double size) {
+    static std::string deflatedBytes;
+    deflatedBytes.clear();
     const std::string_view bytes = inputBytes(size);
     MemoryConversion conversion({productId, false, false});
     const ConvertedInput input =
@@ -78,13 +86,16 @@ val deflatedPatches(const std::string& productId, const std::string& inputName, 
             result.set("error", std::string("cannot deflate an entry (out of memory)"));
             return result;
         }
+        deflatedBytes += deflated.bytes;
         val entry = val::object();
-        entry.set("data", bytesOf(deflated.bytes));
+        entry.set("length", static_cast<double>(deflated.bytes.size()));
         entry.set("crc", static_cast<double>(deflated.crc));
         entry.set("size", static_cast<double>(text.size()));
         entries.set(g, entry);
     }
     result.set("entries", entries);
+    result.set("bytes", val(emscripten::typed_memory_view(
+                            deflatedBytes.size(), reinterpret_cast<const std::uint8_t*>(deflatedBytes.data()))));
     return result;
 }
 
@@ -260,7 +271,8 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
         .field("second", &ArchiveTime::second);
     emscripten::class_<PatchArchive>("PatchArchive")
         .constructor<ArchiveTime>()
-        .function("takeOutput", &takeOutput)
+        .function("outputView", &outputView)
+        .function("dropOutput", &dropOutput)
         .function("addDeflated", &addDeflatedInput)
         .function("finish", &finishArchive)
         .function("entryCount", &archiveEntries)

@@ -38,10 +38,12 @@ for (const name of names) {
     const bytes = new Uint8Array(readFileSync(join(work, "library", name)).subarray(0, core.inputBytesRead()));
     const result = conversion.convertInto(name, bytes, archive);
     if (result.error || result.refusal) throw new Error(`${name}: ${result.error || result.refusal}`);
-    writeSync(zip, archive.takeOutput());
+    writeSync(zip, archive.outputView());
+    archive.dropOutput();
 }
 tally.equal(archive.finish(), "", "the archive is finished");
-writeSync(zip, archive.takeOutput());
+writeSync(zip, archive.outputView());
+archive.dropOutput();
 closeSync(zip);
 console.log(`# ${archive.entryCount()} patches zipped in ${((performance.now() - started) / 1000).toFixed(1)} s`);
 conversion.delete();

@@ -53,11 +53,60 @@ function forgetNamers() {
     namers = null;
 }
 
-// Bytes from..to of a Blob or File. In a page opened from disk, a worker
-// started from a Blob URL has an opaque origin, and WebKit lets such a
-// worker read no Blob at all, not even its own ("The I/O read operation
-// failed."), while the page itself still may: after the first such failure
-// the page reads them and hands the bytes over.
+// Buffers that inputs were read into, back from the deflaters, to read the
+// next inputs into. A new buffer for every input is garbage that a worker
+// collects late: in a run of a thousand banks, hundreds of MB late.
+const spareBuffers = [];
+const kSpareBuffersKept = 64;
+// Whether this browser reads a Blob into a buffer of ours (a byte stream).
+let readsIntoBuffers = true;
+
+function keepSpare(buffer) {
+    if (buffer && buffer.byteLength > 0 && spareBuffers.length < kSpareBuffersKept) spareBuffers.push(buffer);
+}
+
+// A spare buffer of at least `size` bytes, else a new one large enough for
+// any input.
+function spareBuffer(size) {
+    const found = spareBuffers.findIndex((buffer) => buffer.byteLength >= size);
+    if (found >= 0) return spareBuffers.splice(found, 1)[0];
+    return new ArrayBuffer(Math.max(size, core.inputBytesRead()));
+}
+
+// A Blob's bytes as a Uint8Array, in a spare buffer where the browser can.
+async function readBlob(blob) {
+    let reader = null;
+    if (readsIntoBuffers) {
+        try {
+            reader = blob.stream().getReader({ mode: "byob" });
+        } catch {
+            readsIntoBuffers = false;
+        }
+    }
+    if (!reader) return new Uint8Array(await blob.arrayBuffer());
+    let buffer = spareBuffer(blob.size);
+    let at = 0;
+    for (;;) {
+        if (at === buffer.byteLength) {
+            await reader.cancel();
+            break;
+        }
+        // Each read hands the buffer over and back, as a new object.
+        const { value, done } = await reader.read(new Uint8Array(buffer, at));
+        if (value) {
+            buffer = value.buffer;
+            at += value.length;
+        }
+        if (done) break;
+    }
+    return new Uint8Array(buffer, 0, at);
+}
+
+// Bytes from..to of a Blob or File, as a Uint8Array. In a page opened from
+// disk, a worker started from a Blob URL has an opaque origin, and WebKit
+// lets such a worker read no Blob at all, not even its own ("The I/O read
+// operation failed."), while the page itself still may: after the first
+// such failure the page reads them and hands the bytes over.
 const pendingReads = new Map();
 let nextReadId = 1;
 let readsThroughPage = false;
@@ -65,7 +114,7 @@ let readsThroughPage = false;
 async function readBytes(blob, from, to) {
     if (!readsThroughPage) {
         try {
-            return await blob.slice(from, to).arrayBuffer();
+            return await readBlob(blob.slice(from, to));
         } catch {
             readsThroughPage = true;
         }
@@ -74,7 +123,7 @@ async function readBytes(blob, from, to) {
     return new Promise((resolve, reject) => {
         pendingReads.set(readId, { resolve, reject });
         postMessage({ type: "read", readId, blob, from, to });
-    });
+    }).then((bytes) => new Uint8Array(bytes));
 }
 
 function onRead({ readId, bytes, error }) {
@@ -100,9 +149,7 @@ async function sliceReader(file) {
     if (readsThroughPage) {
         // A file the page cannot read either reads as nothing, as a slice
         // that fails below does.
-        const bytes = await readBytes(file, 0, file.size).then(
-            (buffer) => new Uint8Array(buffer),
-            () => new Uint8Array(0));
+        const bytes = await readBytes(file, 0, file.size).catch(() => new Uint8Array(0));
         return { size: file.size, read: (offset, count) => bytes.slice(offset, offset + count) };
     }
     return {
@@ -142,7 +189,7 @@ async function readStart(item) {
     if (item.archiveId) return (await openArchive(item.archiveId, item.file)).read(item.entry);
     const file = item.file;
     try {
-        return { bytes: new Uint8Array(await readBytes(file, 0, core.inputBytesRead())) };
+        return { bytes: await readBytes(file, 0, core.inputBytesRead()) };
     } catch (error) {
         return { refusal: "cannot read: " + errorText(error) };
     }
@@ -158,6 +205,7 @@ async function nameInputs(items) {
         }
         const flat = namers.flat.convert(item.name, read.bytes);
         const perBank = namers.perBank.convert(item.name, read.bytes);
+        keepSpare(read.bytes.buffer);
         if (flat.refusal) {
             postMessage({ type: "named", id: item.id, refusal: flat.refusal });
             continue;
@@ -284,6 +332,9 @@ class DeflatePool {
     constructor(ports) {
         this.ports = [];
         this.waiting = new Map();
+        // Where no deflater started: the buffers the entries made here were
+        // copied into, free again once they are stored.
+        this.spareHere = [];
         this.nextId = 1;
         this.turn = 0;
         // Only the deflaters that say they are ready are used: a browser may
@@ -311,29 +362,33 @@ class DeflatePool {
         return Math.max(1, this.ports.length);
     }
     // bytes: the input's Uint8Array, handed over (its buffer moves to the
-    // deflater). Resolves with its entries [{data, crc, size}] in program
-    // order.
+    // deflater, which gives it back for the next read). Resolves with
+    // {entries: [{data, crc, size}] in program order, done}: done() once the
+    // entries are stored, so that their buffer is used again.
     async deflate(productId, name, bytes) {
         await this.started;
         if (this.ports.length === 0) {
-            try {
-                return Promise.resolve(deflatedPatchesHere(productId, name, bytes));
-            } catch (error) {
-                return Promise.reject(error);
-            }
+            const made = deflatedPatchesHere(productId, name, bytes, this.spareHere.pop());
+            keepSpare(bytes.buffer);
+            return { entries: entriesIn(made), done: () => this.spareHere.push(made.data.buffer) };
         }
         const id = this.nextId++;
         const port = this.ports[this.turn++ % this.ports.length];
         return new Promise((resolve, reject) => {
-            this.waiting.set(id, { resolve, reject });
+            this.waiting.set(id, { resolve, reject, port });
             port.postMessage({ type: "deflate", id, productId, name, bytes }, [bytes.buffer]);
         });
     }
-    onDeflated({ id, entries, error }) {
+    onDeflated({ id, entries, data, input, error }) {
         const waiter = this.waiting.get(id);
         this.waiting.delete(id);
-        if (error) waiter.reject(new Error(error));
-        else waiter.resolve(entries);
+        keepSpare(input && input.buffer);
+        if (error) {
+            waiter.reject(new Error(error));
+            return;
+        }
+        const done = () => waiter.port.postMessage({ type: "spare", buffer: data.buffer }, [data.buffer]);
+        waiter.resolve({ entries: entriesIn({ entries, data }), done });
     }
     // A deflater stopped (the page saw its error): what it had is lost.
     onFailed(reason) {
@@ -354,11 +409,28 @@ function putInput(bytes) {
     core.HEAPU8.set(bytes, address);
 }
 
-function deflatedPatchesHere(productId, name, bytes) {
+// Converts and deflates an input's patches with this worker's core: {entries:
+// [{length, crc, size}], data}, data the entries' bytes one after another,
+// copied out of the core into `spare` when it is large enough.
+function deflatedPatchesHere(productId, name, bytes, spare) {
     putInput(bytes);
     const result = core.deflatedPatches(productId, name, bytes.length);
     if (result.error || result.refusal) throw new Error(result.error || result.refusal);
-    return result.entries;
+    const size = result.bytes.length;
+    // Room to spare, so that the next input's entries fit as well.
+    const buffer = spare && spare.byteLength >= size ? spare : new ArrayBuffer(Math.ceil(size * 1.25));
+    const data = new Uint8Array(buffer, 0, size);
+    data.set(result.bytes);
+    return { entries: result.entries, data };
+}
+
+// The entries of deflatedPatchesHere, each with its bytes: [{data, crc, size}].
+function entriesIn({ entries, data }) {
+    let at = 0;
+    return entries.map(({ length, crc, size }) => {
+        at += length;
+        return { data: data.subarray(at - length, at), crc, size };
+    });
 }
 
 // Checks a finished zip by reading its end back from the browser's copy:
@@ -370,7 +442,8 @@ async function checkZipEnd(blob, size, entries) {
     let tail;
     try {
         // Through the page where this worker may read no Blob (see readBytes).
-        tail = new DataView(await readBytes(blob, size - tailSize, size));
+        const bytes = await readBytes(blob, size - tailSize, size);
+        tail = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
     } catch (error) {
         return `it cannot be read back (${errorText(error)})`;
     }
@@ -406,7 +479,7 @@ class BlobSink {
         this.pieces = new ZipPieces();
     }
     async write(bytes) {
-        this.pieces.add(bytes);
+        this.pieces.add(bytes.slice());
     }
     async close() {
         return this.pieces.blob();
@@ -426,6 +499,7 @@ class PrivateFileSink {
         this.access = access;
         this.at = 0;
     }
+    // Written before it returns (a sync access handle).
     async write(bytes) {
         for (let done = 0; done < bytes.length;) {
             const count = this.access.write(bytes.subarray(done), { at: this.at });
@@ -455,9 +529,15 @@ class ChosenFileSink {
         this.file = file;
         this.writable = writable;
         this.closed = false;
+        this.copy = new ArrayBuffer(0);
     }
-    async write(bytes) {
-        await this.writable.write(bytes);
+    // Copies the bytes first, into one buffer for every write: each write has
+    // ended before the next begins.
+    write(bytes) {
+        if (this.copy.byteLength < bytes.length) this.copy = new ArrayBuffer(Math.ceil(bytes.length * 1.25));
+        const copy = new Uint8Array(this.copy, 0, bytes.length);
+        copy.set(bytes);
+        return this.writable.write(copy);
     }
     async close() {
         await this.writable.close();
@@ -564,8 +644,12 @@ class ZipParts {
         }
         await this.flush();
     }
+    // The sink writes or copies the bytes before its write returns: they
+    // are a view into the core, gone with the next call into it.
     async flush() {
-        await this.sink.write(this.archive.takeOutput());
+        const writing = this.sink.write(this.archive.outputView());
+        this.archive.dropOutput();
+        await writing;
     }
     async close() {
         const error = this.archive.finish();
@@ -619,11 +703,12 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
     const store = async () => {
         const { item, index, result, deflating } = pending.shift();
         const zipFrom = performance.now();
-        const deflated = deflating ? await deflating : [];
+        const deflated = deflating ? await deflating : { entries: [], done: () => {} };
         const programs = result.programs || [];
-        if (deflated.length !== programs.length) throw new Error(`${item.name}: its patches were not all made`);
-        const entries = deflated.map((entry, g) => ({ ...entry, path: programs[g].patchFile }));
+        if (deflated.entries.length !== programs.length) throw new Error(`${item.name}: its patches were not all made`);
+        const entries = deflated.entries.map((entry, g) => ({ ...entry, path: programs[g].patchFile }));
         await parts.add(entries, perBank);
+        deflated.done();
         timings.zipMs += performance.now() - zipFrom;
         stored += entries.length;
         report(index + 1, item.id, result.refusal, entries.length);
@@ -656,11 +741,13 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
             const programs = result.programs || [];
             patches += programs.length;
             if (folder) {
+                if (read.bytes) keepSpare(read.bytes.buffer);
                 for (const program of programs) await folder.write(program.patchFile, program.text);
                 stored = folder.written;
                 report(i + 1, items[i].id, result.refusal, programs.length);
                 continue;
             }
+            if (!programs.length && read.bytes) keepSpare(read.bytes.buffer);
             const deflating = programs.length ? pool.deflate(productId, items[i].name, read.bytes) : null;
             // A failure is taken up when the input's turn comes.
             if (deflating) deflating.catch(() => {});
@@ -703,18 +790,26 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
 }
 
 // One of the pool: converts and deflates an input for the conversion
-// worker, over the port the page gave it.
+// worker, over the port the page gave it, and hands the input's buffer back
+// with the entries. The buffers of entries stored come back as spares.
+const spareOutputs = [];
+const kSpareOutputsKept = kInputsPerDeflater + 1;
+
 function deflateForPool(port, { id, productId, name, bytes }) {
     try {
-        const entries = deflatedPatchesHere(productId, name, bytes);
-        port.postMessage({ type: "deflated", id, entries }, entries.map((entry) => entry.data.buffer));
+        const { entries, data } = deflatedPatchesHere(productId, name, bytes, spareOutputs.pop());
+        port.postMessage({ type: "deflated", id, entries, data, input: bytes }, [data.buffer, bytes.buffer]);
     } catch (error) {
-        port.postMessage({ type: "deflated", id, error: errorText(error) });
+        port.postMessage({ type: "deflated", id, error: errorText(error), input: bytes }, [bytes.buffer]);
     }
 }
 
 function serveAsDeflater(port) {
     port.onmessage = (event) => {
+        if (event.data.type === "spare") {
+            if (spareOutputs.length < kSpareOutputsKept) spareOutputs.push(event.data.buffer);
+            return;
+        }
         queue = queue.then(() => deflateForPool(port, event.data));
     };
     queue = queue.then(async () => {

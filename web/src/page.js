@@ -5,6 +5,11 @@
 
 const kZipName = "patches.zip";
 const kProgressInterval = 100;  // ms between updates of the progress text
+// ms between redrawings of the table, for each of its rows: each lays the
+// whole table out again, so that one for every input read or converted
+// would make the time and the memory of a large library grow with the
+// square of its inputs.
+const kTableIntervalPerRow = 1;
 // The largest zip the page offers as one download; larger libraries come as
 // several zips, each complete by itself. Chromium reads a Blob of any size
 // but holds only about 500 MB of Blobs at once (measured), and a zip must
@@ -289,6 +294,28 @@ async function nameRows(added) {
 
 // ---- The table of inputs
 
+// Rows read or converted since the table was last drawn: they are drawn
+// together, with the summary, at most every kProgressInterval, and less
+// often in a long table.
+const changedRows = new Set();
+let drawTimer = 0;
+let lastDrawn = 0;
+
+function rowChanged(row) {
+    changedRows.add(row);
+    const interval = Math.max(kProgressInterval, kTableIntervalPerRow * rows.length);
+    if (!drawTimer) drawTimer = setTimeout(renderChangedRows, lastDrawn + interval - performance.now());
+}
+
+function renderChangedRows() {
+    clearTimeout(drawTimer);
+    drawTimer = 0;
+    lastDrawn = performance.now();
+    for (const row of changedRows) renderRow(row);
+    changedRows.clear();
+    refresh();
+}
+
 function addRow(fields) {
     const row = { id: nextId++, number: rows.length + 1, kind: null, programs: null, warnings: [], ...fields };
     rows.push(row);
@@ -534,19 +561,21 @@ function onConverted(message) {
         } else {
             row.status = "converted";
         }
-        renderRow(row);
+        rowChanged(row);
     }
     const total = conversion.inputs.length;
     conversion.written = message.patches;
-    elements.progress.value = message.done;
-    const progressText = `${message.done} of ${total} files, ${message.patches} of ${conversion.patches} patches`;
-    elements.progress.setAttribute("aria-valuetext", progressText);
     const now = performance.now();
     if (message.done === total || now - conversion.lastText >= kProgressInterval) {
         conversion.lastText = now;
+        if (message.done === total) renderChangedRows();
+        elements.progress.value = message.done;
+        const progressText = `${message.done} of ${total} files, ${message.patches} of ${conversion.patches} patches`;
+        elements.progress.setAttribute("aria-valuetext", progressText);
         setStatus(`Converting: ${progressText}`);
     }
 }
+
 
 function finishConversion(text) {
     busy = false;
@@ -560,6 +589,7 @@ function partName(name, index, count) {
 }
 
 function onDone(message) {
+    renderChangedRows();
     const { inputs, directory, file } = conversion;
     const converted = inputs.filter((row) => row.status === "converted");
     const timings = message.timings;
@@ -602,6 +632,7 @@ function onDone(message) {
 // Its inputs are ready again. Files already written into a folder stay
 // there; no zip is offered.
 function onStopped(why, message) {
+    renderChangedRows();
     const { inputs, directory, file, patches } = conversion;
     for (const row of inputs) {
         if (row.status !== "converted") continue;
@@ -705,9 +736,9 @@ worker.onmessage = (event) => {
             row.kind = message.kind || null;
             row.programs = message.programs || null;
             row.warnings = message.warnings || [];
-            renderRow(row);
-            refresh();
+            rowChanged(row);
             if (!rows.some((other) => other.status === "reading")) {
+                renderChangedRows();
                 setStatus(noticeAfterReading || `Read: ${summary()}.`);
                 noticeAfterReading = null;
             }
