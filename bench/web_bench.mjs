@@ -221,7 +221,9 @@ if (paths.includes("zip")) {
             const s = spread(times);
             console.log(`page, Convert, ${String(workers).padStart(2)} deflate worker${workers === 1 ? " " : "s"}  ` +
                 `${describe(s)}  ${ratio(s)} qvxconvert -j 1`);
-            if (workers === all) noteMemory(`Convert (${workers} deflate workers)`, lastPeak, arrived);
+            if (workers === counts[counts.length - 1]) {
+                noteMemory(`Convert (${workers} deflate workers)`, lastPeak, arrived);
+            }
         });
     }
 }

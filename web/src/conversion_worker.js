@@ -53,55 +53,6 @@ function forgetNamers() {
     namers = null;
 }
 
-// Buffers that inputs were read into, back from the deflaters, to read the
-// next inputs into. A new buffer for every input is garbage that a worker
-// collects late: in a run of a thousand banks, hundreds of MB late.
-const spareBuffers = [];
-const kSpareBuffersKept = 64;
-// Whether this browser reads a Blob into a buffer of ours (a byte stream).
-let readsIntoBuffers = true;
-
-function keepSpare(buffer) {
-    if (buffer && buffer.byteLength > 0 && spareBuffers.length < kSpareBuffersKept) spareBuffers.push(buffer);
-}
-
-// A spare buffer of at least `size` bytes, else a new one large enough for
-// any input.
-function spareBuffer(size) {
-    const found = spareBuffers.findIndex((buffer) => buffer.byteLength >= size);
-    if (found >= 0) return spareBuffers.splice(found, 1)[0];
-    return new ArrayBuffer(Math.max(size, core.inputBytesRead()));
-}
-
-// A Blob's bytes as a Uint8Array, in a spare buffer where the browser can.
-async function readBlob(blob) {
-    let reader = null;
-    if (readsIntoBuffers) {
-        try {
-            reader = blob.stream().getReader({ mode: "byob" });
-        } catch {
-            readsIntoBuffers = false;
-        }
-    }
-    if (!reader) return new Uint8Array(await blob.arrayBuffer());
-    let buffer = spareBuffer(blob.size);
-    let at = 0;
-    for (;;) {
-        if (at === buffer.byteLength) {
-            await reader.cancel();
-            break;
-        }
-        // Each read hands the buffer over and back, as a new object.
-        const { value, done } = await reader.read(new Uint8Array(buffer, at));
-        if (value) {
-            buffer = value.buffer;
-            at += value.length;
-        }
-        if (done) break;
-    }
-    return new Uint8Array(buffer, 0, at);
-}
-
 // Bytes from..to of a Blob or File, as a Uint8Array. In a page opened from
 // disk, a worker started from a Blob URL has an opaque origin, and WebKit
 // lets such a worker read no Blob at all, not even its own ("The I/O read
@@ -114,7 +65,7 @@ let readsThroughPage = false;
 async function readBytes(blob, from, to) {
     if (!readsThroughPage) {
         try {
-            return await readBlob(blob.slice(from, to));
+            return new Uint8Array(await blob.slice(from, to).arrayBuffer());
         } catch {
             readsThroughPage = true;
         }
@@ -205,7 +156,6 @@ async function nameInputs(items) {
         }
         const flat = namers.flat.convert(item.name, read.bytes);
         const perBank = namers.perBank.convert(item.name, read.bytes);
-        keepSpare(read.bytes.buffer);
         if (flat.refusal) {
             postMessage({ type: "named", id: item.id, refusal: flat.refusal });
             continue;
@@ -335,6 +285,12 @@ class DeflatePool {
         // Where no deflater started: the buffers the entries made here were
         // copied into, free again once they are stored.
         this.spareHere = [];
+        // The buffers that inputs went to the deflaters in, back from them.
+        // Each read makes a new buffer, garbage once the input is named; as
+        // garbage here, in the one worker that reads them all, it is soon
+        // collected, where a deflater would collect it only after tens of
+        // MB.
+        this.spareInputs = [];
         this.nextId = 1;
         this.turn = 0;
         // Only the deflaters that say they are ready are used: a browser may
@@ -361,28 +317,32 @@ class DeflatePool {
     get size() {
         return Math.max(1, this.ports.length);
     }
-    // bytes: the input's Uint8Array, handed over (its buffer moves to the
-    // deflater, which gives it back for the next read). Resolves with
-    // {entries: [{data, crc, size}] in program order, done}: done() once the
-    // entries are stored, so that their buffer is used again.
+    // bytes: the input's Uint8Array, copied into a buffer that goes to the
+    // deflater and back. Resolves with {entries: [{data, crc, size}] in
+    // program order, done}: done() once the entries are stored, so that
+    // their buffer is used again.
     async deflate(productId, name, bytes) {
         await this.started;
         if (this.ports.length === 0) {
             const made = deflatedPatchesHere(productId, name, bytes, this.spareHere.pop());
-            keepSpare(bytes.buffer);
             return { entries: entriesIn(made), done: () => this.spareHere.push(made.data.buffer) };
         }
         const id = this.nextId++;
         const port = this.ports[this.turn++ % this.ports.length];
+        const spare = this.spareInputs.findIndex((buffer) => buffer.byteLength >= bytes.length);
+        const buffer = spare >= 0 ? this.spareInputs.splice(spare, 1)[0] :
+            new ArrayBuffer(Math.max(bytes.length, core.inputBytesRead()));
+        const input = new Uint8Array(buffer, 0, bytes.length);
+        input.set(bytes);
         return new Promise((resolve, reject) => {
             this.waiting.set(id, { resolve, reject, port });
-            port.postMessage({ type: "deflate", id, productId, name, bytes }, [bytes.buffer]);
+            port.postMessage({ type: "deflate", id, productId, name, bytes: input }, [buffer]);
         });
     }
     onDeflated({ id, entries, data, input, error }) {
         const waiter = this.waiting.get(id);
         this.waiting.delete(id);
-        keepSpare(input && input.buffer);
+        this.spareInputs.push(input.buffer);
         if (error) {
             waiter.reject(new Error(error));
             return;
@@ -741,13 +701,11 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
             const programs = result.programs || [];
             patches += programs.length;
             if (folder) {
-                if (read.bytes) keepSpare(read.bytes.buffer);
                 for (const program of programs) await folder.write(program.patchFile, program.text);
                 stored = folder.written;
                 report(i + 1, items[i].id, result.refusal, programs.length);
                 continue;
             }
-            if (!programs.length && read.bytes) keepSpare(read.bytes.buffer);
             const deflating = programs.length ? pool.deflate(productId, items[i].name, read.bytes) : null;
             // A failure is taken up when the input's turn comes.
             if (deflating) deflating.catch(() => {});
@@ -790,8 +748,9 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
 }
 
 // One of the pool: converts and deflates an input for the conversion
-// worker, over the port the page gave it, and hands the input's buffer back
-// with the entries. The buffers of entries stored come back as spares.
+// worker, over the port the page gave it, and hands the input's buffer
+// back. The buffers of the entries come back as spares once they are
+// stored.
 const spareOutputs = [];
 const kSpareOutputsKept = kInputsPerDeflater + 1;
 
