@@ -565,17 +565,16 @@ function onConverted(message) {
     }
     const total = conversion.inputs.length;
     conversion.written = message.patches;
+    // The bar moves input by input: it is laid out alone.
+    elements.progress.value = message.done;
+    const progressText = `${message.done} of ${total} files, ${message.patches} of ${conversion.patches} patches`;
+    elements.progress.setAttribute("aria-valuetext", progressText);
     const now = performance.now();
     if (message.done === total || now - conversion.lastText >= kProgressInterval) {
         conversion.lastText = now;
-        if (message.done === total) renderChangedRows();
-        elements.progress.value = message.done;
-        const progressText = `${message.done} of ${total} files, ${message.patches} of ${conversion.patches} patches`;
-        elements.progress.setAttribute("aria-valuetext", progressText);
         setStatus(`Converting: ${progressText}`);
     }
 }
-
 
 function finishConversion(text) {
     busy = false;
