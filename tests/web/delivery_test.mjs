@@ -12,7 +12,10 @@
 // - a bank of another layout shows qvxconvert's warning in its row and in
 //   the summary;
 // - the visible sentences, whole, and no sideways scroll at 1280 and 390 px
-//   with a 200-character file name.
+//   with a 200-character file name;
+// - opened from disk, where the zips wait in memory, a library whose zips
+//   would pass what the browser holds (lowered by the blob-budget setting)
+//   is refused with a reason, and nothing is called converted.
 //
 // node tests/web/delivery_test.mjs WEB_FOLDER WORK_FOLDER
 
@@ -26,6 +29,7 @@ import {
     freshFolder,
     launchBrowser,
     nativeTool,
+    pageUrlOf,
     run,
     serveFolder,
     waitUntilReady,
@@ -107,8 +111,8 @@ try {
         await page.waitForFunction((count) => document.querySelectorAll("#input-rows tr.input").length === count &&
             !document.querySelector("tr.reading"), { timeout: 60000 }, rows);
     };
-    const open = async (query = "") => {
-        await page.goto(`${server.url}${query}`);
+    const open = async (query = "", from = server.url) => {
+        await page.goto(`${from}${query}`);
         await waitUntilReady(page);
     };
 
@@ -295,6 +299,22 @@ try {
         tally.equal(fits, { page: 0, table: 0, programs: [0], broken: [] },
             `${width} px wide: nothing scrolls sideways, and no status word breaks`);
     }
+
+    // Opened from disk, past the memory the zips may take there.
+    const budget = Math.floor(zipBytes / 2);
+    await open(`?blob-budget=${budget}`, pageUrlOf(webFolder));
+    await chooseFolder(join(work, "library"), kBanks);
+    await page.click("#convert");
+    await page.waitForFunction(() => /failed|converted into/.test(document.querySelector("#status").textContent),
+        { timeout: 60000 });
+    await idle();
+    tally.equal(await text("#status"), `The conversion failed (its zips pass the ${Math.round(budget / 1e6)} MB ` +
+        "that the browser holds for a page opened from disk; Save as one zip… or the page from a web server " +
+        "delivers it whole): no zip was offered; nothing was downloaded.",
+        "opened from disk, a library past what the browser holds there is refused, and says why");
+    tally.equal(await text("#summary"), `${kBanks} files to convert, ${kBanks * 128} patches`,
+        "and no file is called converted");
+    tally.equal(await page.$$eval("#downloads li", (items) => items.length), 0, "no zip is offered");
 
     tally.equal(errors, [], "the page reports no script errors");
 } finally {

@@ -429,8 +429,7 @@ async function checkZipEnd(blob, size, entries) {
 // made: in files of the origin's private file system, on disk, where the
 // page has one (served from a web server); else in Blobs, which Chromium
 // holds in memory, about 500 MB of them at once (measured), so that there
-// the parts together stay below kBlobBudget.
-const kBlobBudget = 384 * 1024 * 1024;
+// the parts together stay below the page's blob budget.
 const kPartsFolderPrefix = "zip-parts-";
 const kPartsFolderWaitMs = 5000;
 
@@ -551,8 +550,9 @@ async function emptyFolder(folder) {
 // to write, that one zip whatever its size. Each is read back before it
 // counts as made.
 class ZipParts {
-    constructor({ limit, file, writable, folder }) {
+    constructor({ limit, blobBudget, file, writable, folder }) {
         this.limit = writable ? Infinity : limit;
+        this.blobBudget = blobBudget;
         this.file = file;
         this.writable = writable;
         this.folder = folder;
@@ -598,8 +598,8 @@ class ZipParts {
             this.central += kCentralHeaderBytes - 12 + entry.nameBytes;
             ++this.entries;
         }
-        if (this.sink instanceof BlobSink && this.madeBytes + this.projected() > kBlobBudget) {
-            throw new Error(`its zips pass the ${Math.round(kBlobBudget / 1e6)} MB that the browser holds for a page ` +
+        if (this.sink instanceof BlobSink && this.madeBytes + this.projected() > this.blobBudget) {
+            throw new Error(`its zips pass the ${Math.round(this.blobBudget / 1e6)} MB that the browser holds for a page ` +
                 "opened from disk; Save as one zip… or the page from a web server delivers it whole");
         }
         await this.flush();
@@ -680,7 +680,13 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
             // of the last conversion's.
             const privateFolder = file ? null : await partsFolder();
             if (privateFolder) await emptyFolder(privateFolder);
-            parts = new ZipParts({ limit: settings.partLimit, file, writable, folder: privateFolder });
+            parts = new ZipParts({
+                limit: settings.partLimit,
+                blobBudget: settings.blobBudget,
+                file,
+                writable,
+                folder: privateFolder,
+            });
             pool = await DeflatePool.fromPage(settings.deflateWorkers);
             currentPool = pool;
         }

@@ -16,9 +16,14 @@ const kTableIntervalPerRow = 1;
 // be read whole to be saved; the limit stays well below that and below what
 // Firefox and WebKit read.
 const kPartLimit = 256 * 1024 * 1024;
+// Opened from disk, the page has no private file system to keep the zips in
+// until they are all made: they wait as Blobs, which Chromium holds in
+// memory, so that there the zips together stay below this.
+const kBlobBudget = 384 * 1024 * 1024;
 
 // Settings for tests and the benchmark, from the page's address:
-// ?part-limit=BYTES (only lower than kPartLimit) and ?deflate-workers=N.
+// ?part-limit=BYTES and ?blob-budget=BYTES (each only lower than its
+// constant), and ?deflate-workers=N.
 function pageSettings() {
     const query = new URLSearchParams(location.search);
     const number = (name) => {
@@ -28,6 +33,7 @@ function pageSettings() {
     const cores = navigator.hardwareConcurrency || 2;
     return {
         partLimit: Math.min(kPartLimit, number("part-limit") || kPartLimit),
+        blobBudget: Math.min(kBlobBudget, number("blob-budget") || kBlobBudget),
         // One per core but one, which converts and writes the zip; at most
         // seven, so that with it the page runs at most eight, as many as the
         // command line's default jobs: each deflater holds a core of its
