@@ -21,14 +21,11 @@ import {
     run,
     serveFolder,
     sourceRoot,
+    testArguments,
     waitUntilReady,
 } from "./browser.mjs";
 
-const [webFolder, coreScript, workFolder] = process.argv.slice(2);
-if (!webFolder || !coreScript || !workFolder) {
-    console.error("usage: node tests/web/app_test.mjs WEB_FOLDER CORE_JS WORK_FOLDER");
-    process.exit(2);
-}
+const [webFolder, coreScript, workFolder] = testArguments("app_test.mjs WEB_FOLDER CORE_JS WORK_FOLDER", 3);
 const tally = new Tally();
 const work = freshFolder(workFolder);
 const site = join(work, "site");

@@ -123,6 +123,18 @@ export function nativeTool(name) {
     return path;
 }
 
+// A test's command-line arguments: the first `required` of them must be
+// given, and `valid` may check more; else the usage line ("node tests/web/"
+// and `usage`) and exit status 2.
+export function testArguments(usage, required, valid = () => true) {
+    const args = process.argv.slice(2);
+    if (args.slice(0, required).filter(Boolean).length < required || !valid(args)) {
+        console.error(`usage: node tests/web/${usage}`);
+        process.exit(2);
+    }
+    return args;
+}
+
 export function run(command, args, options = {}) {
     return execFileSync(command, args, { encoding: "utf8", maxBuffer: 512 * 1024 * 1024, ...options });
 }

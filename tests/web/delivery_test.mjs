@@ -32,14 +32,11 @@ import {
     pageUrlOf,
     run,
     serveFolder,
+    testArguments,
     waitUntilReady,
 } from "./browser.mjs";
 
-const [webFolder, workFolder] = process.argv.slice(2);
-if (!webFolder || !workFolder) {
-    console.error("usage: node tests/web/delivery_test.mjs WEB_FOLDER WORK_FOLDER");
-    process.exit(2);
-}
+const [webFolder, workFolder] = testArguments("delivery_test.mjs WEB_FOLDER WORK_FOLDER", 2);
 const kBanks = 20;
 const tally = new Tally();
 const work = freshFolder(workFolder);

@@ -29,14 +29,12 @@ import {
     pageUrlOf,
     run,
     serveFolder,
+    testArguments,
     writeSampleInputs,
 } from "./browser.mjs";
 
-const [engineName, webFolder, workFolder] = process.argv.slice(2);
-if (!kEngines.includes(engineName) || !webFolder || !workFolder) {
-    console.error(`usage: node tests/web/engines_test.mjs ${kEngines.join("|")} WEB_FOLDER WORK_FOLDER`);
-    process.exit(2);
-}
+const [engineName, webFolder, workFolder] = testArguments(
+    `engines_test.mjs ${kEngines.join("|")} WEB_FOLDER WORK_FOLDER`, 3, ([engine]) => kEngines.includes(engine));
 const tally = new Tally();
 const work = freshFolder(workFolder);
 const inputs = freshFolder(join(work, "inputs"));

@@ -20,14 +20,11 @@ import {
     nativeTool,
     pageUrlOf,
     run,
+    testArguments,
     waitUntilReady,
 } from "./browser.mjs";
 
-const [webFolder, workFolder, bankArgument] = process.argv.slice(2);
-if (!webFolder || !workFolder) {
-    console.error("usage: node tests/web/library_test.mjs WEB_FOLDER WORK_FOLDER [BANKS]");
-    process.exit(2);
-}
+const [webFolder, workFolder, bankArgument] = testArguments("library_test.mjs WEB_FOLDER WORK_FOLDER [BANKS]", 2);
 const banks = Number(bankArgument || 200);
 const tally = new Tally();
 const work = freshFolder(workFolder);

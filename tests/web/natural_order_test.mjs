@@ -8,13 +8,9 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { Tally, loadCore } from "./browser.mjs";
+import { Tally, loadCore, testArguments } from "./browser.mjs";
 
-const [coreScript] = process.argv.slice(2);
-if (!coreScript) {
-    console.error("usage: node tests/web/natural_order_test.mjs CORE_JS");
-    process.exit(2);
-}
+const [coreScript] = testArguments("natural_order_test.mjs CORE_JS", 1);
 const core = await loadCore(coreScript);
 const source = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../../web/src/natural_order.js"), "utf8");
 const comparePathsNaturally = new Function(`${source}\nreturn comparePathsNaturally;`)();

@@ -24,15 +24,13 @@ import {
     recordRequests,
     run,
     serveFolder,
+    testArguments,
     waitUntilReady,
     writeSampleInputs,
 } from "./browser.mjs";
 
-const [via, webFolder, workFolder] = process.argv.slice(2);
-if (!["file", "server"].includes(via) || !webFolder || !workFolder) {
-    console.error("usage: node tests/web/page_test.mjs file|server WEB_FOLDER WORK_FOLDER");
-    process.exit(2);
-}
+const [via, webFolder, workFolder] = testArguments(
+    "page_test.mjs file|server WEB_FOLDER WORK_FOLDER", 3, ([via]) => ["file", "server"].includes(via));
 const tally = new Tally();
 const work = freshFolder(workFolder);
 const inputs = freshFolder(join(work, "inputs"));

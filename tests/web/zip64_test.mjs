@@ -9,13 +9,9 @@
 import { closeSync, openSync, readFileSync, writeFileSync, writeSync } from "node:fs";
 import { join } from "node:path";
 
-import { Tally, checkZip, freshFolder, loadCore, nativeTool, run } from "./browser.mjs";
+import { Tally, checkZip, freshFolder, loadCore, nativeTool, run, testArguments } from "./browser.mjs";
 
-const [coreScript, workFolder] = process.argv.slice(2);
-if (!coreScript || !workFolder) {
-    console.error("usage: node tests/web/zip64_test.mjs CORE_JS WORK_FOLDER");
-    process.exit(2);
-}
+const [coreScript, workFolder] = testArguments("zip64_test.mjs CORE_JS WORK_FOLDER", 2);
 const kBanks = 513;  // 65,664 patches
 const tally = new Tally();
 const work = freshFolder(workFolder);

@@ -19,14 +19,11 @@ import {
     nativeTool,
     pageUrlOf,
     run,
+    testArguments,
     waitUntilReady,
 } from "./browser.mjs";
 
-const [webFolder, workFolder] = process.argv.slice(2);
-if (!webFolder || !workFolder) {
-    console.error("usage: node tests/web/zip_input_test.mjs WEB_FOLDER WORK_FOLDER");
-    process.exit(2);
-}
+const [webFolder, workFolder] = testArguments("zip_input_test.mjs WEB_FOLDER WORK_FOLDER", 2);
 const tally = new Tally();
 const work = freshFolder(workFolder);
 run(nativeTool("make_test_pack"), [work]);
