@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "conversion/zip_methods.h"
 #include "support/natural_order.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
@@ -19,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned long kStored = 0;
-constexpr unsigned long kDeflated = 8;
 // Archives whose entry index is kept between the reads of their entries.
 constexpr std::size_t kIndexedArchives = 4;
 
@@ -152,7 +151,7 @@ ArchiveListing listArchive(ZipArchive& archive) {
     ArchiveListing listing = sortEntries(entries);
     std::vector<std::uint8_t> bytes;
     for (const ZipEntry& entry : listing.sources) {
-        if (entry.encrypted || (entry.compressionMethod != kStored && entry.compressionMethod != kDeflated)) continue;
+        if (entry.encrypted || !isReadMethod(entry.compressionMethod)) continue;
         if (StepResult read = archive.read(entry, kBankFileSize, bytes); !read.ok())
             return {"a damaged archive: " + entry.name + ": " + read.reason(), {}, {}};
     }

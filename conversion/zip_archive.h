@@ -2,11 +2,14 @@
 
 // Reading a zip archive through minizip, from any source of bytes (a file,
 // or a file the browser hands out in slices): its directory, and one entry's
-// bytes at a time, never more of them than the caller asks for.
+// bytes at a time, never more of them than the caller asks for. minizip
+// inflates stored and deflated entries; the other methods that are read
+// (zip_methods.h) are decoded from the entry's bytes here.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,7 @@ struct ZipEntry {
     std::string name;  // UTF-8, as stored (flagged as UTF-8) or from code page 437
     std::uint64_t claimedSize = 0;
     bool encrypted = false;
-    unsigned long compressionMethod = 0;  // 0 stored, 8 deflated
+    unsigned long compressionMethod = 0;  // as zip_methods.h names them
     bool folder = false;                  // a name ending in "/"
     // Where its directory record is, to return to it without a search.
     std::uint64_t directoryOffset = 0;
@@ -57,7 +60,19 @@ public:
     StepResult read(const ZipEntry& entry, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 
 private:
-    bool describeCurrent(ZipEntry& entry);
+    // What the directory record says besides what an entry keeps, and where
+    // in the source it is.
+    struct EntryRecord {
+        std::uint64_t at = 0;
+        std::uint64_t compressedSize = 0;
+        std::uint32_t crc = 0;
+        std::uint16_t flags = 0;
+    };
+    bool describeCurrent(ZipEntry& entry, EntryRecord* record = nullptr);
+    std::optional<std::uint64_t> dataStart(const ZipEntry& entry, const EntryRecord& record);
+    // An entry of a method that minizip does not inflate.
+    StepResult readDecoded(const ZipEntry& entry, const EntryRecord& record, std::size_t maxBytes,
+                           std::vector<std::uint8_t>& bytes);
 
     struct Reader;
     std::unique_ptr<Reader> reader_;

@@ -10,7 +10,8 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --native
 . scripts/lib/packages.sh
-install_packages clang libclang-rt-14-dev
+# 7-Zip writes seeds of the zip methods past Deflate as a real encoder does.
+install_packages clang libclang-rt-14-dev p7zip-full
 
 seconds="${1:-60}"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -22,6 +23,11 @@ rm -rf "$work/corpus" "$work/findings" "$work/archive-corpus"
 mkdir -p "$work/corpus" "$work/findings" "$work/archive-corpus"
 "$work/make_fuzz_corpus" "$work/seeds" >/dev/null
 "$work/make_test_pack" --fuzz-seeds "$work/archive-seeds" >/dev/null
+rm -rf "$work/method-seed" && mkdir -p "$work/method-seed"
+head -c 6000 "$(find "$work/seeds" -type f | sort | head -n 1)" >"$work/method-seed/a.fxp"
+for method in Deflate64 BZip2 LZMA; do
+    (cd "$work/method-seed" && 7z a -tzip -mm="$method" "../archive-seeds/7z-$method.zip" a.fxp >/dev/null)
+done
 
 # fuzz NAME FUZZER CORPUS SEEDS SECONDS MAX_LEN: the fuzzer's running
 # commentary goes to a log; a finding prints its end and fails the script.

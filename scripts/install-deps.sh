@@ -8,8 +8,10 @@ set -eu
 # help2man makes the manual page from --help at build time; nlohmann-json3-dev
 # (header-only, so it serves the Windows builds too) writes the JSON report.
 native="cmake ninja-build g++ zlib1g-dev dpkg-dev googletest libgtest-dev libcli11-dev nlohmann-json3-dev help2man"
-# lintian checks the .deb that the package test installs.
-checks="clang-format lintian"
+# lintian checks the .deb that the package test installs; the zip tests make
+# their packs with the tools that people make them with (Info-ZIP's zip,
+# 7-Zip, bsdtar).
+checks="clang-format lintian zip p7zip-full libarchive-tools"
 # The Windows builds also make the help page (cmark-gfm) and the installer (nsis).
 windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 cmark-gfm nsis"
 if [ "${1:-}" = "--native" ]; then windows=""; checks=""; fi
@@ -33,9 +35,12 @@ fetch_debian_source zlib "${QVX_THIRD_PARTY_DIR:-$(cd "$(dirname "$0")/.." && pw
 # The editor's GUI kit: libpng, FreeType, fonts, and libpng built for Windows.
 "$(dirname "$0")/install-gui-deps.sh" ${1:-}
 
-# utf8proc, which compares names, natively and built for Windows.
+# utf8proc, which compares names, and the libraries of the zip methods past
+# Deflate, natively and built for Windows.
 if [ "${1:-}" = "--native" ]; then
     "$(dirname "$0")/install-unicode-deps.sh"
+    "$(dirname "$0")/install-compression-deps.sh"
 else
     "$(dirname "$0")/install-unicode-deps.sh" i686-w64-mingw32 x86_64-w64-mingw32
+    "$(dirname "$0")/install-compression-deps.sh" i686-w64-mingw32 x86_64-w64-mingw32
 fi

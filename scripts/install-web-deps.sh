@@ -3,6 +3,7 @@
 # emscripten (the core as WebAssembly), the source of Debian's zlib (its
 # deflate and its minizip write the page's zip, compiled by emscripten),
 # utf8proc built for it (scripts/install-unicode-deps.sh; it compares names),
+# bzip2, liblzma and libzstd for it (scripts/install-compression-deps.sh),
 # Chromium, Firefox and WebKit (the tests drive them), a font of Arial's
 # measure, and the npm packages pinned in web/package-lock.json (into
 # web/node_modules, never committed).
@@ -21,6 +22,7 @@ root="$(pwd)"
 install_packages emscripten dpkg-dev
 fetch_debian_source zlib "${QVX_THIRD_PARTY_DIR:-$root/build/third_party}/src"
 "$root/scripts/install-unicode-deps.sh" wasm32-emscripten  # utf8proc, which compares names
+"$root/scripts/install-compression-deps.sh" wasm32-emscripten  # the zip methods past Deflate
 [ "${1:-}" = "--build" ] && exit 0
 
 # Firefox and WebKit (MiniBrowser under WebKitWebDriver, on a virtual X

@@ -291,6 +291,7 @@ protected:
     }
 
     // A drop through the frame window's queue, as the shell delivers it.
+    void dropZipAndCompare(const fs::path& packZip);
     void drop(const std::vector<fs::path>& paths, POINT where) {
         ASSERT_TRUE(PostMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf(paths, where)), 0));
         pump(300);
@@ -396,12 +397,13 @@ std::map<std::wstring, std::string> filesUnder(const fs::path& folder) {
     return files;
 }
 
-TEST_F(ConverterWindow, ADroppedZipGivesTheFilesOfItsUnpackedFolder) {
-    if (packPath.empty()) GTEST_SKIP() << "no pack given";
+// The zip at packZip (inside the pack's folder), dropped as pack.zip, gives
+// the files that qvxconvert writes for the unpacked folder.
+void ConverterWindow::dropZipAndCompare(const fs::path& packZip) {
     const fs::path pack = fs::path(wide(packPath));
     const fs::path zip = scratch / kBanksName / L"pack.zip";
     fs::create_directories(zip.parent_path());
-    fs::copy_file(pack / L"pack.zip", zip);
+    fs::copy_file(pack / packZip, zip);
 
     drop({zip}, kFilesStrip);
     expectStripShows(140,
@@ -426,6 +428,17 @@ TEST_F(ConverterWindow, ADroppedZipGivesTheFilesOfItsUnpackedFolder) {
     const auto written = filesUnder(exportFolder);
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected) << "the plug-in's files differ from qvxconvert's";
+}
+
+TEST_F(ConverterWindow, ADroppedZipGivesTheFilesOfItsUnpackedFolder) {
+    if (packPath.empty()) GTEST_SKIP() << "no pack given";
+    dropZipAndCompare(L"pack.zip");
+}
+
+// Each folder of it in another of the methods that 7-Zip offers.
+TEST_F(ConverterWindow, AZipOfEveryMethodGivesTheSameFiles) {
+    if (packPath.empty()) GTEST_SKIP() << "no pack given";
+    dropZipAndCompare(fs::path(L"methods") / L"mixed.zip");
 }
 
 // The module copied into a folder named in four scripts, with or without

@@ -1,7 +1,10 @@
 // Writes the sound pack that the zip tests give every form of the converter:
 // the unpacked folder, the same pack as a zip (stored and deflated entries,
-// names in UTF-8 and in code page 437) and as a ZIP64 zip, and the hostile
-// archives; or small archives of every kind, the seeds of the zip fuzzer.
+// names in UTF-8 and in code page 437), as a ZIP64 zip and with Zstandard
+// entries (which no tool that Debian has writes into a zip:
+// tests/lib/method_packs.sh makes the other methods' packs with 7-Zip), and
+// the hostile archives; or small archives of every kind, the seeds of the
+// zip fuzzer.
 //
 // make_test_pack FOLDER
 // make_test_pack --fuzz-seeds FOLDER
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/method_compression.h"
 #include "tests/support/zip_builder.h"
 #include "tools/demo_bank.h"
 
@@ -33,6 +37,20 @@ void write(const fs::path& path, const Bytes& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An entry of data compressed with a zip method past Deflate.
+ZipBuilderEntry methodEntry(const std::string& name, const Bytes& data, std::uint16_t method,
+                            Bytes (*compress)(const Bytes&), std::uint16_t flags = 0) {
+    ZipBuilderEntry entry{name, data};
+    entry.method = method;
+    entry.methodFlags = flags;
+    entry.compressed = compress(data);
+    return entry;
+}
+ZipBuilderEntry zstandardEntry(const std::string& name, const Bytes& data) {
+    return methodEntry(name, data, 93, qvx::test_support::zstandardCompressed);
+}
+Bytes lzmaWithEndMarker(const Bytes& data) { return qvx::test_support::lzmaCompressed(data, true); }
+
 struct PackFile {
     std::string storedName;  // as the archive stores it
     std::string name;        // in UTF-8, as the unpacked folder has it
@@ -41,9 +59,10 @@ struct PackFile {
     bool utf8Name;
 };
 
-// Archives of a few small entries: stored, deflated, ZIP64, names in both
-// encodings, folders, an encrypted flag, lies about sizes and checksums, an
-// archive inside. Small, so that the fuzzer tries many variations a second.
+// Archives of a few small entries: stored, deflated, of the other methods
+// read, ZIP64, names in both encodings, folders, an encrypted flag, lies
+// about sizes and checksums, an archive inside. Small, so that the fuzzer
+// tries many variations a second.
 int writeFuzzSeeds(const fs::path& folder) {
     const Bytes small(300, 0x41);
     const Bytes program = qvx::encodeProgramFile(qvx::demo::demoPrograms(1)[0], kSynthesizerId);
@@ -58,6 +77,12 @@ int writeFuzzSeeds(const fs::path& folder) {
                          .add({"locked.fxb", small, true, true, true})
                          .bytes()},
         {"nested.zip", ZipBuilder().add("in.zip", ZipBuilder().add("a.fxb", small).bytes()).bytes()},
+        {"methods.zip", ZipBuilder()
+                            .add(zstandardEntry("z.fxb", small))
+                            .add(methodEntry("b.fxb", small, 12, qvx::test_support::bzip2Compressed))
+                            .add(methodEntry("l.fxp", program, 14, lzmaWithEndMarker, 2))
+                            .add(methodEntry("d.fxb", small, 9, qvx::test_support::deflate64Stored))
+                            .bytes()},
     };
     fs::create_directories(folder);
     for (const auto& [name, bytes] : seeds) write(folder / name, bytes);
@@ -86,16 +111,22 @@ int main(int argc, char** argv) {
         {"READ ME.txt", "READ ME.txt", Bytes(readme.begin(), readme.end()), true, true},
         {"Extras/more.zip", "Extras/more.zip", ZipBuilder().add("hidden.fxb", bank(7)).bytes(), false, true},
     };
-    ZipBuilder pack, pack64(true);
+    ZipBuilder pack, pack64(true), packZstandard, singleZstandard;
     pack.add("Basses/", {}, false);
     for (const PackFile& file : files) {
         write(folder / "pack" / fs::u8path(file.name), file.bytes);
         const ZipBuilderEntry entry{file.storedName, file.bytes, file.deflate, file.utf8Name};
         pack.add(entry);
         pack64.add(entry);
+        packZstandard.add(zstandardEntry(file.name, file.bytes));
     }
     write(folder / "pack.zip", pack.bytes());
     write(folder / "pack64.zip", pack64.bytes());
+    write(folder / "methods/Zstandard.zip", packZstandard.bytes());
+    // The program alone, to which method_packs.sh adds the rest of the pack
+    // with 7-Zip's methods.
+    write(folder / "methods/Zstandard-part.zip",
+          ZipBuilder().add(zstandardEntry("Single.fxp", files[6].bytes)).bytes());
 
     // A bank with 128 MB after it (a few hundred kilobytes deflated), which
     // is read only up to a bank's size.

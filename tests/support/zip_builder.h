@@ -1,9 +1,9 @@
 #pragma once
 
 // Zip archives built in memory for the tests, honest or not: stored or
-// deflated entries, names flagged as UTF-8 or in code page 437, ZIP64
-// records, and entries whose headers lie about their size, checksum or
-// encryption.
+// deflated entries (or data of another method, compressed by the test),
+// names flagged as UTF-8 or in code page 437, ZIP64 records, and entries
+// whose headers lie about their size, checksum or encryption.
 
 #include <zlib.h>
 
@@ -23,6 +23,10 @@ struct ZipBuilderEntry {
     std::uint64_t claimedSize = 0;  // with lieAboutSize, the size the headers give
     bool lieAboutSize = false;
     bool breakChecksum = false;
+    // With compressed given, the entry's data as some other method made it.
+    std::uint16_t method = 0;
+    std::vector<std::uint8_t> compressed;
+    std::uint16_t methodFlags = 0;
 };
 
 inline std::vector<std::uint8_t> deflateRaw(const std::vector<std::uint8_t>& data) {
@@ -54,14 +58,17 @@ public:
     std::vector<std::uint8_t> bytes() const {
         std::vector<std::uint8_t> out, directory;
         for (const ZipBuilderEntry& entry : entries_) {
-            const std::vector<std::uint8_t> stored = entry.deflate ? deflateRaw(entry.data) : entry.data;
+            const bool ownMethod = !entry.compressed.empty();
+            const std::vector<std::uint8_t> stored = ownMethod       ? entry.compressed
+                                                     : entry.deflate ? deflateRaw(entry.data)
+                                                                     : entry.data;
             std::uint32_t crc =
                 static_cast<std::uint32_t>(crc32(0, entry.data.data(), static_cast<uInt>(entry.data.size())));
             if (entry.breakChecksum) crc ^= 0x5a5a5a5a;
             const std::uint64_t size = entry.lieAboutSize ? entry.claimedSize : entry.data.size();
             const std::uint64_t offset = out.size();
-            const std::uint16_t flags = (entry.utf8Name ? 0x800 : 0) | (entry.encrypted ? 1 : 0);
-            const std::uint16_t method = entry.deflate ? 8 : 0;
+            const std::uint16_t flags = (entry.utf8Name ? 0x800 : 0) | (entry.encrypted ? 1 : 0) | entry.methodFlags;
+            const std::uint16_t method = ownMethod ? entry.method : entry.deflate ? 8 : 0;
             const std::uint16_t needed = zip64_ ? 45 : 20;
 
             std::vector<std::uint8_t> localExtra, centralExtra;

@@ -2,7 +2,8 @@
 // sound pack as a zip and as a ZIP64 zip gives the files that qvxconvert
 // writes for the unpacked folder, flat and with one folder per bank; the
 // table lists the entries in qvxconvert's order and names the entries left
-// out; the same zip chosen twice is converted once. The hostile archives: a
+// out; the same zip chosen twice is converted once; a zip of 7-Zip's
+// methods gives the same files. The hostile archives: a
 // damaged one refused with qvxconvert's reason, an encrypted entry refused
 // with its reason, a zip bomb converted with the page's memory bounded.
 //
@@ -19,6 +20,7 @@ import {
     nativeTool,
     pageUrlOf,
     run,
+    sourceRoot,
     testArguments,
     waitUntilReady,
 } from "./browser.mjs";
@@ -27,6 +29,7 @@ const [webFolder, workFolder] = testArguments("zip_input_test.mjs WEB_FOLDER WOR
 const tally = new Tally();
 const work = freshFolder(workFolder);
 run(nativeTool("make_test_pack"), [work]);
+run("sh", [join(sourceRoot, "tests/lib/method_packs.sh"), work]);
 run(nativeTool("qvxconvert"), ["-q", "-r", "-o", "native-flat", "pack"], { cwd: work });
 run(nativeTool("qvxconvert"), ["-q", "-r", "--per-bank", "-o", "native-per-bank", "pack"], { cwd: work });
 const reasonOf = (zip) => {
@@ -84,6 +87,19 @@ try {
     await page.click("#per-bank");
     await convertAndCompare("ZIP64, one folder per bank", "native-per-bank");
     await page.click("#per-bank");
+
+    // Every folder of the pack in another method: Deflate64, BZip2, LZMA
+    // and Zstandard. A method that is not read says what to do.
+    await page.click("#clear");
+    await fileInput.uploadFile(join(work, "methods", "mixed.zip"));
+    await settled(9);
+    await convertAndCompare("7-Zip's methods", "native-flat");
+    await page.click("#clear");
+    await fileInput.uploadFile(join(work, "methods", "PPMd.zip"));
+    await settled(9);
+    tally.equal((await tableRows()).find(([file]) => file === "PPMd.zip/Basses/Growl.fxb"),
+        ["PPMd.zip/Basses/Growl.fxb", `refused: ${reasonOf("methods/PPMd.zip/Basses/Growl.fxb")}`],
+        "an entry of a method that is not read is refused with qvxconvert's reason");
 
     await page.click("#clear");
     await fileInput.uploadFile(...["cut.zip", "encrypted.zip", "checksum.zip", "bomb.zip"].map((name) =>
