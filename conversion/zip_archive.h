@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/zip_entry_names.h"
 #include "support/step_result.h"
 
 namespace qvx {
@@ -27,7 +28,7 @@ public:
 };
 
 struct ZipEntry {
-    std::string name;  // UTF-8, as stored (flagged as UTF-8) or from code page 437
+    std::string name;  // UTF-8, however it was stored (zip_entry_names.h)
     std::uint64_t claimedSize = 0;
     bool encrypted = false;
     unsigned long compressionMethod = 0;  // as zip_methods.h names them
@@ -79,8 +80,5 @@ private:
     void* handle_ = nullptr;
     StepResult opened_;
 };
-
-// A name stored in the old DOS code page 437, as UTF-8.
-std::string utf8FromCodePage437(std::string_view name);
 
 }  // namespace qvx

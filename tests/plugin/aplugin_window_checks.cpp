@@ -441,6 +441,14 @@ TEST_F(ConverterWindow, AZipOfEveryMethodGivesTheSameFiles) {
     dropZipAndCompare(fs::path(L"methods") / L"mixed.zip");
 }
 
+// Names in UTF-8 without the flag that says so, as Info-ZIP's zip stores
+// them on Linux and macOS: the strip shows them as the unpacked folder has
+// them.
+TEST_F(ConverterWindow, AZipOfInfoZipsNamesShowsThemAsTheyAre) {
+    if (packPath.empty()) GTEST_SKIP() << "no pack given";
+    dropZipAndCompare(fs::path(L"names") / L"Info-ZIP.zip");
+}
+
 // The module copied into a folder named in four scripts, with or without
 // the help page beside it; the shell opens .html files with the probe,
 // which writes down what it was given.

@@ -30,7 +30,7 @@ x_session_start 1024x768
 timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || give_up "make_demo_bank did not write the bank"
 # The pack, and what qvxconvert writes for its unpacked folder.
 timeout 120 "$wine_run" "$make_test_pack" "$workdir/pack" >/dev/null || give_up "make_test_pack did not write the pack"
-sh "$(dirname "$0")/../lib/method_packs.sh" "$workdir/pack" >/dev/null || give_up "7-Zip did not make the packs of its methods"
+sh "$(dirname "$0")/../lib/tool_packs.sh" "$workdir/pack" >/dev/null || give_up "7-Zip did not make the packs of its methods"
 timeout 120 "$wine_run" "$convert" -q -r -o "$workdir/pack/expected" "$workdir/pack/pack" >/dev/null ||
     give_up "qvxconvert did not convert the unpacked pack"
 # Waited for here rather than under timeout: checks that hang leave the

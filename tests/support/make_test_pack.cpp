@@ -2,7 +2,7 @@
 // the unpacked folder, the same pack as a zip (stored and deflated entries,
 // names in UTF-8 and in code page 437), as a ZIP64 zip and with Zstandard
 // entries (which no tool that Debian has writes into a zip:
-// tests/lib/method_packs.sh makes the other methods' packs with 7-Zip), and
+// tests/lib/tool_packs.sh makes the other methods' packs with 7-Zip), and
 // the hostile archives; or small archives of every kind, the seeds of the
 // zip fuzzer.
 //
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     write(folder / "pack.zip", pack.bytes());
     write(folder / "pack64.zip", pack64.bytes());
     write(folder / "methods/Zstandard.zip", packZstandard.bytes());
-    // The program alone, to which method_packs.sh adds the rest of the pack
+    // The program alone, to which tool_packs.sh adds the rest of the pack
     // with 7-Zip's methods.
     write(folder / "methods/Zstandard-part.zip",
           ZipBuilder().add(zstandardEntry("Single.fxp", files[6].bytes)).bytes());

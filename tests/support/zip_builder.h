@@ -27,6 +27,8 @@ struct ZipBuilderEntry {
     std::uint16_t method = 0;
     std::vector<std::uint8_t> compressed;
     std::uint16_t methodFlags = 0;
+    // Extra fields of the entry's local header and directory record.
+    std::vector<std::uint8_t> extraField;
 };
 
 inline std::vector<std::uint8_t> deflateRaw(const std::vector<std::uint8_t>& data) {
@@ -71,7 +73,7 @@ public:
             const std::uint16_t method = ownMethod ? entry.method : entry.deflate ? 8 : 0;
             const std::uint16_t needed = zip64_ ? 45 : 20;
 
-            std::vector<std::uint8_t> localExtra, centralExtra;
+            std::vector<std::uint8_t> localExtra = entry.extraField, centralExtra = entry.extraField;
             if (zip64_) {
                 put(localExtra, 0x0001, 2), put(localExtra, 16, 2), put(localExtra, size, 8),
                     put(localExtra, stored.size(), 8);

@@ -3,7 +3,7 @@
 // writes for the unpacked folder, flat and with one folder per bank; the
 // table lists the entries in qvxconvert's order and names the entries left
 // out; the same zip chosen twice is converted once; a zip of 7-Zip's
-// methods gives the same files. The hostile archives: a
+// methods, and one of Info-ZIP's names, give the same files. The hostile archives: a
 // damaged one refused with qvxconvert's reason, an encrypted entry refused
 // with its reason, a zip bomb converted with the page's memory bounded.
 //
@@ -29,7 +29,7 @@ const [webFolder, workFolder] = testArguments("zip_input_test.mjs WEB_FOLDER WOR
 const tally = new Tally();
 const work = freshFolder(workFolder);
 run(nativeTool("make_test_pack"), [work]);
-run("sh", [join(sourceRoot, "tests/lib/method_packs.sh"), work]);
+run("sh", [join(sourceRoot, "tests/lib/tool_packs.sh"), work]);
 run(nativeTool("qvxconvert"), ["-q", "-r", "-o", "native-flat", "pack"], { cwd: work });
 run(nativeTool("qvxconvert"), ["-q", "-r", "--per-bank", "-o", "native-per-bank", "pack"], { cwd: work });
 const reasonOf = (zip) => {
@@ -94,6 +94,25 @@ try {
     await fileInput.uploadFile(join(work, "methods", "mixed.zip"));
     await settled(9);
     await convertAndCompare("7-Zip's methods", "native-flat");
+    // Names in UTF-8 without the flag, as Info-ZIP's zip stores them on
+    // Linux and macOS: as the unpacked folder has them, in the table and in
+    // the folders of the banks.
+    await page.click("#clear");
+    await fileInput.uploadFile(join(work, "names", "Info-ZIP.zip"));
+    await settled(9);
+    tally.equal((await tableRows()).slice(0, 7).map(([file]) => file), [
+        "Info-ZIP.zip/Basses/Growl.fxb",
+        "Info-ZIP.zip/Basses/Growl (copy).fxb",
+        "Info-ZIP.zip/Café/Crème.fxb",
+        "Info-ZIP.zip/Leads/bank 2.fxb",
+        "Info-ZIP.zip/Leads/bank 10.fxb",
+        "Info-ZIP.zip/Single.fxp",
+        "Info-ZIP.zip/Ωmega.FXB",
+    ], "names stored in UTF-8 without the flag read as UTF-8");
+    await page.click("#per-bank");
+    await convertAndCompare("Info-ZIP's names, one folder per bank", "native-per-bank");
+    await page.click("#per-bank");
+
     await page.click("#clear");
     await fileInput.uploadFile(join(work, "methods", "PPMd.zip"));
     await settled(9);

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Makes the pack that make_test_pack wrote into FOLDER/pack into zips as the
+# tools that people use make them:
+#  - FOLDER/methods/METHOD.zip by 7-Zip for Deflate64, BZip2, LZMA and PPMd
+#    (which is not read), and FOLDER/methods/mixed.zip with each folder of
+#    the pack in another method, Zstandard among them (from make_test_pack's
+#    FOLDER/methods/Zstandard-part.zip, as no tool that Debian has writes
+#    it);
+#  - FOLDER/names/Info-ZIP.zip by Info-ZIP's zip, which stores the names in
+#    UTF-8 without saying so, as on Linux and macOS, and
+#    FOLDER/names/bsdtar.zip by bsdtar, which says so.
+# Exits 77 when a tool is missing (scripts/install-deps.sh installs them).
+#
+# tool_packs.sh FOLDER
+set -eu
+for tool in 7z zip bsdtar; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is missing (scripts/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+folder=$(cd "$1" && pwd)
+methods="$folder/methods" names="$folder/names"
+mkdir -p "$methods" "$names"
+cd "$folder/pack"
+for method in Deflate64 BZip2 LZMA PPMd; do
+    rm -f "$methods/$method.zip"
+    7z a -tzip -mm="$method" "$methods/$method.zip" . >/dev/null
+done
+# 7-Zip adds to a zip and keeps the entries it has as they are.
+cp "$methods/Zstandard-part.zip" "$methods/mixed.zip"
+7z a -tzip -mm=Deflate64 "$methods/mixed.zip" Basses >/dev/null
+7z a -tzip -mm=BZip2 "$methods/mixed.zip" Leads "READ ME.txt" >/dev/null
+7z a -tzip -mm=LZMA "$methods/mixed.zip" Café Ωmega.FXB >/dev/null
+7z a -tzip -mm=Deflate "$methods/mixed.zip" Extras >/dev/null
+
+rm -f "$names/Info-ZIP.zip" "$names/bsdtar.zip"
+zip -q -r "$names/Info-ZIP.zip" .
+# (Of ".", bsdtar would name every entry "./…".)
+bsdtar --format zip -cf "$names/bsdtar.zip" -- *
