@@ -59,6 +59,14 @@ native_step() {
     bash tests/cli/deb_package.sh build/native
 }
 
+# The native tree again with clang and libc++, and without the file calls
+# that only Linux has (O_TMPFILE, O_PATH): the build that a Mac makes from
+# source, though no Mac runs it.
+clang_step() {
+    build_preset clang-libcxx
+    run_tests clang-libcxx
+}
+
 # The page, compared with the native build's qvxconvert: so after native.
 web_step() {
     echo "== wasm"
@@ -88,6 +96,7 @@ windows_step() {
 }
 
 native_step
+clang_step
 web_step
 sanitizer_step
 fuzzing_step

@@ -133,10 +133,6 @@ Existing compareWithExisting(const OutputFolder& folder, const std::filesystem::
 
 namespace {
 
-// A file system that was full is a reason; any other failure to link an
-// unnamed file (no /proc, a file system that cannot) takes the named way.
-bool outOfSpace(int error) { return error == ENOSPC || error == EDQUOT; }
-
 // Closes fd, keeping its lock through a duplicate; a close that fails after
 // the data went out means that the file may be short.
 StepResult closeKeepingLock(int& fd, int& lockHolder) {
@@ -220,6 +216,10 @@ StepResult NewFile::create(const std::filesystem::path& name, std::string_view c
 #ifdef QVX_UNNAMED_FILES
 namespace {
 
+// A file system that was full is a reason; any other failure to link an
+// unnamed file (no /proc, a file system that cannot) takes the named way.
+bool outOfSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+
 int linkUnnamed(int fd, int folder, const std::filesystem::path& name) {
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
@@ -229,7 +229,7 @@ int linkUnnamed(int fd, int folder, const std::filesystem::path& name) {
 }  // namespace
 #endif
 
-StepResult NewFile::linkIfFree(const std::filesystem::path& name, bool& placed) {
+StepResult NewFile::linkIfFree([[maybe_unused]] const std::filesystem::path& name, bool& placed) {
     placed = false;
 #ifdef QVX_UNNAMED_FILES
     if (temporary_.empty()) {
