@@ -17,6 +17,9 @@ echo "== layout"
 echo "== include cycles"
 ./scripts/check-include-cycles.sh
 
+echo "== layers"
+./scripts/check-layers.sh
+
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 # run_tests PRESET [RETRY_LABEL]: every test of the preset once. With
