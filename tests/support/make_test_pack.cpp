@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/utf8_text.h"
 #include "tests/support/method_compression.h"
 #include "tests/support/zip_builder.h"
 #include "tools/demo_bank.h"
@@ -111,10 +112,10 @@ int main(int argc, char** argv) {
         {"READ ME.txt", "READ ME.txt", Bytes(readme.begin(), readme.end()), true, true},
         {"Extras/more.zip", "Extras/more.zip", ZipBuilder().add("hidden.fxb", bank(7)).bytes(), false, true},
     };
-    ZipBuilder pack, pack64(true), packZstandard, singleZstandard;
+    ZipBuilder pack, pack64(true), packZstandard;
     pack.add("Basses/", {}, false);
     for (const PackFile& file : files) {
-        write(folder / "pack" / fs::u8path(file.name), file.bytes);
+        write(folder / "pack" / qvx::pathFromUtf8(file.name), file.bytes);
         const ZipBuilderEntry entry{file.storedName, file.bytes, file.deflate, file.utf8Name};
         pack.add(entry);
         pack64.add(entry);
