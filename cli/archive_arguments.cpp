@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/quoting.h"
+#include "support/mac_metadata.h"
 
 namespace qvx::cli {
 
@@ -18,7 +19,7 @@ bool takeArchiveArgument(const std::filesystem::path& path, std::vector<std::fil
         complete = false;
     }
     for (const LeftOutEntry& entry : listing.leftOut)
-        if (isArchiveFile(entry.name))
+        if (isArchiveFile(entry.name) && entry.reason != kMacMetadataReason)
             err << "qvxconvert: " << shownPath(archiveEntryPath(path, entry.name)) << ": left out: " << entry.reason
                 << '\n';
     for (const ZipEntry& entry : listing.sources) inputs.push_back(archiveEntryPath(path, entry.name));

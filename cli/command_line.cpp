@@ -208,8 +208,12 @@ std::vector<fs::path> expandArguments(const CommandOptions& options, ReportReque
         for (const SkippedFolder& link : scan.linkedFolders)
             std::cerr << "qvxconvert: " << shownPath(link.path) << ": " << link.reason << '\n';
         inputs.insert(inputs.end(), scan.files.begin(), scan.files.end());
+        // A Mac's metadata is named in the report only, as the other files
+        // of a folder are not named at all.
+        std::vector<SkippedFolder> leftOut = std::move(scan.linkedFolders);
+        leftOut.insert(leftOut.end(), scan.macMetadata.begin(), scan.macMetadata.end());
         request.folders.push_back(
-            {path, scan.files.size(), scan.error, std::move(scan.unreadable), std::move(scan.linkedFolders)});
+            {path, scan.files.size(), scan.error, std::move(scan.unreadable), std::move(leftOut)});
     }
     return inputs;
 }

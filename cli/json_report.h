@@ -24,7 +24,7 @@ struct FolderArgument {
     std::size_t files = 0;                  // banks and programs found
     std::string problem;                    // why it gave nothing, or could not be read to the end
     std::vector<SkippedFolder> unreadable;  // subfolders that could not be read
-    std::vector<SkippedFolder> leftOut;     // links to folders, not followed
+    std::vector<SkippedFolder> leftOut;     // links to folders (not followed), a Mac's metadata
 };
 
 // A zip archive given on the command line: the entries it stands for, and

@@ -6,11 +6,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "conversion/zip_methods.h"
+#include "support/mac_metadata.h"
 #include "support/natural_order.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
@@ -48,7 +50,9 @@ ArchiveListing sortEntries(std::vector<ZipEntry>& entries) {
         if (entry.folder) continue;
         const fs::path name = pathFromUtf8(entry.name);
         std::string reason;
-        if (!names.insert(entry.name).second)
+        if (isInMacMetadataFolder(entry.name))
+            reason = kMacMetadataReason;
+        else if (!names.insert(entry.name).second)
             reason = "a second entry of the same name";
         else if (!isPlainEntryName(entry.name))
             reason = "its name is not a plain relative path";
@@ -150,10 +154,31 @@ ArchiveListing listArchive(ZipArchive& archive) {
     if (StepResult listed = archive.listEntries(entries); !listed.ok()) return {listed.reason(), {}, {}};
     ArchiveListing listing = sortEntries(entries);
     std::vector<std::uint8_t> bytes;
-    for (const ZipEntry& entry : listing.sources) {
-        if (entry.encrypted || !isReadMethod(entry.compressionMethod)) continue;
-        if (StepResult read = archive.read(entry, kBankFileSize, bytes); !read.ok())
-            return {"a damaged archive: " + entry.name + ": " + read.reason(), {}, {}};
+    std::vector<ZipEntry> sources;
+    for (ZipEntry& entry : listing.sources) {
+        if (!entry.encrypted && isReadMethod(entry.compressionMethod)) {
+            if (StepResult read = archive.read(entry, kBankFileSize, bytes); !read.ok())
+                return {"a damaged archive: " + entry.name + ": " + read.reason(), {}, {}};
+            if (hasAppleDoubleName(utf8FromPath(pathFromUtf8(entry.name).filename())) &&
+                startsAsAppleDouble(bytes.data(), bytes.size())) {
+                listing.leftOut.push_back({entry.name, kMacMetadataReason});
+                continue;
+            }
+        }
+        sources.push_back(std::move(entry));
+    }
+    listing.sources = std::move(sources);
+    // An AppleDouble file of any other file is a Mac's metadata too, not
+    // (say) an archive inside the archive.
+    std::unordered_map<std::string_view, const ZipEntry*> appleDoubleNamed;
+    for (const ZipEntry& entry : entries)
+        if (hasAppleDoubleName(utf8FromPath(pathFromUtf8(entry.name).filename())))
+            appleDoubleNamed.emplace(entry.name, &entry);
+    for (LeftOutEntry& left : listing.leftOut) {
+        const auto found = appleDoubleNamed.find(left.name);
+        if (left.reason == kMacMetadataReason || found == appleDoubleNamed.end()) continue;
+        if (archive.read(*found->second, 4, bytes).ok() && startsAsAppleDouble(bytes.data(), bytes.size()))
+            left.reason = kMacMetadataReason;
     }
     return listing;
 }

@@ -34,7 +34,8 @@ struct ArchiveListing {
     std::string refusal;
     // The bank and program entries, in the order qvxconvert -r takes a folder.
     std::vector<ZipEntry> sources;
-    // Every other file entry, in the order of the archive's directory.
+    // Every other file entry, in the order of the archive's directory, then
+    // the AppleDouble files that their first bytes told apart.
     std::vector<LeftOutEntry> leftOut;
 };
 

@@ -242,7 +242,7 @@ private:
     std::uint64_t at_;
     std::uint64_t left_;
     bool failed_ = false;
-    std::array<std::uint8_t, 64 * 1024> piece_{};
+    std::vector<std::uint8_t> piece_ = std::vector<std::uint8_t>(64 * 1024);  // on the heap: a worker's stack is small
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "conversion/archive_inputs.h"
+#include "support/mac_metadata.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
@@ -25,7 +26,7 @@ void addArchiveBanks(const std::string& archive, std::vector<std::string>& banks
     if (listing.sources.empty()) leftOut.push_back(name + " (no banks in this archive)");
     for (const ZipEntry& entry : listing.sources) banks.push_back(utf8FromPath(archiveEntryPath(path, entry.name)));
     for (const LeftOutEntry& entry : listing.leftOut)
-        if (isArchiveFile(pathFromUtf8(entry.name)))
+        if (isArchiveFile(pathFromUtf8(entry.name)) && entry.reason != kMacMetadataReason)
             leftOut.push_back(name + "/" + entry.name + " (" + entry.reason + ")");
 }
 

@@ -6,6 +6,7 @@
 #include "model/archive_choice.h"
 #include "model/folder_selection.h"
 #include "model/source_selection.h"
+#include "support/mac_metadata.h"
 #include "support/path_parts.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
@@ -62,7 +63,9 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
             continue;
         }
         if (!item.isFolder) {
-            if (isBankFile(item.path))
+            if (isAppleDoubleFile(item.path))
+                leftOut.push_back(fileName(item.path, item.text) + " (" + kMacMetadataReason + ")");
+            else if (isBankFile(item.path))
                 banks.push_back(item.text);
             else
                 leftOut.push_back(fileName(item.path, item.text));

@@ -8,6 +8,7 @@
 #endif
 
 #include "support/ascii_text.h"
+#include "support/mac_metadata.h"
 #include "support/natural_order.h"
 #include "support/utf8_text.h"
 
@@ -83,11 +84,17 @@ void scanOne(const fs::path& folder, bool recursive, bool isArgument, FolderScan
         std::error_code typeError;
         const bool isFolder = entry.is_directory(typeError);  // through a link
         if (!isFolder) {
-            if (isSourceFile(entry.path())) scan.files.push_back(entry.path());
+            if (!isSourceFile(entry.path())) continue;
+            if (isAppleDoubleFile(entry.path()))
+                scan.macMetadata.push_back({entry.path(), kMacMetadataReason});
+            else
+                scan.files.push_back(entry.path());
             continue;
         }
         if (!recursive) continue;
-        if (isLinkedFolder(entry))
+        if (utf8FromPath(entry.path().filename()) == kMacMetadataFolder)
+            scan.macMetadata.push_back({entry.path(), kMacMetadataReason});
+        else if (isLinkedFolder(entry))
             scan.linkedFolders.push_back({entry.path(), kLinkedFolderReason});
         else
             subfolders.push_back(entry.path());
@@ -120,6 +127,7 @@ FolderScan scanFolder(const fs::path& folder, bool recursive) {
     std::sort(scan.files.begin(), scan.files.end(), naturalPathLess);
     std::sort(scan.unreadable.begin(), scan.unreadable.end(), byPath);
     std::sort(scan.linkedFolders.begin(), scan.linkedFolders.end(), byPath);
+    std::sort(scan.macMetadata.begin(), scan.macMetadata.end(), byPath);
     return scan;
 }
 

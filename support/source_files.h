@@ -16,7 +16,8 @@ bool isSourceFile(const std::filesystem::path& path);
 // A bank (*.fxb) alone.
 bool isBankFile(const std::filesystem::path& path);
 
-// A subfolder that a scan did not take files from, and why.
+// A subfolder that a scan did not take files from (or a file it left out),
+// and why.
 struct SkippedFolder {
     std::filesystem::path path;
     std::string reason;
@@ -37,6 +38,9 @@ struct FolderScan {
     // Links to folders met while descending: left out, not followed (as find
     // and rsync do), so that no folder is taken twice and no loop is walked.
     std::vector<SkippedFolder> linkedFolders;
+    // AppleDouble files named like banks, and "__MACOSX" folders, left out as
+    // a Mac's metadata (support/mac_metadata.h): no problem of the run.
+    std::vector<SkippedFolder> macMetadata;
 };
 
 inline constexpr const char* kLinkedFolderReason = "a link to a folder; left out, not followed";

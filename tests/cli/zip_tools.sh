@@ -4,8 +4,9 @@
 # LZMA, and every folder in another method, Zstandard among them), and the
 # names of Info-ZIP's zip (UTF-8 without the flag, as on Linux and macOS)
 # and of bsdtar, with one folder per bank, named as the unpacked folder's
-# banks are. A pack in PPMd, which is not read, says what to do. Under Wine
-# (EMULATOR given) the same, with the Windows build.
+# banks are. A Mac's metadata is left out, on a stick and in zips. A pack in
+# PPMd, which is not read, says what to do. Under Wine (EMULATOR given) the
+# same, with the Windows build.
 #
 # zip_tools.sh QVXCONVERT MAKE_TEST_PACK WORKDIR [EMULATOR]
 set -eu
@@ -32,6 +33,7 @@ same_as_unpacked() {
     run -q -o "$out" "$@" "$zip"
     [ "$status" -eq 0 ] || fail "$zip: exit status $status" stderr.txt
     diff -r "$expected" "$out" >diff.txt 2>&1 || fail "$zip: differs from the unpacked folder" diff.txt
+    rm -rf "$out"  # tens of MB each
 }
 
 run -q -r -o folder pack
@@ -42,6 +44,31 @@ done
 for tool in Info-ZIP bsdtar; do
     same_as_unpacked "names/$tool.zip" "$tool-per-bank" folder-per-bank --per-bank
 done
+
+# A Mac's metadata: the AppleDouble files beside the banks of a stick, in
+# that stick zipped, and under __MACOSX/ in a zip of a Mac's Archive
+# Utility, are left out without changing the exit status, and the report
+# names them; the rest gives the unpacked folder's files.
+# mac_report REPORT COUNT: the report names COUNT files as a Mac's metadata.
+mac_report() {
+    found=$(tr -d '\r' <"$1" | grep -cF '"reason": "a Mac'"'"'s metadata"' || true)
+    [ "$found" -eq "$2" ] || fail "$1: $found files named as a Mac's metadata, expected $2" "$1"
+}
+run -q -r -o stick mac/stick --report stick.json
+[ "$status" -eq 0 ] || fail "a stick from a Mac: exit status $status" stderr.txt
+diff -r folder stick >diff.txt 2>&1 || fail "a stick from a Mac: differs from the unpacked folder" diff.txt
+rm -rf stick
+mac_report stick.json 7
+same_as_unpacked mac/stick.zip stick-zip folder --report stick-zip.json
+# Also the AppleDouble files of the read-me and the zip inside.
+mac_report stick-zip.json 9
+same_as_unpacked mac/Archive-Utility.zip archive-utility folder --report archive-utility.json
+mac_report archive-utility.json 9
+# Named as an AppleDouble file, but a bank: converted.
+mkdir -p named-so && cp pack/Basses/Growl.fxb "named-so/._Growl.fxb"
+run -q -r -o named-so-out named-so
+[ "$status" -eq 0 ] && [ "$(ls named-so-out | wc -l)" -eq 128 ] ||
+    fail "a bank named ._Growl.fxb: exit status $status, $(ls named-so-out | wc -l) patches" stderr.txt
 
 run -q -o PPMd methods/PPMd.zip
 [ "$status" -eq 1 ] || fail "PPMd.zip: exit status $status, expected 1" stderr.txt

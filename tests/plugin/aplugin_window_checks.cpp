@@ -449,6 +449,13 @@ TEST_F(ConverterWindow, AZipOfInfoZipsNamesShowsThemAsTheyAre) {
     dropZipAndCompare(fs::path(L"names") / L"Info-ZIP.zip");
 }
 
+// A stick from a Mac, zipped: an AppleDouble file beside every file, left
+// out without a word.
+TEST_F(ConverterWindow, AZipOfAMacsStickLeavesItsMetadataOut) {
+    if (packPath.empty()) GTEST_SKIP() << "no pack given";
+    dropZipAndCompare(fs::path(L"mac") / L"stick.zip");
+}
+
 // The module copied into a folder named in four scripts, with or without
 // the help page beside it; the shell opens .html files with the probe,
 // which writes down what it was given.

@@ -62,10 +62,12 @@ struct PackFile {
 
 // Archives of a few small entries: stored, deflated, of the other methods
 // read, ZIP64, names in both encodings, folders, an encrypted flag, lies
-// about sizes and checksums, an archive inside. Small, so that the fuzzer
-// tries many variations a second.
+// about sizes and checksums, an archive inside, a Mac's metadata. Small, so
+// that the fuzzer tries many variations a second.
 int writeFuzzSeeds(const fs::path& folder) {
     const Bytes small(300, 0x41);
+    Bytes appleDouble = {0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00};
+    appleDouble.resize(100);
     const Bytes program = qvx::encodeProgramFile(qvx::demo::demoPrograms(1)[0], kSynthesizerId);
     const std::vector<std::pair<std::string, Bytes>> seeds = {
         {"stored.zip", ZipBuilder().add("a.fxb", small, false).add("b.fxp", program, false).bytes()},
@@ -84,6 +86,12 @@ int writeFuzzSeeds(const fs::path& folder) {
                             .add(methodEntry("l.fxp", program, 14, lzmaWithEndMarker, 2))
                             .add(methodEntry("d.fxb", small, 9, qvx::test_support::deflate64Stored))
                             .bytes()},
+        {"mac.zip", ZipBuilder()
+                        .add("P/a.fxb", small)
+                        .add("__MACOSX/P/._a.fxb", appleDouble)
+                        .add("P/._b.fxb", appleDouble)
+                        .add("P/._c.zip", appleDouble)
+                        .bytes()},
     };
     fs::create_directories(folder);
     for (const auto& [name, bytes] : seeds) write(folder / name, bytes);

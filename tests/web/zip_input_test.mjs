@@ -3,7 +3,8 @@
 // writes for the unpacked folder, flat and with one folder per bank; the
 // table lists the entries in qvxconvert's order and names the entries left
 // out; the same zip chosen twice is converted once; a zip of 7-Zip's
-// methods, and one of Info-ZIP's names, give the same files. The hostile archives: a
+// methods, one of Info-ZIP's names, and a Mac's with its metadata left
+// out, give the same files. The hostile archives: a
 // damaged one refused with qvxconvert's reason, an encrypted entry refused
 // with its reason, a zip bomb converted with the page's memory bounded.
 //
@@ -112,6 +113,17 @@ try {
     await page.click("#per-bank");
     await convertAndCompare("Info-ZIP's names, one folder per bank", "native-per-bank");
     await page.click("#per-bank");
+
+    // A Mac's Archive Utility puts an AppleDouble file of every file under
+    // __MACOSX/: each is left out as a Mac's metadata, and the rest gives
+    // the unpacked folder's files.
+    await page.click("#clear");
+    await fileInput.uploadFile(join(work, "mac", "Archive-Utility.zip"));
+    await settled(18);
+    const macRows = (await tableRows()).filter(([file]) => file.includes("/__MACOSX/"));
+    tally.check(macRows.length === 9 && macRows.every(([, status]) => status === "skipped: a Mac's metadata"),
+        "a Mac's metadata is left out", JSON.stringify(macRows));
+    await convertAndCompare("a Mac's zip", "native-flat");
 
     await page.click("#clear");
     await fileInput.uploadFile(join(work, "methods", "PPMd.zip"));
