@@ -5,7 +5,9 @@
 # read and parsed, nothing written), TRIES tries each (default 7), the
 # median and the spread (lowest to highest) of the wall time, and the peak
 # memory. Deflate64 is our own inflater, BZip2 and LZMA are their
-# libraries'. The packs are made with 7-Zip (which writes no Zstandard).
+# libraries'. The same pack stored (7-Zip's Copy) is the floor: reading and
+# parsing without inflating. The packs are made with 7-Zip (which writes no
+# Zstandard).
 #
 # bench/zip_methods.sh BUILD_FOLDER [BANKS] [TRIES]
 set -eu
@@ -13,7 +15,7 @@ build=$(cd "$1" && pwd) banks=${2:-200} tries=${3:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/make_demo_bank" --library "$banks" "$work/pack" >/dev/null
-for method in Deflate Deflate64 BZip2 LZMA; do
+for method in Copy Deflate Deflate64 BZip2 LZMA; do
     (cd "$work/pack" && 7z a -tzip -mm="$method" "$work/$method.zip" . >/dev/null)
 done
 
@@ -37,7 +39,7 @@ time_method() {
 echo "qvxconvert -l -j 1 on $banks banks, $tries tries: median (spread) in s; ratio to Deflate"
 baseline=$(time_method Deflate)
 echo "Deflate    $baseline  1.00  peak $(sort -n "$work/memory" | tail -n 1) KB  $(wc -c <"$work/Deflate.zip") bytes"
-for method in Deflate64 BZip2 LZMA; do
+for method in Copy Deflate64 BZip2 LZMA; do
     figure=$(time_method "$method")
     ratio=$(echo "$figure $baseline" | awk '{ printf "%.2f", $1 / $3 }')
     echo "$method  $figure  $ratio  peak $(sort -n "$work/memory" | tail -n 1) KB  $(wc -c <"$work/$method.zip") bytes"
