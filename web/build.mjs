@@ -25,8 +25,12 @@ const read = (path) => readFileSync(path, "utf8");
 const coreWasm = readFileSync(coreScript.replace(/\.js$/, ".wasm")).toString("base64");
 const workerSource = `const kCoreWasm = "${coreWasm}";\n${read(coreScript)}\n` +
     read(join(source, "src/conversion_worker.js"));
+// The page's modules of words, as part of its one script (their exports
+// are its names).
+const pageModule = (name) => read(join(source, name)).replace(/^export /gm, "");
 const page = `"use strict";\nconst kWorkerSource = ${JSON.stringify(workerSource)};\n` +
-    `${read(join(source, "src/natural_order.js"))}\n${read(join(source, "src/page.js"))}`;
+    `${read(join(source, "src/natural_order.js"))}\n${pageModule("src/advice.js")}\n${pageModule("src/wording.js")}\n` +
+    read(join(source, "src/page.js"));
 
 mkdirSync(output, { recursive: true });
 writeFileSync(join(output, "page.js"), page);

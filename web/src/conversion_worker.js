@@ -265,6 +265,7 @@ class FolderWriter {
 // disk. Without deflaters the entries are made here.
 let poolArriving = null;  // resolves with the ports the page sent
 let currentPool = null;  // the conversion's, which a failed deflater fails
+let currentParts = null;  // the conversion's zips, whose parts the page takes
 class DeflatePool {
     // Set once deflaters were tried and none started: later conversions
     // make their entries here at once, without waiting for them again.
@@ -425,11 +426,12 @@ async function checkZipEnd(blob, size, entries) {
     return "";
 }
 
-// Where the zips' bytes go. The parts of a download wait until they are all
-// made: in files of the origin's private file system, on disk, where the
-// page has one (served from a web server); else in Blobs, which Chromium
-// holds in memory, about 500 MB of them at once (measured), so that there
-// the parts together stay below the page's blob budget.
+// Where the zips' bytes go: the parts of a download into files of the
+// origin's private file system, on disk, where the page has one (served
+// from a web server), where they stay until the next conversion; else into
+// Blobs, which Chromium holds in memory, about 500 MB of them at once
+// (measured), so that there the parts held at once stay below the page's
+// blob budget (see ZipParts).
 const kPartsFolderPrefix = "zip-parts-";
 const kPartsFolderWaitMs = 5000;
 
@@ -548,29 +550,48 @@ async function emptyFolder(folder) {
 // The zips the patches go into, in order: parts of at most `limit` bytes
 // each (a new part begins before one would grow past it), or, with a file
 // to write, that one zip whatever its size. Each is read back before it
-// counts as made.
+// counts as made, and handed to offer(part) as soon as it is. Where the
+// parts wait in memory (opened from disk), the next part is begun only once
+// the page has taken the last one (taken()), so that the page holds at most
+// the part being downloaded and the one being made: the limit is half the
+// blob budget there.
 class ZipParts {
-    constructor({ limit, blobBudget, file, writable, folder }) {
-        this.limit = writable ? Infinity : limit;
-        this.blobBudget = blobBudget;
+    constructor({ limit, blobBudget, file, writable, folder, offer }) {
+        this.inMemory = !writable && !folder;
+        this.limit = writable ? Infinity : this.inMemory ? Math.min(limit, Math.floor(blobBudget / 2)) : limit;
         this.file = file;
         this.writable = writable;
         this.folder = folder;
+        this.offer = offer;
         this.time = archiveTime(new Date());
-        this.parts = [];  // the finished ones: {blob, size, entries}
+        this.made = 0;  // parts finished
+        this.madeBytes = 0;  // of the finished parts
         this.archive = null;
         this.sink = null;
-        this.madeBytes = 0;  // of the finished parts
+        this.waitingForPage = null;  // {resolve} while the page has the last part to take
+        // The most bytes of parts held in memory at once: the part offered
+        // last (the page lets it go when it takes the next one) and the part
+        // being made.
+        this.heldPeak = 0;
+        this.lastOffered = 0;
+    }
+    // The page has taken the last part offered (or the run ends).
+    taken() {
+        const waiting = this.waitingForPage;
+        this.waitingForPage = null;
+        if (waiting) waiting.resolve();
     }
     get fileClosed() {
         return Boolean(this.sink && this.sink.closed);
     }
     async open() {
+        // Opened from disk, the last part first goes to the page.
+        if (this.waitingForPage) await this.waitingForPage.promise;
         this.archive = new core.PatchArchive(this.time);
         this.central = 0;
         this.entries = 0;
         if (this.writable) this.sink = new ChosenFileSink(this.file, this.writable);
-        else if (this.folder) this.sink = await PrivateFileSink.open(this.folder, `part ${this.parts.length + 1}.zip`);
+        else if (this.folder) this.sink = await PrivateFileSink.open(this.folder, `part ${this.made + 1}.zip`);
         else this.sink = new BlobSink();
     }
     projected() {
@@ -598,10 +619,6 @@ class ZipParts {
             this.central += kCentralHeaderBytes - 12 + entry.nameBytes;
             ++this.entries;
         }
-        if (this.sink instanceof BlobSink && this.madeBytes + this.projected() > this.blobBudget) {
-            throw new Error(`its zips pass the ${Math.round(this.blobBudget / 1e6)} MB that the browser holds for a page ` +
-                "opened from disk; Save as one zip… or the page from a web server delivers it whole");
-        }
         await this.flush();
     }
     // The sink writes or copies the bytes before its write returns: they
@@ -610,8 +627,10 @@ class ZipParts {
         const writing = this.sink.write(this.archive.outputView());
         this.archive.dropOutput();
         await writing;
+        if (this.inMemory) this.heldPeak = Math.max(this.heldPeak, this.lastOffered + this.archive.size());
     }
-    async close() {
+    // last: no part comes after this one.
+    async close(last = false) {
         const error = this.archive.finish();
         if (error) throw new Error(error);
         await this.flush();
@@ -621,16 +640,25 @@ class ZipParts {
         this.archive = null;
         const blob = await this.sink.close();
         const problem = await checkZipEnd(blob, size, entries);
-        const name = this.file ? this.file.name : `zip ${this.parts.length + 1}`;
+        const name = this.file ? this.file.name : `zip ${this.made + 1}`;
         if (problem) throw new Error(`${name}, read back: ${problem}`);
-        this.parts.push({ blob, size, entries });
+        const index = this.made++;
         this.madeBytes += size;
+        if (this.writable) return;
+        if (this.inMemory && !last) {
+            let resolve;
+            const promise = new Promise((done) => { resolve = done; });
+            this.waitingForPage = { promise, resolve };
+        }
+        this.offer({ index, blob, size, entries, last });
+        this.lastOffered = size;
     }
     async finish() {
         if (!this.archive) await this.open();
-        await this.close();
+        await this.close(true);
     }
     discard() {
+        this.taken();
         if (this.archive) this.archive.delete();
         this.archive = null;
         if (this.sink) this.sink.abort();
@@ -686,7 +714,9 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
                 file,
                 writable,
                 folder: privateFolder,
+                offer: (part) => postMessage({ type: "part", ...part, inMemory: !privateFolder }),
             });
+            currentParts = parts;
             pool = await DeflatePool.fromPage(settings.deflateWorkers);
             currentPool = pool;
         }
@@ -729,8 +759,9 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
         if (parts) {
             const finishFrom = performance.now();
             await parts.finish();
-            done.parts = file ? [] : parts.parts;
-            done.zipBytes = parts.parts.reduce((sum, part) => sum + part.size, 0);
+            done.parts = parts.made;
+            done.zipBytes = parts.madeBytes;
+            done.heldPeak = parts.heldPeak;
             timings.zipMs += performance.now() - finishFrom;
         }
         timings.totalMs = performance.now() - started;
@@ -750,6 +781,7 @@ async function convertInputs({ items, perBank, productId, directory, file, setti
         if (parts) parts.discard();
         if (pool) pool.close();
         currentPool = null;
+        currentParts = null;
     }
 }
 
@@ -787,6 +819,12 @@ onmessage = (event) => {
     const message = event.data;
     if (message.type === "cancel") {
         cancelled = true;
+        // A run that waits for the page to take a part goes on, to stop.
+        if (currentParts) currentParts.taken();
+        return;
+    }
+    if (message.type === "part-taken") {
+        if (currentParts) currentParts.taken();
         return;
     }
     if (message.type === "bytes") {

@@ -53,6 +53,8 @@ const archiveListings = new Map();  // id -> the promise's resolve, until the wo
 let busy = false;
 let productIdValid = true;
 let productIdRule = "";
+let defaultProductId = "";
+// What the last conversion left: its zips' URLs, until the list changes.
 let lastDownloads = [];
 let addingFiles = Promise.resolve();
 // Said when the rows being read are ready, in place of what was read.
@@ -267,6 +269,7 @@ function rowOf(item) {
 // Adds rows in the order given; one choice after the other, as the files of
 // a look-alike must be compared before the next are named.
 function takeInOrder(items) {
+    forgetLastRun();
     const added = items.map(rowOf);
     refresh();
     addingFiles = addingFiles.then(() => nameRows(added.filter((row) => row.status === "reading")));
@@ -319,6 +322,7 @@ function renderChangedRows() {
     lastDrawn = performance.now();
     for (const row of changedRows) renderRow(row);
     changedRows.clear();
+    showProgress();
     refresh();
 }
 
@@ -357,9 +361,37 @@ function kindText(row) {
     return "—";
 }
 
+// The musician's words and what to do, for a refused file, a warning, or an
+// entry left out for a reason that asks for something.
+function adviceOf(row) {
+    const reasons = [];
+    if (row.status === "refused") reasons.push(row.refusal);
+    if (row.status === "skipped" && row.skipReason) reasons.push(row.skipReason);
+    reasons.push(...row.warnings);
+    return reasons.map(adviceFor).filter(({ todo }) => todo !== "Nothing to do.");
+}
+
+function renderAdvice(row) {
+    const advice = adviceOf(row);
+    if (advice.length === 0) {
+        if (row.adviceElement) row.adviceElement.remove();
+        row.adviceElement = null;
+        return;
+    }
+    const tr = cell("tr", undefined, { class: "advice" });
+    tr.append(cell("td", undefined, { class: "number" }));
+    const td = cell("td", undefined, { colspan: "5" });
+    for (const { words, todo } of advice) td.append(cell("p", `${words} ${todo}`));
+    tr.append(td);
+    if (row.adviceElement) row.adviceElement.replaceWith(tr);
+    else row.element.after(tr);
+    row.adviceElement = tr;
+}
+
 function renderRow(row) {
     const tr = row.element;
     const hadFocus = tr.contains(document.activeElement);
+    const removeHadFocus = hadFocus && document.activeElement.classList.contains("remove");
     tr.replaceChildren();
     tr.className = `input ${row.status}`;
     tr.append(cell("td", String(row.number), { class: "number" }));
@@ -391,6 +423,8 @@ function renderRow(row) {
     remove.addEventListener("click", () => removeRow(row));
     removeCell.append(remove);
     tr.append(removeCell);
+    if (removeHadFocus) remove.focus();
+    renderAdvice(row);
     renderPrograms(row);
 }
 
@@ -435,7 +469,7 @@ function renderPrograms(row) {
     td.append(frame);
     tr.append(td);
     if (row.programsElement) row.programsElement.replaceWith(tr);
-    else row.element.after(tr);
+    else (row.adviceElement || row.element).after(tr);
     row.programsElement = tr;
 }
 
@@ -443,34 +477,31 @@ function inputsToConvert() {
     return rows.filter((row) => row.status === "ready" || row.status === "converted");
 }
 
-const filesText = (count) => `${count} ${count === 1 ? "file" : "files"}`;
-
+// The summary, from the same counts as every other number on the page.
 function summary() {
-    const count = (status) => rows.filter((row) => row.status === status).length;
-    const inputs = inputsToConvert();
-    const patches = inputs.reduce((sum, row) => sum + row.programs.length, 0);
-    const converted = count("converted");
-    const state = converted === inputs.length && converted ? "converted" : "to convert";
-    const parts = [`${filesText(inputs.length)} ${state}, ${patches} patches`];
-    const warned = rows.filter((row) => row.warnings.length).length;
-    if (warned) parts.push(`${warned} with ${warned === 1 ? "a warning" : "warnings"}`);
-    if (count("duplicate")) parts.push(`${count("duplicate")} duplicate`);
-    if (count("refused")) parts.push(`${count("refused")} refused`);
-    if (count("skipped")) parts.push(`${count("skipped")} skipped`);
-    if (count("reading")) parts.push(`${count("reading")} being read`);
+    const counts = countsOf(rows);
+    const state = counts.converted === counts.toConvert && counts.converted ? "converted" : "to convert";
+    const parts = [`${filesText(counts.toConvert)} ${state}, ${counts.patches} patches`];
+    if (counts.warned) parts.push(`${counts.warned} with ${counts.warned === 1 ? "a warning" : "warnings"}`);
+    if (counts.duplicate) parts.push(`${counts.duplicate} duplicate`);
+    if (counts.refused) parts.push(`${counts.refused} refused`);
+    if (counts.skipped) parts.push(`${counts.skipped} skipped`);
+    if (counts.reading) parts.push(`${counts.reading} being read`);
     return parts.join(", ");
 }
 
 function refresh() {
-    const reading = rows.some((row) => row.status === "reading");
-    const ready = inputsToConvert().length > 0;
-    elements.convert.disabled = busy || reading || !ready || !productIdValid;
+    const counts = countsOf(rows);
+    const why = whyConvertIsOff({ counts, busy, productIdValid });
+    elements.convert.disabled = busy || why !== "";
+    elements.convertWhy.textContent = why;
     elements.saveFolder.disabled = elements.convert.disabled;
     elements.clear.disabled = busy || rows.length === 0;
     elements.chooseFiles.disabled = busy;
     elements.chooseFolder.disabled = busy;
     elements.perBank.disabled = busy;
     elements.productId.disabled = busy;
+    elements.productIdReset.disabled = busy || elements.productId.value === defaultProductId;
     elements.cancel.hidden = !busy;
     elements.saveZip.disabled = elements.convert.disabled;
     elements.summary.textContent = rows.length ? summary() : "No files chosen yet.";
@@ -484,6 +515,7 @@ function refresh() {
 
 function clearRows() {
     if (busy) return;
+    forgetLastRun();
     rows.length = 0;
     rowsById.clear();
     rowsByIdentity.clear();
@@ -505,10 +537,36 @@ function removeRow(row) {
         refusal: other.status === "refused" ? other.refusal : undefined,
         skipped: other.skipReason,
     }));
+    const at = rows.indexOf(row);
     clearRows();
     takeInOrder(kept);
     noticeAfterReading = `Removed ${row.path}.`;
     setStatus(noticeAfterReading);
+    // Focus goes to the row that took its place, or the one before it, or
+    // back to the choice of files.
+    const next = rows[Math.min(at, rows.length - 1)];
+    if (next) next.element.querySelector("button.remove").focus();
+    else elements.chooseFiles.focus();
+}
+
+// What belongs to the last conversion goes when the list changes: its zips,
+// its progress, its words, and the rows' "converted".
+function forgetLastRun() {
+    if (busy) return;
+    lastRunSays = null;
+    for (const url of lastDownloads) URL.revokeObjectURL(url);
+    lastDownloads = [];
+    elements.downloads.replaceChildren();
+    elements.downloads.hidden = true;
+    elements.nextSteps.hidden = true;
+    elements.progress.hidden = true;
+    document.title = kProductName;
+    if (/ converted into | written into |^Cancelled|^The conversion failed/.test(elements.status.textContent)) setStatus("");
+    for (const row of rows) {
+        if (row.status !== "converted") continue;
+        row.status = "ready";
+        renderRow(row);
+    }
 }
 
 // ---- Converting
@@ -521,28 +579,33 @@ function zipName(converted) {
     return converted.length === 1 ? `${stemOf(converted[0].name)}.zip` : kZipName;
 }
 
-function megabytes(bytes) {
-    return `${(bytes / 1e6).toFixed(1)} MB`;
-}
-
 let conversion = null;
+// The words of the last conversion's end, while zips it made are taken.
+let lastRunSays = null;
+
+// Closing the tab would lose the conversion under way; only then the
+// browser asks first.
+function warnBeforeLeaving(event) {
+    event.preventDefault();
+    event.returnValue = "";
+}
 
 // target: {directory} for a folder, {file} for one zip, or {} for downloads.
 function startConversion(target) {
     const { directory = null, file = null } = target;
     const inputs = inputsToConvert();
     const patches = inputs.reduce((sum, row) => sum + row.programs.length, 0);
+    forgetLastRun();
+    for (const name of Object.keys(elements.status.dataset)) delete elements.status.dataset[name];
     busy = true;
-    for (const url of lastDownloads) URL.revokeObjectURL(url);
-    lastDownloads = [];
-    elements.downloads.replaceChildren();
-    elements.downloads.hidden = true;
-    conversion = { inputs, patches, directory, file, written: 0, lastText: 0 };
+    window.addEventListener("beforeunload", warnBeforeLeaving);
+    conversion = { inputs, patches, directory, file, done: 0, parts: [] };
     elements.progress.max = inputs.length;
     elements.progress.value = 0;
     elements.progress.hidden = false;
     elements.progress.setAttribute("aria-valuetext", `0 of ${inputs.length} files`);
-    setStatus(`Converting ${inputs.length} ${inputs.length === 1 ? "file" : "files"}…`);
+    setStatus(`Converting ${filesText(inputs.length)}…`);
+    document.title = titleText({ done: 0, total: inputs.length });
     refresh();
     worker.postMessage({
         type: "convert",
@@ -569,68 +632,155 @@ function onConverted(message) {
         }
         rowChanged(row);
     }
-    const total = conversion.inputs.length;
-    conversion.written = message.patches;
-    // The bar moves input by input: it is laid out alone.
+    // The bar moves input by input: it is laid out alone. Its words and the
+    // status's are the rows' counts, written when the rows are drawn.
+    conversion.done = message.done;
     elements.progress.value = message.done;
-    const progressText = `${message.done} of ${total} files, ${message.patches} of ${conversion.patches} patches`;
-    elements.progress.setAttribute("aria-valuetext", progressText);
-    const now = performance.now();
-    if (message.done === total || now - conversion.lastText >= kProgressInterval) {
-        conversion.lastText = now;
-        setStatus(`Converting: ${progressText}`);
-    }
 }
 
-function finishConversion(text) {
+// The progress in words, from the rows as drawn.
+function showProgress() {
+    if (!conversion) return;
+    const { inputs, patches } = conversion;
+    const done = inputs.filter((row) => row.status === "converted" || row.status === "refused").length;
+    const converted = inputs.reduce((sum, row) => sum + (row.status === "converted" ? row.programs.length : 0), 0);
+    const text = `${done} of ${inputs.length} files, ${converted} of ${patches} patches`;
+    elements.progress.setAttribute("aria-valuetext", text);
+    if (!conversion.waiting) setStatus(`Converting: ${text}`);
+    document.title = titleText({ done, total: inputs.length });
+}
+
+function finishConversion(text, { next = "", stopped = false } = {}) {
     busy = false;
     conversion = null;
+    window.removeEventListener("beforeunload", warnBeforeLeaving);
     setStatus(text);
+    elements.nextSteps.textContent = next;
+    elements.nextSteps.hidden = next === "";
+    if (stopped) {
+        elements.progress.hidden = true;
+        document.title = kProductName;
+    }
     refresh();
+    // Focus on the result: the first zip still to download, else the words.
+    const waiting = elements.downloads.querySelector("button");
+    (waiting || elements.status).focus();
 }
 
-function partName(name, index, count) {
-    return count === 1 ? name : `${stemOf(name)} (${index + 1} of ${count}).zip`;
+// One zip of a library in parts: "patches (part 2).zip".
+function partName(name, index) {
+    return `${stemOf(name)} (part ${index + 1}).zip`;
+}
+
+// A zip made: the first is downloaded at once, as a single zip is; each of
+// the others waits for a click of its own, which browsers let through
+// without asking (several downloads at once, unasked, they may stop). Opened
+// from disk, the page makes the next part only once this one is taken.
+function onPart(message) {
+    const { index, blob, size, entries, last, inMemory } = message;
+    const waits = inMemory && !last;
+    // One zip is named after what it holds; parts after the whole run.
+    const converted = conversion.inputs.filter((row) => row.status === "converted");
+    const name = index === 0 && last ? zipName(converted) : partName(zipName(conversion.inputs), index);
+    const url = URL.createObjectURL(blob);
+    lastDownloads.push(url);
+    const item = cell("li");
+    const link = cell("a", name, { href: url, download: name });
+    item.append(link, ` (${sizeText(size)}, ${patchesText(entries)})`);
+    elements.downloads.append(item);
+    elements.downloads.hidden = false;
+    const part = { index, name, size, entries, item, link, taken: false };
+    conversion.parts.push(part);
+    const take = () => {
+        part.taken = true;
+        link.click();
+        worker.postMessage({ type: "part-taken", index });
+        const state = item.querySelector("button, .taken");
+        if (state) state.remove();
+        item.append(cell("span", " – downloaded", { class: "taken" }));
+        // Held in memory, the part before this one lets go: it has gone to
+        // the downloads by now.
+        const before = inMemory && conversion && conversion.parts[index - 1];
+        if (before) {
+            URL.revokeObjectURL(before.link.href);
+            before.link.replaceWith(before.name);
+        }
+    };
+    if (index === 0) {
+        take();
+    } else {
+        const button = cell("button", `Download zip ${index + 1}`, { type: "button", class: "primary" });
+        button.addEventListener("click", () => {
+            take();
+            const nextButton = elements.downloads.querySelector("button");
+            (nextButton || elements.status).focus();
+            if (conversion && !last) showWaiting(null);
+            if (!busy && lastRunSays) lastRunSays();
+        });
+        item.append(button);
+    }
+    if (waits) showWaiting(part);
+}
+
+function button(item) {
+    return item.querySelector("button");
+}
+
+// While a part waits for its click (opened from disk), the status says so.
+function showWaiting(part) {
+    conversion.waiting = part;
+    if (!part) {
+        showProgress();
+        return;
+    }
+    if (part.index === 0) {
+        conversion.waiting = null;
+        return;
+    }
+    setStatus(`Zip ${part.index + 1} is ready (${sizeText(part.size)}, ${patchesText(part.entries)}): download it ` +
+        "with its button, and the page goes on with the next zip.");
+    button(part.item).focus();
 }
 
 function onDone(message) {
     renderChangedRows();
-    const { inputs, directory, file } = conversion;
-    const converted = inputs.filter((row) => row.status === "converted");
+    const { inputs, directory, file, parts } = conversion;
     const timings = message.timings;
     for (const [name, value] of Object.entries(timings)) elements.status.dataset[name] = String(Math.round(value));
     elements.status.dataset.patches = String(message.patches);
+    const converted = inputs.filter((row) => row.status === "converted").length;
+    document.title = titleText({ finished: patchesText(message.patches) });
     if (directory) {
-        finishConversion(`${message.patches} patches written into the folder ${directory.name}.`);
+        finishConversion(`${message.patches} patches written into the folder ${directory.name}.`, { next: afterFolderText() });
         return;
     }
     elements.status.dataset.zipBytes = String(message.zipBytes);
+    elements.status.dataset.heldPeak = String(message.heldPeak || 0);
     if (file) {
-        finishConversion(`${message.patches} patches converted into ${file.name} (${megabytes(message.zipBytes)}).`);
+        finishConversion(`${message.patches} patches converted into ${file.name} (${sizeText(message.zipBytes)}).`,
+            { next: afterDownloadText({ perBank: elements.perBank.checked }).replace("in your browser’s downloads",
+                "where you saved it") });
         return;
     }
-    const name = zipName(converted);
-    const parts = message.parts;
-    elements.status.dataset.parts = String(parts.length);
-    const links = parts.map((part, index) => {
-        const url = URL.createObjectURL(part.blob);
-        lastDownloads.push(url);
-        const item = cell("li");
-        const fileName = partName(name, index, parts.length);
-        const link = cell("a", fileName, { href: url, download: fileName });
-        item.append(link, ` (${megabytes(part.size)}, ${part.entries} patches)`);
-        elements.downloads.append(item);
-        return link;
-    });
-    elements.downloads.hidden = false;
+    elements.status.dataset.parts = String(message.parts);
+    const next = afterDownloadText({ perBank: elements.perBank.checked });
     if (parts.length === 1) {
-        finishConversion(`${message.patches} patches converted into ${name} (${megabytes(message.zipBytes)}).`);
-    } else {
-        finishConversion(`${message.patches} patches converted into ${parts.length} zips of ` +
-            `${megabytes(message.zipBytes)} in all, each complete by itself; unpacked into one folder they give ` +
-            "every patch. Each zip is downloaded; if your browser stopped one, use its link below.");
+        finishConversion(`${message.patches} patches converted into ${parts[0].name} (${sizeText(message.zipBytes)}).`,
+            { next });
+        return;
     }
-    for (const link of links) link.click();
+    // Said again as the zips still offered are taken.
+    const say = () => {
+        const toTake = parts.filter((part) => !part.taken).length;
+        return `${message.patches} patches converted into ${parts.length} zips (${sizeText(message.zipBytes)} ` +
+            `in all), each complete by itself${toTake ? `: download ${toTake === 1 ? "the last one" : `the other ${toTake}`} ` +
+            "with the buttons below" : ", all downloaded"}.`;
+    };
+    lastRunSays = () => setStatus(say());
+    finishConversion(say(), {
+        next: `${next.replace("The zip is", `The ${parts.length} zips are`).replace("Unpack it", "Unpack them all into one folder")}` +
+            ` (${converted} files in ${parts.length} zips).`,
+    });
 }
 
 // A conversion that did not end: what the user has, and what is missing.
@@ -652,10 +802,17 @@ function onStopped(why, message) {
     } else if (file) {
         has = message.fileClosed ? `${file.name} does not hold the whole zip and should be deleted`
             : `nothing was saved in ${file.name}`;
+    } else if (conversion.parts.some((part) => part.taken)) {
+        const taken = conversion.parts.filter((part) => part.taken);
+        const held = taken.reduce((sum, part) => sum + part.entries, 0);
+        has = `${held} of ${patches} patches are in the ${taken.length === 1 ? "zip" : "zips"} downloaded, ` +
+            `${taken.map((part) => part.name).join(", ")}; the others are missing (convert again to have them all)`;
     } else {
         has = "no zip was offered; nothing was downloaded";
     }
-    finishConversion(`${why}: ${has}.`);
+    // Parts not taken are not offered after a stop.
+    for (const part of conversion.parts) if (!part.taken) part.item.remove();
+    finishConversion(`${why}: ${has}.`, { stopped: true });
 }
 
 async function saveIntoFolder() {
@@ -702,6 +859,12 @@ function onProductId(message) {
     refresh();
 }
 
+function resetProductId() {
+    elements.productId.value = defaultProductId;
+    checkProductId();
+    elements.productId.focus();
+}
+
 // ---- Wiring
 
 // The worker's reads, done here and their bytes handed over (see readBytes
@@ -729,6 +892,7 @@ worker.onmessage = (event) => {
             break;
         case "ready":
             productIdRule = message.productIdRule;
+            defaultProductId = message.defaultProductId;
             elements.productId.value = message.defaultProductId;
             elements.productId.placeholder = message.defaultProductId;
             document.body.dataset.ready = "true";
@@ -761,6 +925,9 @@ worker.onmessage = (event) => {
         case "converted":
             onConverted(message);
             break;
+        case "part":
+            onPart(message);
+            break;
         case "done":
             onDone(message);
             break;
@@ -776,8 +943,11 @@ worker.onmessage = (event) => {
 // What this browser lacks, and what the page does instead.
 function missingFeatures() {
     const notes = [];
-    if (typeof window.showDirectoryPicker !== "function") {
-        notes.push("This browser cannot write into a folder (Save into a folder): the patches come as a zip download.");
+    const folders = typeof window.showDirectoryPicker === "function";
+    const files = typeof window.showSaveFilePicker === "function";
+    if (!folders || !files) {
+        notes.push(`This browser cannot save ${!folders && !files ? "into a folder or a file" : !folders ? "into a folder"
+            : "into a file"} that you choose: Convert downloads the patches as zips into its downloads.`);
     }
     const item = window.DataTransferItem && DataTransferItem.prototype;
     if (!item || !("webkitGetAsEntry" in item || "getAsFileSystemHandle" in item)) {
@@ -802,11 +972,43 @@ function registerServiceWorker() {
     if (!("serviceWorker" in navigator)) return;
     const hadController = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
-        if (hadController && !busy) setStatus("A new version of the page is ready: reload it to use it.");
+        if (!hadController) {
+            showAppNote("The converter now works offline too: this address opens it without a network.");
+            return;
+        }
+        elements.reload.hidden = false;
+        showAppNote("A new version of the converter is ready: reload the page to use it" +
+            `${busy ? ", once the conversion has ended" : ""}.`);
+        if (!busy) setStatus("A new version of the page is ready: reload it to use it.");
     });
     navigator.serviceWorker.register("sw.js").catch((error) => {
         console.warn(`The page will not work offline: ${error.message}`);
     });
+    // Where the browser offers installing it, a button does.
+    let installing = null;
+    window.addEventListener("beforeinstallprompt", (event) => {
+        event.preventDefault();
+        installing = event;
+        elements.install.hidden = false;
+        elements.appBar.hidden = false;
+    });
+    elements.install.addEventListener("click", async () => {
+        if (!installing) return;
+        installing.prompt();
+        await installing.userChoice.catch(() => null);
+        installing = null;
+        elements.install.hidden = true;
+    });
+    window.addEventListener("appinstalled", () => {
+        elements.install.hidden = true;
+        showAppNote("The converter is installed: open it like any other program, even offline.");
+    });
+    elements.reload.addEventListener("click", () => location.reload());
+}
+
+function showAppNote(text) {
+    elements.appNotes.textContent = text;
+    elements.appBar.hidden = false;
 }
 
 // Installed, the page opens the banks, programs and zips that the system
@@ -823,7 +1025,8 @@ function setUp() {
     for (const id of [
         "drop-zone", "choose-files", "choose-folder", "file-input", "folder-input", "inputs", "input-rows",
         "summary", "warnings", "clear", "per-bank", "product-id", "product-id-error", "convert", "save-zip",
-        "save-folder", "cancel", "progress", "status", "downloads",
+        "save-folder", "cancel", "progress", "status", "downloads", "next-steps", "convert-why", "product-id-reset",
+        "app-bar", "app-notes", "install", "reload",
     ]) {
         elements[id.replace(/-(\w)/g, (_, c) => c.toUpperCase())] = document.getElementById(id);
     }
@@ -869,6 +1072,8 @@ function setUp() {
         for (const row of rows) renderPrograms(row);
     });
     elements.productId.addEventListener("input", checkProductId);
+    elements.productIdReset.addEventListener("click", resetProductId);
+    elements.status.tabIndex = -1;
     elements.convert.addEventListener("click", () => startConversion({}));
     if (typeof window.showSaveFilePicker === "function") {
         elements.saveZip.hidden = false;

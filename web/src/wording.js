@@ -1,0 +1,80 @@
+// The page's sentences that are made of numbers and states: sizes as the
+// browser's downloads show them, counts with their words, why Convert
+// cannot run, where the patches went and what comes next, and the tab's
+// title. One word for each thing: a bank or a program is a file, each of
+// its programs becomes a patch; a file is refused (it cannot be
+// converted) or skipped (it is no bank or program).
+
+export const kProductName = "QVX Repatch Converter";
+
+// As the browsers' download lists show a size: in steps of 1024, one
+// decimal ("4.8 MB" for 5,000,000 bytes).
+export function sizeText(bytes) {
+    const units = ["bytes", "KB", "MB", "GB", "TB"];
+    let value = bytes;
+    let unit = 0;
+    while (value >= 1024 && unit < units.length - 1) {
+        value /= 1024;
+        ++unit;
+    }
+    if (unit === 0) return `${bytes} ${bytes === 1 ? "byte" : "bytes"}`;
+    return `${value.toFixed(1)} ${units[unit]}`;
+}
+
+export function countText(count, one, many = `${one}s`) {
+    return `${count} ${count === 1 ? one : many}`;
+}
+
+export const filesText = (count) => countText(count, "file");
+export const patchesText = (count) => countText(count, "patch", "patches");
+
+// Why Convert is off, or "" when it can run. `counts` as countsOf gives
+// them; `productIdValid` whether the option under Advanced is valid.
+export function whyConvertIsOff({ counts, busy, productIdValid }) {
+    if (busy) return "";
+    if (counts.all === 0) return "Choose banks or programs first.";
+    if (counts.reading) return `Wait a moment: ${filesText(counts.reading)} still being read.`;
+    if (counts.toConvert === 0) return "Nothing to convert: no file in the list is a bank or program that can be converted.";
+    if (!productIdValid) return "The device product id under Advanced is not valid: correct it, or use the default.";
+    return "";
+}
+
+// Every count the page shows, from the one list of rows: [{status,
+// programs, warnings}] with the status "reading", "ready", "converting",
+// "converted", "duplicate", "refused" or "skipped".
+export function countsOf(rows) {
+    const counts = {
+        all: rows.length, reading: 0, ready: 0, converted: 0, duplicate: 0, refused: 0, skipped: 0, warned: 0,
+        toConvert: 0, patches: 0, patchesConverted: 0,
+    };
+    for (const row of rows) {
+        if (row.status in counts) ++counts[row.status];
+        if (row.warnings && row.warnings.length) ++counts.warned;
+        if (row.status === "ready" || row.status === "converted") {
+            ++counts.toConvert;
+            counts.patches += row.programs ? row.programs.length : 0;
+        }
+        if (row.status === "converted") counts.patchesConverted += row.programs ? row.programs.length : 0;
+    }
+    return counts;
+}
+
+// Where a download went, and what to do with it.
+export function afterDownloadText({ perBank }) {
+    return "The zip is in your browser’s downloads. Unpack it (open it, or use Extract), " +
+        `and you have one .repatch file for each program${perBank ? ", in a folder for each bank" : ""}. ` +
+        "Then, in your rack software, open the device’s patch browser, go to the folder of the patches, " +
+        "and load them as any patch.";
+}
+
+export function afterFolderText() {
+    return "The patch files are in the folder you chose, nothing to unpack. In your rack software, open the " +
+        "device’s patch browser, go to that folder, and load them as any patch.";
+}
+
+// The tab's title: the progress while converting, then that it is done.
+export function titleText({ done, total, finished }) {
+    if (finished) return `Done: ${finished} – ${kProductName}`;
+    if (total) return `${Math.floor((100 * done) / total)}% converting – ${kProductName}`;
+    return kProductName;
+}
