@@ -3,12 +3,8 @@
 // (createQvxCore, and kCoreWasm in base64): the module's own loader would
 // fetch them, and a page opened from disk may fetch nothing.
 
-import { failingCore } from "./test_double.js";
-
-export async function loadCore(engine) {
-    const core = await createQvxCore({ wasmBinary: Uint8Array.from(atob(kCoreWasm), (c) => c.charCodeAt(0)) });
-    if (QVX_TEST_HOOKS && engine.failOn) return failingCore(core, engine.failOn, engine.failWhen);
-    return core;
+export function loadCore() {
+    return createQvxCore({ wasmBinary: Uint8Array.from(atob(kCoreWasm), (c) => c.charCodeAt(0)) });
 }
 
 // Copies bytes into the core's input buffer. The buffer is asked for first:

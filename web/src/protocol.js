@@ -97,6 +97,7 @@ export class Channel {
     }
 
     async receive(message) {
+        if (this.failure) return;  // from an end that is gone
         if (message.type === Message.reply) {
             const waiter = this.waiting.get(message.replyTo);
             if (!waiter) return;

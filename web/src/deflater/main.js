@@ -8,8 +8,8 @@ import { deflatedPatches, loadCore } from "../core.js";
 // An input a deflater is given while the last is stored, and one more.
 const kSpareOutputsKept = 3;
 
-function serve({ port, engine }) {
-    const corePromise = loadCore(engine);
+function serve({ port }) {
+    const corePromise = loadCore();
     const spareOutputs = [];
     new Channel(port)
         .on(Message.deflaterReady, async () => {

@@ -41,7 +41,7 @@ function setUp() {
         state.workerGone = reason;
         page.rows.abandon(page.rows.list, `not read: ${reason}`);
         page.table.drawChanged();
-        if (!view.conversion) page.setStatus(`${reason[0].toUpperCase()}${reason.slice(1)}: reload the page.`);
+        if (!view.conversion) page.readingEnded();
     });
     const inputs = new Inputs(page);
     const view = new ConversionView(page);
@@ -70,7 +70,9 @@ function setUp() {
     page.table.afterDraw = page.refresh;
     page.readingEnded = () => {
         page.table.drawChanged();
-        page.setStatus(inputs.noticeAfterReading || `Read: ${page.rows.summary()}.`);
+        const gone = state.workerGone;
+        page.setStatus(gone ? `${gone[0].toUpperCase()}${gone.slice(1)}: reload the page.`
+            : inputs.noticeAfterReading || `Read: ${page.rows.summary()}.`);
         inputs.noticeAfterReading = null;
     };
 

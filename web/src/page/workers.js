@@ -18,6 +18,7 @@ export function startWorkers(engine, gone) {
     worker.onerror = (event) => {
         event.preventDefault();
         const reason = `the page's converter stopped (${event.message || "an error in its worker"})`;
+        worker.terminate();
         channel.fail(reason);
         gone(reason);
     };

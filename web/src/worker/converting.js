@@ -8,6 +8,7 @@ import { deflatedPatches, entriesIn } from "../core.js";
 import { FolderWriter } from "./folder_output.js";
 import { ZipParts, emptyFolder } from "./zip_output.js";
 import { privateFolder } from "../engine.js";
+import { plantedFault } from "../test_hooks.js";
 
 // At most this many inputs a deflater are under way, which bounds the bytes
 // held at once.
@@ -191,6 +192,7 @@ export class Converter {
                 if (!read.refusal) {
                     const convertFrom = performance.now();
                     try {
+                        if (QVX_TEST_HOOKS) plantedFault(engine, "convert", items[i].name);
                         result = conversion.convert(items[i].name, read.bytes);
                     } catch (error) {
                         result = { refusal: `the converter failed on it (${errorText(error)})` };

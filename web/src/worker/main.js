@@ -10,6 +10,7 @@ import { Converter } from "./converting.js";
 import { JobQueue } from "./job_queue.js";
 import { Naming } from "./naming.js";
 import { Reading } from "./reading.js";
+import { plantedFault } from "../test_hooks.js";
 
 const page = new Channel(self);
 const queue = new JobQueue();
@@ -17,7 +18,7 @@ let started = null;  // resolves with {core, reading, converter} once "start" ca
 let naming = null;
 
 async function start({ engine, probe }) {
-    const [core, canRead] = await Promise.all([loadCore(engine), probeWorkerReads(probe)]);
+    const [core, canRead] = await Promise.all([loadCore(), probeWorkerReads(probe)]);
     const reads = new WorkerReads(canRead, async (blob, from, to) =>
         (await page.request(Message.read, { blob, from, to })).bytes);
     const reading = new Reading(core, reads);
@@ -27,12 +28,13 @@ async function start({ engine, probe }) {
 // A job for the core, once it is there.
 const job = (work) => (message) => queue.run(async () => work(await started, message));
 
-async function nameInputs({ core, reading }, { items }) {
+async function nameInputs({ core, engine, reading }, { items }) {
     naming ||= new Naming(core);
     for (const item of items) {
         let named;
         try {
             const read = await reading.start(item);
+            if (QVX_TEST_HOOKS) plantedFault(engine, "name", item.name);
             named = read.refusal ? { refusal: read.refusal } : naming.name(item.name, read.bytes);
         } catch (error) {
             named = { refusal: `the converter failed on it (${errorText(error)})` };
