@@ -31,6 +31,19 @@ if (!coreScript || !output || !version) {
 const source = dirname(fileURLToPath(import.meta.url));
 const read = (path) => readFileSync(path, "utf8");
 
+// The page itself carries none of the test hooks' code: their module is an
+// empty one there (and its calls sit behind QVX_TEST_HOOKS, false).
+const withoutTestHooks = {
+    name: "without-test-hooks",
+    setup(builder) {
+        builder.onResolve({ filter: /\/test_hooks\.js$/ }, () => ({ path: "test_hooks", namespace: "no-test-hooks" }));
+        builder.onLoad({ filter: /.*/, namespace: "no-test-hooks" }, () => ({
+            contents: "export function plantedFault() {}",
+            loader: "js",
+        }));
+    },
+};
+
 async function bundle(entry, plugins = []) {
     const result = await build({
         entryPoints: [join(source, entry)],
@@ -41,7 +54,7 @@ async function bundle(entry, plugins = []) {
         charset: "utf8",
         legalComments: "none",
         define: { QVX_TEST_HOOKS: testHooks ? "true" : "false" },
-        plugins,
+        plugins: testHooks ? plugins : [withoutTestHooks, ...plugins],
         logLevel: "warning",
     });
     return result.outputFiles[0].text;
