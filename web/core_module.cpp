@@ -110,7 +110,9 @@ std::string addDeflatedInput(PatchArchive& archive, const std::string& path, dou
 }
 
 std::string finishArchive(PatchArchive& archive) { return archive.finish(); }
+#ifdef QVX_CORE_TEST_EXPORTS
 double archiveEntries(const PatchArchive& archive) { return static_cast<double>(archive.entryCount()); }
+#endif
 double archiveSize(const PatchArchive& archive) { return static_cast<double>(archive.size()); }
 
 // The inputs of one conversion, named in the order they are given.
@@ -376,7 +378,9 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
         .function("dropOutput", &dropOutput)
         .function("addDeflated", &addDeflatedInput)
         .function("finish", &finishArchive)
+#ifdef QVX_CORE_TEST_EXPORTS
         .function("entryCount", &archiveEntries)
+#endif
         .function("size", &archiveSize);
     emscripten::class_<PageConversion>("PageConversion")
         .constructor<const std::string&, bool, bool>()
