@@ -3,7 +3,8 @@
 // cannot run, where the patches went and what comes next, and the tab's
 // title. One word for each thing: a bank or a program is a file, each of
 // its programs becomes a patch; a file is refused (it cannot be
-// converted) or skipped (it is no bank or program).
+// converted) or skipped (it is no bank or program). The counts themselves
+// come from the rows (Rows.counts()).
 
 export const kProductName = "QVX Repatch Converter";
 
@@ -28,35 +29,17 @@ export function countText(count, one, many = `${one}s`) {
 export const filesText = (count) => countText(count, "file");
 export const patchesText = (count) => countText(count, "patch", "patches");
 
-// Why Convert is off, or "" when it can run. `counts` as countsOf gives
-// them; `productIdValid` whether the option under Advanced is valid.
-export function whyConvertIsOff({ counts, busy, productIdValid }) {
+// Why Convert is off, or "" when it can run. counts: the rows' counts
+// (Rows.counts()); files: how many rows; productIdValid: whether the
+// option under Advanced is valid; workerGone: why the converter stopped.
+export function whyConvertIsOff({ counts, files, busy, productIdValid, workerGone }) {
     if (busy) return "";
-    if (counts.all === 0) return "Choose banks or programs first.";
+    if (workerGone) return "The converter stopped: reload the page to convert.";
+    if (files === 0) return "Choose banks or programs first.";
     if (counts.reading) return `Wait a moment: ${filesText(counts.reading)} still being read.`;
-    if (counts.toConvert === 0) return "Nothing to convert: no file in the list is a bank or program that can be converted.";
+    if (counts.inputs === 0) return "Nothing to convert: no file in the list is a bank or program that can be converted.";
     if (!productIdValid) return "The device product id under Advanced is not valid: correct it, or use the default.";
     return "";
-}
-
-// Every count the page shows, from the one list of rows: [{status,
-// programs, warnings}] with the status "reading", "ready", "converting",
-// "converted", "duplicate", "refused" or "skipped".
-export function countsOf(rows) {
-    const counts = {
-        all: rows.length, reading: 0, ready: 0, converted: 0, duplicate: 0, refused: 0, skipped: 0, warned: 0,
-        toConvert: 0, patches: 0, patchesConverted: 0,
-    };
-    for (const row of rows) {
-        if (row.status in counts) ++counts[row.status];
-        if (row.warnings && row.warnings.length) ++counts.warned;
-        if (row.status === "ready" || row.status === "converted") {
-            ++counts.toConvert;
-            counts.patches += row.programs ? row.programs.length : 0;
-        }
-        if (row.status === "converted") counts.patchesConverted += row.programs ? row.programs.length : 0;
-    }
-    return counts;
 }
 
 // Where a download went, and what to do with it.
