@@ -214,6 +214,14 @@ std::vector<fs::path> expandArguments(const CommandOptions& options, ReportReque
     return inputs;
 }
 
+// What the report must not replace.
+ReportNeighbours neighboursOf(const CommandOptions& options, const std::vector<fs::path>& inputs,
+                              const ReportRequest& request) {
+    ReportNeighbours run{inputs, pathFromUtf8(options.output), options.perBank};
+    for (const ArchiveArgument& archive : request.archives) run.readFiles.push_back(archive.path);
+    return run;
+}
+
 RunOptions runOptionsFor(const CommandOptions& options) {
     RunOptions run;
     run.exportFolder = pathFromUtf8(options.output);
@@ -274,7 +282,9 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     const std::vector<fs::path> inputs = expandArguments(options, request, inputsComplete);
     // The report never takes the place of what it reports on.
     if (!options.reportPath.empty() && options.reportPath != "-")
-        if (const std::string problem = reportFileProblem(pathFromUtf8(options.reportPath), inputs); !problem.empty()) {
+        if (const std::string problem =
+                reportFileProblem(pathFromUtf8(options.reportPath), neighboursOf(options, inputs, request));
+            !problem.empty()) {
             std::cerr << "qvxconvert: --report: " << problem << "\nTry 'qvxconvert --help' for more information.\n";
             return kExitUsage;
         }

@@ -53,6 +53,30 @@ for zip in pack.zip pack64.zip; do
     done
 done
 
+# The report never takes the place of what the run reads or writes: the zip
+# given (by another name too), a patch the run writes (flat or in a bank's
+# folder), the export folder. Each is a usage error before anything is made.
+ln -f pack.zip second-name.zip && cp pack.zip pack-before.zip
+run -o report-over-zip --report second-name.zip pack.zip
+expect_status 2 "the zip as the report"
+expect_stderr "qvxconvert: --report: second-name.zip is one of the inputs" "the zip as the report"
+cmp -s pack.zip pack-before.zip || fail "the zip was replaced by the report"
+[ ! -e report-over-zip ] || fail "the zip as the report: something was converted"
+run -q -o report-over-patch pack/Basses/Growl.fxb
+patch=$(ls report-over-patch | head -n 1)
+cp "report-over-patch/$patch" patch-before
+run -o report-over-patch --report "report-over-patch/$patch" pack/Basses/Growl.fxb
+expect_status 2 "a patch of the run as the report"
+expect_stderr "is a patch file that this run writes into the export folder" "a patch of the run as the report"
+cmp -s "report-over-patch/$patch" patch-before || fail "the patch was replaced by the report"
+run -q --per-bank -o report-over-bank-patch --report "report-over-bank-patch/Growl/x.REPATCH" pack/Basses/Growl.fxb
+expect_status 2 "a patch in a bank's folder as the report"
+[ ! -e report-over-bank-patch ] || fail "a patch in a bank's folder as the report: something was converted"
+run -o report-as-folder --report report-as-folder pack/Basses/Growl.fxb
+expect_status 2 "the export folder as the report"
+expect_stderr "qvxconvert: --report: report-as-folder is the export folder" "the export folder as the report"
+[ ! -e report-as-folder ] || fail "the export folder as the report: something was converted"
+
 # A bank with 128 MB of zeros after it: the bank is converted, nothing more
 # is inflated.
 run -q -o bomb hostile/bomb.zip
