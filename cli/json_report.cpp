@@ -223,6 +223,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     totals["program_files"] = counts.programFiles;
     totals["refused"] = counts.refused;
     totals["duplicates"] = counts.duplicates;
+    totals["left_out"] = counts.leftOut;
     totals["programs"] = programs;
     totals["written"] = counts.written;
     totals["unchanged"] = counts.unchanged;

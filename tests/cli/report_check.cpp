@@ -317,14 +317,15 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
 
     const Json& totals = report["totals"];
     expectKeys(totals,
-               {"inputs", "banks", "program_files", "refused", "duplicates", "programs", "written", "unchanged",
-                "identical", "failed", "listed"},
+               {"inputs", "banks", "program_files", "refused", "duplicates", "left_out", "programs", "written",
+                "unchanged", "identical", "failed", "listed"},
                "totals");
     expectEqual(totals["inputs"], inputs.size(), "totals.inputs");
     expectEqual(totals["banks"], inputs.size() - 2, "totals.banks");
     expectEqual(totals["program_files"], 0, "totals.program_files");
     expectEqual(totals["refused"], 1, "totals.refused");
     expectEqual(totals["duplicates"], 1, "totals.duplicates");
+    expectEqual(totals["left_out"], 0, "totals.left_out");
     expectEqual(totals["programs"], programs, "totals.programs");
     expectEqual(totals["written"], written, "totals.written");
     expectEqual(totals["unchanged"], unchanged, "totals.unchanged");

@@ -105,4 +105,41 @@ expect_stderr "qvxconvert: hostile/nested.zip/inner.zip: left out: an archive in
     "an archive inside an archive"
 [ "$(ls nested | wc -l)" -eq 128 ] || fail "an archive inside an archive: only the bank beside it is converted"
 
+# Names that would leave the archive: each named (three, then a count),
+# counted in the summary and kept in the report; the run is not complete.
+run -o leaving --report leaving.json hostile/leaving.zip
+expect_status 1 "names that leave the archive"
+grep -qx "1 bank, 128 patches written to leaving; 4 entries left out" stdout.txt || fail "leaving.zip: summary" stdout.txt
+why="left out: its name would leave the archive (an absolute path, \"..\", a drive or a backslash)"
+expect_stderr "qvxconvert: hostile/leaving.zip/../Leads/Acid.fxb: $why" "names that leave the archive"
+expect_stderr "qvxconvert: hostile/leaving.zip//abs.fxb: $why" "names that leave the archive"
+expect_stderr "qvxconvert: hostile/leaving.zip: 1 more entry $why" "names that leave the archive"
+[ "$(grep -c '"name": ".*\.fxb"' leaving.json)" -eq 4 ] || fail "leaving.zip: the report lacks the entries" leaving.json
+grep -q '"left_out": 4' leaving.json || fail "leaving.zip: the report's totals" leaving.json
+
+# An archive that gives nothing is a refused file of the run, counted as one;
+# when nothing else is converted, no export folder is made.
+run -o no-banks hostile/no-banks.zip pack/Basses/Growl.fxb
+expect_status 1 "a zip without banks"
+expect_stderr "qvxconvert: hostile/no-banks.zip: no banks (.fxb) or programs (.fxp) in this archive" "a zip without banks"
+grep -qx "1 bank, 128 patches written to no-banks; 1 file refused" stdout.txt || fail "no-banks.zip: summary" stdout.txt
+run -o damaged-alone hostile/checksum.zip
+expect_status 1 "a damaged zip alone"
+grep -q "; 1 file refused$" stdout.txt || fail "a damaged zip alone: summary" stdout.txt
+[ ! -e damaged-alone ] || fail "a damaged zip alone: the export folder was made"
+
+# One zip under two names (a hard link) is converted once.
+run -o linked pack.zip second-name.zip
+expect_status 0 "one zip under two names"
+grep -qx "6 banks and 1 program file, 769 patches written to linked; 7 files given twice" stdout.txt ||
+    fail "one zip under two names: summary" stdout.txt
+
+# A zip is read from a file named *.zip; given another way, it is told for
+# what it is.
+if [ -z "$emulator" ]; then
+    $convert -o piped /dev/stdin <pack.zip >stdout.txt 2>stderr.txt && status=0 || status=$?
+    expect_status 1 "a zip on standard input"
+    expect_stderr "qvxconvert: /dev/stdin: a zip archive, which is read only from a file named *.zip" "a zip on standard input"
+fi
+
 finish "zip pack: all checks passed"
