@@ -13,7 +13,7 @@ bool takeArchiveArgument(const std::filesystem::path& path, unsigned jobs, std::
                          ReportRequest& request, std::ostream& err, std::vector<RunProblem>& leftOutProblems) {
     std::error_code error;
     if (!isArchiveFile(path) || !std::filesystem::is_regular_file(path, error)) return false;
-    const std::shared_ptr<const ListedArchive> archive = ListedArchive::list(path, jobs);
+    const std::shared_ptr<const ListedArchive> archive = ListedArchive::list(path, jobs, kKeptArchiveBytes);
     const ArchiveListing& listing = archive->listing();
     // Three of each reason, then how many more, as the run's problems are.
     std::map<std::string, std::size_t> shownOfReason;
@@ -29,7 +29,7 @@ bool takeArchiveArgument(const std::filesystem::path& path, unsigned jobs, std::
             err << "qvxconvert: " << shownPath(path) << ": "
                 << counted(count - kShownPerReason, "more entry", "more entries") << " left out: " << reason << '\n';
     for (RunInput& input : inputsOfArchive(archive)) inputs.push_back(std::move(input));
-    request.archives.push_back({path, listing.sources.size(), listing.refusal, listing.leftOut});
+    request.archives.push_back({path, listing.sources.size(), listing.refusal, archive});
     return true;
 }
 

@@ -119,12 +119,16 @@ std::optional<FileStamp> stampOf(const fs::path& path) {
 
 // Reads every source entry that can be read, with up to jobs threads, each
 // with the archive open on its own; the first damaged one in the listing's
-// order refuses the archive.
-std::string firstDamage(const fs::path& path, const std::vector<ZipEntry>& sources, unsigned jobs) {
+// order refuses the archive. Up to keptBytes of the bytes read go into kept,
+// by place.
+std::string firstDamage(const fs::path& path, const std::vector<ZipEntry>& sources, unsigned jobs,
+                        std::size_t keptBytes, std::vector<std::vector<std::uint8_t>>& kept) {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::size_t firstBad = sources.size();
+    std::size_t keptSoFar = 0;
     std::string reason;
+    kept.assign(keptBytes > 0 ? sources.size() : 0, {});
     auto check = [&] {
         FileSource source(path);
         ZipArchive archive(source);
@@ -136,15 +140,20 @@ std::string firstDamage(const fs::path& path, const std::vector<ZipEntry>& sourc
             }
             if (!isCheckedAhead(sources[i])) continue;
             const StepResult read = archive.read(sources[i], kBankFileSize, bytes);
-            if (read.ok()) continue;
             std::lock_guard lock(mutex);
-            if (i < firstBad) {
-                firstBad = i;
-                reason = damagedReason(sources[i], read);
+            if (!read.ok()) {
+                if (i < firstBad) {
+                    firstBad = i;
+                    reason = damagedReason(sources[i], read);
+                }
+            } else if (keptSoFar + bytes.size() <= keptBytes) {
+                keptSoFar += bytes.size();
+                kept[i] = std::move(bytes);
+                bytes = {};
             }
         }
     };
-    const unsigned threads =
+    const auto threads =
         static_cast<unsigned>(std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(sources.size(), 1)));
     std::vector<std::thread> helpers;
     try {
@@ -154,6 +163,7 @@ std::string firstDamage(const fs::path& path, const std::vector<ZipEntry>& sourc
     }
     check();
     for (std::thread& helper : helpers) helper.join();
+    if (!reason.empty()) kept.clear();
     return reason;
 }
 
@@ -190,7 +200,7 @@ StepResult readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceF
 ListedArchive::ListedArchive(fs::path path, FileStamp stamp, ArchiveListing listing)
     : path_(std::move(path)), stamp_(stamp), listing_(std::move(listing)) {}
 
-std::shared_ptr<const ListedArchive> ListedArchive::list(const fs::path& path, unsigned jobs) {
+std::shared_ptr<const ListedArchive> ListedArchive::list(const fs::path& path, unsigned jobs, std::size_t keptBytes) {
     const std::optional<FileStamp> stamp = stampOf(path);
     FileSource source(path);
     if (!stamp || !source.isOpen())
@@ -203,11 +213,13 @@ std::shared_ptr<const ListedArchive> ListedArchive::list(const fs::path& path, u
             return std::make_shared<ListedArchive>(path, *stamp, refusedListing(listed.reason()));
         listing = sortEntries(entries);
     }
-    if (std::string damage = firstDamage(path, listing.sources, jobs); !damage.empty())
+    std::vector<std::vector<std::uint8_t>> kept;
+    if (std::string damage = firstDamage(path, listing.sources, jobs, keptBytes, kept); !damage.empty())
         listing = refusedListing(std::move(damage));
     // Listed from another file than the one stamped: its entries are refused
     // when they are read.
     auto listed = std::make_shared<ListedArchive>(path, *stamp, std::move(listing));
+    listed->kept_ = std::move(kept);
     if (stampOf(path) != stamp) listed->changed_ = true;
     return listed;
 }
@@ -221,11 +233,17 @@ StepResult ListedArchive::read(std::size_t place, SourceFile& out) const {
     };
     if (changed_) return changed();
     if (stampOf(path_) != stamp_) return changed();
+    std::vector<std::uint8_t> bytes;
+    {
+        std::lock_guard lock(keptMutex_);
+        if (place < kept_.size()) bytes = std::move(kept_[place]);
+    }
+    // What the check read of the archive as it was listed.
+    if (!bytes.empty()) return parseSourceFile(bytes.data(), bytes.size(), out);
     FileSource source(path_);
     if (!source.isOpen()) return StepResult::failed("cannot open the archive");
     ZipArchive archive(source);
     if (!archive.isOpen()) return changed();
-    std::vector<std::uint8_t> bytes;
     const StepResult read = archive.read(entry, kBankFileSize, bytes);
     // The entry was read whole when it was listed: failing now, it is not
     // the same entry.

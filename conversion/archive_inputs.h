@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,8 +87,12 @@ struct FileStamp {
 class ListedArchive {
 public:
     // Lists the archive at path as listArchive does, checking its source
-    // entries with up to jobs threads.
-    static std::shared_ptr<const ListedArchive> list(const std::filesystem::path& path, unsigned jobs);
+    // entries with up to jobs threads. Up to keptBytes of what the check
+    // inflated are kept, the first entries' in the listing's order, each
+    // until it is read, so that a run does not inflate them again (a run
+    // that starts at once keeps some; a choice that waits for Convert none).
+    static std::shared_ptr<const ListedArchive> list(const std::filesystem::path& path, unsigned jobs,
+                                                     std::size_t keptBytes = 0);
 
     const std::filesystem::path& path() const { return path_; }
     const ArchiveListing& listing() const { return listing_; }
@@ -102,7 +107,15 @@ private:
     FileStamp stamp_;
     ArchiveListing listing_;
     mutable std::atomic<bool> changed_{false};
+    // By place in the sources: the bytes the check inflated, until read.
+    mutable std::mutex keptMutex_;
+    mutable std::vector<std::vector<std::uint8_t>> kept_;
 };
+
+// What the command line keeps of the check's bytes for the run that follows:
+// about 150 banks, which a 200-bank pack's run at the default jobs needs to
+// stay near its folder's time.
+inline constexpr std::size_t kKeptArchiveBytes = 64u << 20;
 
 // Why an entry is refused once its archive was found changed.
 inline constexpr std::string_view kArchiveChanged =
