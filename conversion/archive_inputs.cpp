@@ -263,7 +263,7 @@ RunInput::RunInput(std::shared_ptr<const ListedArchive> archive, std::size_t sou
 
 RunInput RunInput::refused(fs::path file, std::string reason) {
     RunInput input(std::move(file));
-    input.refusal = std::move(reason);
+    input.refusal = StepResult::failed(std::move(reason));
     return input;
 }
 
@@ -273,7 +273,7 @@ const std::string& RunInput::entryName() const {
 }
 
 StepResult readRunInput(const RunInput& input, SourceFile& out) {
-    if (!input.refusal.empty()) return StepResult::failed(input.refusal);
+    if (!input.refusal.ok()) return input.refusal;
     if (input.archive) return input.archive->read(input.source, out);
     return readSourceFile(input.path, out);
 }

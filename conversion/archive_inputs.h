@@ -131,7 +131,7 @@ struct RunInput {
     std::filesystem::path path;                    // as shown: the file, or the archive's path and the entry's name
     std::shared_ptr<const ListedArchive> archive;  // none for a file
     std::size_t source = 0;                        // its place in the archive's sources
-    std::string refusal;                           // refused before it is read
+    StepResult refusal;                            // refused before it is read, or done
 
     // The file that is read: the archive of an entry.
     const std::filesystem::path& file() const { return archive ? archive->path() : path; }

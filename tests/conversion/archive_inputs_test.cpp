@@ -276,6 +276,13 @@ TEST(ArchiveInputs, AnInputIsAnEntryOfAListedArchive) {
     EXPECT_EQ(listed->listing().findSource("z.fxb"), nullptr);
     EXPECT_EQ(listed->listing().findSource("Deep/a.fxb"), nullptr);
     EXPECT_EQ(readRunInput(RunInput::refused(archive, "why"), file).reason(), "why");
+
+    // Refused without a reason, an input is refused all the same, and says so.
+    const RunReport report = convert({RunInput::refused(archive, "")}, scratch / "out", false);
+    EXPECT_EQ(report.inputs[0].status, InputStatus::Refused);
+    EXPECT_EQ(report.inputs[0].reason, "failed");
+    EXPECT_FALSE(report.complete());
+    EXPECT_FALSE(std::filesystem::exists(scratch / "out"));  // nothing converted, no folder made
 }
 
 // An archive that changes after it was listed: another file in its place,

@@ -374,6 +374,30 @@ TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
     editor->close();
 }
 
+// The editor's window owns the message boxes while it is open, and no
+// window once it is closed: the services record the owner of each box.
+TEST_F(APluginTest, TheMessageBoxesBelongToTheEditorsWindowWhileItIsOpen) {
+    int elsewhere = 0;  // an owner that neither opening nor closing gives
+    qvx::test_support::ScratchFolder folder;
+    const std::string notes = folder.write("notes.txt", {'h', 'i'}).string();
+    auto* editor = static_cast<uEditor*>(plugin->getEditor());
+
+    services.messageOwner = &elsewhere;
+    ASSERT_TRUE(editor->open(nullptr));
+    void* window = editor->getFrame()->getSystemWindow();
+    EXPECT_EQ(services.messageOwner, window);
+    plugin->model().takeDroppedFiles({notes}, false);  // nothing to choose: one box
+    ASSERT_EQ(services.messageOwners.size(), 1u);
+    EXPECT_EQ(services.messageOwners[0], window);
+
+    services.messageOwner = &elsewhere;
+    editor->close();
+    EXPECT_EQ(services.messageOwner, nullptr);
+    plugin->model().takeDroppedFiles({notes}, false);
+    ASSERT_EQ(services.messageOwners.size(), 2u);
+    EXPECT_EQ(services.messageOwners[1], nullptr);
+}
+
 // A host may delete the effect with its editor still open: the editor lets
 // go of its window while the model and the system's services it was given
 // are still there (the sanitizer build sees any use of them after they went).
