@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/utf8_text.h"
 #include "tests/support/zip_builder.h"
 #include "tools/demo_bank.h"
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     ZipBuilder pack, pack64(true);
     pack.add("Basses/", {}, false);
     for (const PackFile& file : files) {
-        write(folder / "pack" / fs::u8path(file.name), file.bytes);
+        write(folder / "pack" / qvx::pathFromUtf8(file.name), file.bytes);
         const ZipBuilderEntry entry{file.storedName, file.bytes, file.deflate, file.utf8Name};
         pack.add(entry);
         pack64.add(entry);
