@@ -82,12 +82,18 @@ export const kAdvice = [
         todo: "To convert this one too, unpack the zip with your computer and choose its files.",
     },
     {
-        reason: "its name is not a plain relative path",
-        pattern: /^its name is not a plain relative path$/,
-        words: "Its name in the zip would put it outside the folder of patches, so it is left out.",
+        reason: "its name would leave the archive (an absolute path, \"..\", a drive or a backslash)",
+        pattern: /^its name would leave the archive/,
+        words: "Its name in the zip points outside the zip, so it is left out.",
         todo: "Unpack the zip with your computer and choose the file itself.",
     },
     // Zip archives
+    {
+        reason: "no banks (.fxb) or programs (.fxp) in this archive",
+        pattern: /^no banks \(\.fxb\) or programs \(\.fxp\) in this archive$/,
+        words: "This zip holds no banks or programs.",
+        todo: "Check that it is the zip you meant; if it holds another zip, unpack it and choose the inner one.",
+    },
     {
         reason: "an encrypted entry, which is not read",
         pattern: /^an encrypted entry/,
@@ -120,8 +126,9 @@ export const kAdvice = [
         todo: "Download the zip again.",
     },
     {
-        reason: "the archive has changed since it was listed; no bank or program of this name in the archive",
-        pattern: /^(the archive has changed since it was listed|no bank or program of this name in the archive)$/,
+        reason: "the archive changed after it was opened; nothing more of it is converted; " +
+            "no bank or program of this name in the archive",
+        pattern: /^(the archive changed after it was opened|the archive has changed since|no bank or program of this name in the archive)/,
         words: "The zip was changed on disk after it was chosen.",
         todo: "Clear the list and choose the zip again.",
     },

@@ -15,10 +15,15 @@ export function startWorkers(engine, gone) {
     const channel = new Channel(worker);
     let deflaterUrl = null;
     let deflaters = [];
+    const stopDeflaters = () => {
+        for (const deflater of deflaters) deflater.terminate();
+        deflaters = [];
+    };
     worker.onerror = (event) => {
         event.preventDefault();
         const reason = `the page's converter stopped (${event.message || "an error in its worker"})`;
         worker.terminate();
+        stopDeflaters();
         channel.fail(reason);
         gone(reason);
     };
@@ -49,9 +54,6 @@ export function startWorkers(engine, gone) {
         }
         return new Transfer({ ports }, ports);
     });
-    channel.on(Message.stopDeflaters, () => {
-        for (const deflater of deflaters) deflater.terminate();
-        deflaters = [];
-    });
+    channel.on(Message.stopDeflaters, stopDeflaters);
     return channel;
 }

@@ -14,7 +14,7 @@ import { plantedFault } from "../test_hooks.js";
 
 const page = new Channel(self);
 const queue = new JobQueue();
-let started = null;  // resolves with {core, reading, converter} once "start" came
+let started = null;  // resolves with {core, engine, reading, converter} once "start" came
 let naming = null;
 
 async function start({ engine, probe }) {
