@@ -42,10 +42,12 @@ export function whyConvertIsOff({ counts, files, busy, productIdValid, workerGon
     return "";
 }
 
-// Where a download went, and what to do with it.
-export function afterDownloadText({ perBank }) {
-    return "The zip is in your browser’s downloads. Unpack it (open it, or use Extract), " +
-        `and you have one .repatch file for each program${perBank ? ", in a folder for each bank" : ""}. ` +
+// Where the zips went, and what to do with them: `zips` of them, `where`
+// (in the browser's downloads, or where the user saved the one zip).
+export function afterZipsText({ perBank, zips = 1, where = "in your browser’s downloads" }) {
+    const unpack = zips === 1 ? "The zip is" : `The ${zips} zips are`;
+    return `${unpack} ${where}. ${zips === 1 ? "Unpack it" : "Unpack them all into one folder"} (open it, or use ` +
+        `Extract), and you have one .repatch file for each program${perBank ? ", in a folder for each bank" : ""}. ` +
         "Then, in your rack software, open the device’s patch browser, go to the folder of the patches, " +
         "and load them as any patch.";
 }

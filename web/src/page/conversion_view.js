@@ -9,7 +9,7 @@
 import { Message, errorText } from "../protocol.js";
 import { Status } from "./rows.js";
 import { cell } from "./table.js";
-import { afterDownloadText, afterFolderText, filesText, kProductName, patchesText, sizeText, titleText }
+import { afterFolderText, afterZipsText, filesText, kProductName, patchesText, sizeText, titleText }
     from "../wording.js";
 
 const kZipName = "patches.zip";
@@ -228,11 +228,11 @@ export class ConversionView {
         elements.status.dataset.heldPeak = String(message.heldPeak || 0);
         if (file) {
             this.finish(`${message.patches} patches converted into ${file.name} (${sizeText(message.zipBytes)}).${alsoRefused}`,
-                { next: afterDownloadText({ perBank }).replace("in your browser’s downloads", "where you saved it") });
+                { next: afterZipsText({ perBank, where: "where you saved it" }) });
             return;
         }
         elements.status.dataset.parts = String(message.parts);
-        const next = afterDownloadText({ perBank });
+        const next = afterZipsText({ perBank, zips: parts.length });
         if (parts.length === 1) {
             this.finish(`${message.patches} patches converted into ${parts[0].name} (${sizeText(message.zipBytes)}).` +
                 alsoRefused, { next });
@@ -245,10 +245,7 @@ export class ConversionView {
                     : `the other ${toTake}`} with the buttons below` : ", all downloaded"}.${alsoRefused}`;
         };
         this.lastSays = says;
-        this.finish(says(), {
-            next: next.replace("The zip is", `The ${parts.length} zips are`)
-                .replace("Unpack it", "Unpack them all into one folder"),
-        });
+        this.finish(says(), { next });
     }
 
     // A conversion that did not end: what the user has, and what is missing.
