@@ -6,7 +6,8 @@
 // - no word of a file's name or status breaks inside it unless it is longer
 //   than its line, and nothing scrolls sideways;
 // - the system's light and dark themes are followed;
-// - Cancel stands as tall as Convert, on its line;
+// - Cancel stands as tall as Convert, on its line, and after a cancel no
+//   progress is left;
 // - one product name in the title, the heading, the footer and the manifest;
 // - the subtitle, the table's caption and the footer pass the stricter
 //   contrast level (7:1) in both themes.
@@ -173,6 +174,8 @@ try {
     tally.equal(boxes[1], boxes[0], "Cancel is as tall as Convert and on its line");
     await page.click("#cancel");
     await page.waitForFunction(() => /Cancelled/.test(document.querySelector("#status").textContent), { timeout: 60000 });
+    tally.equal(await page.evaluate(() => [document.querySelector("#progress").hidden, document.title]),
+        [true, "QVX Repatch Converter"], "after a cancel, no progress bar or progress in the title stays");
 
     tally.equal(errors, [], "the page reports no script errors");
 } finally {
