@@ -39,13 +39,14 @@ TEST(DroppedMacMetadata, IsLeftOutFromFoldersAndZipsAndNamedAlone) {
                                                                     .bytes());
     test_support::FakePlatformServices services;
     ConversionJob job;
+    ChosenArchives archives;
     copyBounded(job.exportFolder, "c:\\");
-    takeDroppedFiles(job, services, {utf8FromPath(scratch / "stick"), utf8FromPath(zip)}, false);
+    takeDroppedFiles(job, archives, services, {utf8FromPath(scratch / "stick"), utf8FromPath(zip)}, false);
     EXPECT_EQ(job.sourceCount, 2);
     EXPECT_EQ(std::string(job.filesText.data()), "Acid.fxb, Bass.fxb");
     EXPECT_TRUE(services.messages.empty());
 
-    takeDroppedFiles(job, services,
+    takeDroppedFiles(job, archives, services,
                      {utf8FromPath(scratch / "stick/._Acid.fxb"), utf8FromPath(scratch / "stick/Acid.fxb")}, false);
     EXPECT_EQ(job.sourceCount, 1);
     ASSERT_EQ(services.messages.size(), 1u);

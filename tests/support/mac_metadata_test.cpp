@@ -80,7 +80,7 @@ TEST(MacMetadata, AZipLeavesItOutAsTheMacLaysItOut) {
                         .add("Pack/._Real.fxb", bank())
                         .add("Pack/more.zip", test_support::ZipBuilder().add("x.fxb", bank()).bytes())
                         .bytes());
-    const ArchiveListing listing = listArchiveFile(zip);
+    const ArchiveListing listing = ListedArchive::list(zip, 2)->listing();
     ASSERT_EQ(listing.refusal, "");
     std::vector<std::string> sources;
     for (const ZipEntry& entry : listing.sources) sources.push_back(entry.name);
@@ -90,9 +90,9 @@ TEST(MacMetadata, AZipLeavesItOutAsTheMacLaysItOut) {
     EXPECT_EQ(leftOut, (std::vector<std::string>{
                            "__MACOSX/Pack/Leads/._Acid.fxb: a Mac's metadata",
                            "__MACOSX/Pack/._READ ME.txt: a Mac's metadata",
+                           "Pack/Leads/._Acid.fxb: a Mac's metadata",
                            "Pack/._more.zip: a Mac's metadata",
                            "Pack/more.zip: an archive inside an archive, which is not opened",
-                           "Pack/Leads/._Acid.fxb: a Mac's metadata",
                        }));
 }
 
