@@ -20,6 +20,7 @@
 #include "conversion/memory_conversion.h"
 #include "conversion/number_text.h"
 #include "conversion/product_id.h"
+#include "support/mac_metadata.h"
 #include "support/natural_order.h"
 #include "support/source_files.h"
 #include "web/patch_archive.h"
@@ -265,13 +266,26 @@ double inputBytesRead() { return static_cast<double>(kBankFileSize); }
 // files are inputs, their order, and the zip's own sizes and end records.
 
 // "source" for a bank or program file, "archive" for a zip, else "", by the
-// extension as the command line reads it.
-std::string inputKindOf(const std::string& name) {
+// extension as the command line reads it, for a path with "/" between its
+// folders. A Mac's metadata, as the folder scan leaves it out, is
+// "macMetadata": a file in a "__MACOSX" folder, or a bank or program file
+// named as an AppleDouble file is whose first bytes (start, a Uint8Array)
+// start as one; "appleDoubleName" asks for those bytes when start is
+// undefined.
+std::string inputKindOf(const std::string& name, const val& start) {
     const std::filesystem::path path(name);
+    if (isInMacMetadataFolder(name)) return "macMetadata";
+    if (isSourceFile(path) && hasAppleDoubleName(std::string_view(name).substr(name.rfind('/') + 1))) {
+        if (start.isUndefined()) return "appleDoubleName";
+        const std::vector<std::uint8_t> bytes = emscripten::convertJSArrayToNumberVector<std::uint8_t>(start);
+        return startsAsAppleDouble(bytes.data(), bytes.size()) ? "macMetadata" : "source";
+    }
     if (isSourceFile(path)) return "source";
     if (isArchiveFile(path)) return "archive";
     return "";
 }
+
+std::string macMetadataReason() { return kMacMetadataReason; }
 
 // The order in which the command line takes a folder's files, for paths
 // with "/" between their folders: the indices of `paths`, sorted.
@@ -356,6 +370,7 @@ int comparePathsNaturally(const std::string& a, const std::string& b) {
 
 void bindPageFacts() {
     emscripten::function("inputKindOf", &inputKindOf);
+    emscripten::function("macMetadataReason", &macMetadataReason);
     emscripten::function("naturalOrder", &naturalOrder);
     emscripten::function("zipSizes", &zipSizes);
     emscripten::function("zipEndProblem", &zipEndProblem);

@@ -3,14 +3,15 @@
 // writes for the unpacked folder, flat and with one folder per bank; the
 // table lists the entries in qvxconvert's order and names the entries left
 // out; the same zip chosen twice is converted once; a zip of 7-Zip's
-// methods, one of Info-ZIP's names, and a Mac's with its metadata left
-// out, give the same files. The hostile archives: a
+// methods, one of Info-ZIP's names, and a Mac's zip and stick with its
+// metadata left out, give the same files. The hostile archives: a
 // damaged one refused with qvxconvert's reason, an encrypted entry refused
 // with its reason, a zip bomb converted with the page's memory bounded. A
 // pack of one bank and hundreds of other files shows them as one line.
 //
 // node tests/web/zip_input_test.mjs WEB_FOLDER WORK_FOLDER
 
+import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 
 import {
@@ -32,6 +33,8 @@ const tally = new Tally();
 const work = freshFolder(workFolder);
 run(nativeTool("make_test_pack"), [work]);
 run("sh", [join(sourceRoot, "tests/lib/tool_packs.sh"), work]);
+mkdirSync(join(work, "named-so"));
+copyFileSync(join(work, "pack", "Basses", "Growl.fxb"), join(work, "named-so", "._Growl.fxb"));
 run(nativeTool("qvxconvert"), ["-q", "-r", "-o", "native-flat", "pack"], { cwd: work });
 run(nativeTool("qvxconvert"), ["-q", "-r", "--per-bank", "-o", "native-per-bank", "pack"], { cwd: work });
 // What qvxconvert says of an archive or of one entry of it (named as in its
@@ -137,6 +140,22 @@ try {
     tally.check(macRows.length === 9 && macRows.every(([, status]) => status === "skipped: a Mac's metadata"),
         "a Mac's metadata is left out", JSON.stringify(macRows));
     await convertAndCompare("a Mac's zip", "native-flat");
+
+    // A stick that a Mac wrote to, chosen as a folder: an AppleDouble file
+    // beside every file, each left out as a Mac's metadata; a bank that is
+    // only named as one is converted.
+    await page.click("#clear");
+    await (await page.$("#folder-input")).uploadFile(join(work, "mac", "stick"));
+    await settled(18);
+    const stickRows = await tableRows();
+    const appleDoubles = stickRows.filter(([file]) => /(^|\/)\._[^/]*\.(fxb|fxp|FXB)$/.test(file));
+    tally.check(appleDoubles.length === 7 && appleDoubles.every(([, status]) => status === "skipped: a Mac's metadata"),
+        "a stick's AppleDouble files are left out as a Mac's metadata", JSON.stringify(stickRows));
+    await convertAndCompare("a Mac's stick", "native-flat");
+    await page.click("#clear");
+    await (await page.$("#folder-input")).uploadFile(join(work, "named-so"));
+    await settled(1);
+    tally.equal(await tableRows(), [["named-so/._Growl.fxb", "ready"]], "a bank named as an AppleDouble file is read");
 
     await page.click("#clear");
     await fileInput.uploadFile(join(work, "methods", "PPMd.zip"));

@@ -98,10 +98,24 @@ export class Inputs {
     // reason.
     async openArchives(found) {
         const { worker } = this.page;
-        const { kinds } = await worker.request(Message.classify, { names: found.map((item) => item.file.name) });
+        const names = found.map((item) => item.path);
+        const { kinds, macMetadataReason } = await worker.request(Message.classify, { names });
+        // A file named as a Mac's AppleDouble files are is told by its first
+        // bytes: a Mac's metadata, or a bank that is only named so.
+        const asked = kinds.flatMap((kind, i) => (kind === "appleDoubleName" ? [i] : []));
+        if (asked.length > 0) {
+            const starts = await Promise.all(asked.map((i) => found[i].file.slice(0, 4).arrayBuffer()
+                .then((bytes) => new Uint8Array(bytes), () => new Uint8Array(0))));
+            const told = await worker.request(Message.classify, { names: asked.map((i) => names[i]), starts });
+            asked.forEach((i, n) => { kinds[i] = told.kinds[n]; });
+        }
         const opened = [];
         for (const [i, item] of found.entries()) {
             const kind = kinds[i];
+            if (kind === "macMetadata") {
+                opened.push({ ...item, skipped: macMetadataReason });
+                continue;
+            }
             if (kind !== "archive" || item.path.includes("/")) {
                 opened.push({ ...item, kind });
                 continue;

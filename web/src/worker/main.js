@@ -49,7 +49,10 @@ page.on(Message.start, (message) => {
     return job(({ core }) => ({ defaultProductId: core.defaultProductId(), productIdRule: core.productIdRule() }))();
 })
     .on(Message.checkProductId, job(({ core }, { id }) => ({ valid: core.isValidProductId(id) })))
-    .on(Message.classify, job(({ core }, { names }) => ({ kinds: names.map((name) => core.inputKindOf(name)) })))
+    .on(Message.classify, job(({ core }, { names, starts }) => ({
+        kinds: names.map((name, i) => core.inputKindOf(name, starts ? starts[i] : undefined)),
+        macMetadataReason: core.macMetadataReason(),
+    })))
     .on(Message.order, job(({ core }, { paths }) => ({ order: core.naturalOrder(paths) })))
     .on(Message.listArchive, job(({ reading }, { archiveId, file }) => reading.listing(archiveId, file)))
     .on(Message.name, job(nameInputs))
