@@ -66,8 +66,10 @@ struct Task {
 class Run {
 public:
     Run(const std::vector<std::filesystem::path>& inputs, const RunOptions& options)
-        : inputs_(inputs), options_(options) {
-        report_.inputs.resize(inputs.size());
+        : withNamedBefore_(joined(options.namedBefore, inputs)),
+          inputs_(options.namedBefore.empty() ? inputs : withNamedBefore_),
+          options_(options) {
+        report_.inputs.resize(inputs_.size());
     }
 
     RunReport execute() {
@@ -92,10 +94,32 @@ public:
         if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() && !exportFolder_.stillInPlace())
             exportFolderBlock_.block(vanishedFolderReason(options_.exportFolder, true));
         if (const std::string* reason = exportFolderBlock_.reasonIfBlocked()) report_.folderError = *reason;
+        leaveOutNamedBefore();
         return std::move(report_);
     }
 
 private:
+    static std::vector<std::filesystem::path> joined(const std::vector<std::filesystem::path>& first,
+                                                     const std::vector<std::filesystem::path>& then) {
+        if (first.empty()) return {};
+        std::vector<std::filesystem::path> all = first;
+        all.insert(all.end(), then.begin(), then.end());
+        return all;
+    }
+
+    bool isNamedBefore(std::size_t index) const { return index < options_.namedBefore.size(); }
+
+    void leaveOutNamedBefore() {
+        const std::size_t count = options_.namedBefore.size();
+        if (count == 0) return;
+        report_.inputs.erase(report_.inputs.begin(), report_.inputs.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::size_t i = 0; i < report_.inputs.size(); ++i) {
+            InputOutcome& outcome = report_.inputs[i];
+            if (outcome.status == InputStatus::Duplicate)
+                outcome.duplicateOf = outcome.duplicateOf >= count ? outcome.duplicateOf - count : i;
+        }
+    }
+
     void markDuplicates() {
         const std::vector<std::size_t> firstPlaces = firstPlacesOfInputs(inputs_);
         for (std::size_t i = 0; i < inputs_.size(); ++i) {
@@ -154,7 +178,7 @@ private:
         if (converted) nameFiles(*named);
         turn_.pass();
 
-        const bool writes = converted && !options_.listOnly;
+        const bool writes = converted && !options_.listOnly && !isNamedBefore(index);
         if (writes && named->ownFolder && !blockedFolder(*named)) sweepAndList(named->output, named->listing);
         {
             std::lock_guard lock(queueMutex_);
@@ -167,7 +191,7 @@ private:
             --inputsBeingNamed_;
         }
         queueChanged_.notify_all();
-        if (!writes) finish(outcome);
+        if (!writes && !isNamedBefore(index)) finish(outcome);
     }
 
     // Which patch is the first of its text must not depend on the order in
@@ -192,7 +216,7 @@ private:
             const std::filesystem::path folderName = pathFromUtf8(names.folder);
             named.folder /= folderName;
             named.ownFolder = true;
-            if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked()) {
+            if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() && !isNamedBefore(named.index)) {
                 outcome.folderError = openBankFolder(exportFolder_, folderName, named.folder, named.output).reason();
                 if (!outcome.folderError.empty()) named.folderBlock.block(outcome.folderError);
             }
@@ -281,9 +305,10 @@ private:
         }
         if (!options_.onInputDone) return;
         std::lock_guard lock(announceMutex_);
-        options_.onInputDone(outcome, ++announced_, inputs_.size());
+        options_.onInputDone(outcome, ++announced_, inputs_.size() - options_.namedBefore.size());
     }
 
+    const std::vector<std::filesystem::path> withNamedBefore_;  // when there are any
     const std::vector<std::filesystem::path>& inputs_;
     const RunOptions& options_;
     RunReport report_;

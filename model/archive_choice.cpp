@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "conversion/archive_inputs.h"
+#include "support/source_files.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
@@ -14,19 +15,23 @@ bool isArchiveChoice(const std::string& path) {
     return isArchiveFile(file) && std::filesystem::is_regular_file(file, error);
 }
 
-void addArchiveBanks(const std::string& archive, std::vector<std::string>& banks, std::vector<std::string>& leftOut) {
+void addArchiveBanks(const std::string& archive, std::vector<std::string>& banks, LeftOut& leftOut) {
     const std::filesystem::path path = pathFromUtf8(archive);
     const std::string name = utf8FromPath(path.filename());
     const ArchiveListing listing = listArchiveFile(path);
     if (!listing.refusal.empty()) {
-        leftOut.push_back(name + " (" + listing.refusal + ")");
+        leftOut.named.push_back(name + " (" + listing.refusal + ")");
         return;
     }
-    if (listing.sources.empty()) leftOut.push_back(name + " (no banks in this archive)");
+    if (listing.sources.empty()) leftOut.named.push_back(name + " (no banks in this archive)");
     for (const ZipEntry& entry : listing.sources) banks.push_back(utf8FromPath(archiveEntryPath(path, entry.name)));
-    for (const LeftOutEntry& entry : listing.leftOut)
-        if (isArchiveFile(pathFromUtf8(entry.name)))
-            leftOut.push_back(name + "/" + entry.name + " (" + entry.reason + ")");
+    for (const LeftOutEntry& entry : listing.leftOut) {
+        const std::filesystem::path entryName = pathFromUtf8(entry.name);
+        if (isArchiveFile(entryName) || isSourceFile(entryName))
+            leftOut.named.push_back(name + "/" + entry.name + " (" + entry.reason + ")");
+        else
+            ++leftOut.otherFiles;
+    }
 }
 
 std::string fileOutsideArchive(const std::string& path) {

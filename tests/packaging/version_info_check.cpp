@@ -31,8 +31,8 @@ void expect(const std::string& what, const std::string& found, const std::string
 
 // "1.2.3" as the four numbers of a version resource: 1, 2, 3, 0.
 std::string fourNumbers(DWORD high, DWORD low) {
-    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." + std::to_string(HIWORD(low)) +
-           "." + std::to_string(LOWORD(low));
+    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." + std::to_string(HIWORD(low)) + "." +
+           std::to_string(LOWORD(low));
 }
 
 }  // namespace
@@ -66,15 +66,13 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     expect("the file version", fourNumbers(fixed->dwFileVersionMS, fixed->dwFileVersionLS), version + ".0");
-    expect("the product version", fourNumbers(fixed->dwProductVersionMS, fixed->dwProductVersionLS),
-           version + ".0");
+    expect("the product version", fourNumbers(fixed->dwProductVersionMS, fixed->dwProductVersionLS), version + ".0");
 
     // The texts, in the first language the file lists, as Explorer takes them.
     struct Translation {
         WORD language, codePage;
     }* translations = nullptr;
-    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                        &length) ||
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
         length < sizeof *translations) {
         std::puts("no language for the version texts");
         return 1;

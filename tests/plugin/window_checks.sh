@@ -32,6 +32,8 @@ timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || give
 timeout 120 "$wine_run" "$make_test_pack" "$workdir/pack" >/dev/null || give_up "make_test_pack did not write the pack"
 timeout 120 "$wine_run" "$convert" -q -r -o "$workdir/pack/expected" "$workdir/pack/pack" >/dev/null ||
     give_up "qvxconvert did not convert the unpacked pack"
+timeout 120 "$wine_run" "$convert" -q -o "$workdir/pack/many-expected" "$workdir/pack/many.zip" >/dev/null ||
+    give_up "qvxconvert did not convert the zip of 300 programs"
 # Waited for here rather than under timeout: checks that hang leave the
 # screenshot of their windows while they are still on screen.
 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" "$workdir/pack" &
