@@ -1,7 +1,6 @@
 #include "cli/json_report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
@@ -40,12 +39,12 @@ void putPathOrNull(Json& object, const std::string& key, const std::filesystem::
         putPath(object, key, path);
 }
 
-// The version as the listing shows it ("0.045"), as a JSON number.
+// The version as the listing shows it ("0.045"), as a JSON number, read as
+// a JSON reader reads it (libc++ has no floating-point from_chars). A text
+// that is no number (a stored NaN) gives 0.
 Json versionNumber(float version) {
-    const std::string text = numberText(version);
-    double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    const Json read = Json::parse(numberText(version), nullptr, false);
+    return read.is_number() ? read.get<double>() : 0.0;
 }
 
 const char* programStatus(const ProgramOutcome& program) {
@@ -196,7 +195,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     for (const ArchiveArgument& archive : request.archives) {
         Json object = argument(archive);
         Json leftOut = Json::array();
-        for (const LeftOutEntry& entry : archive.leftOut)
+        for (const LeftOutEntry& entry : archive.leftOut())
             leftOut.push_back({{"name", entry.name}, {"reason", entry.reason}});
         object["left_out"] = std::move(leftOut);
         archives.push_back(std::move(object));
@@ -223,6 +222,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     totals["program_files"] = counts.programFiles;
     totals["refused"] = counts.refused;
     totals["duplicates"] = counts.duplicates;
+    totals["left_out"] = counts.leftOut;
     totals["programs"] = programs;
     totals["written"] = counts.written;
     totals["unchanged"] = counts.unchanged;

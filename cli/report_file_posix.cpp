@@ -8,6 +8,7 @@
 #include "cli/report_file.h"
 #include "support/errno_reason.h"
 #include "support/file_output.h"
+#include "support/native_file.h"
 
 namespace qvx::cli {
 namespace {
@@ -15,17 +16,6 @@ namespace {
 bool sameFile(const struct stat& a, int fd) {
     struct stat b {};
     return ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The error number of the write that failed, or 0.
-int writeAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t wrote = ::write(fd, contents.data(), contents.size());
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return wrote == 0 ? EIO : errno;
-        contents.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return 0;
 }
 
 }  // namespace
@@ -51,8 +41,7 @@ StepResult writeReportFile(const std::filesystem::path& file, std::string_view d
         reason = errnoReason("cannot write file", errno);
     } else {
         // A reader that went away early is no error, as on standard output.
-        if (const int error = writeAll(fd, document); error != 0 && error != EPIPE)
-            reason = errnoReason("cannot write file", error);
+        if (StepResult written = writeAll(fd, document, true); !written.ok()) reason = written.reason();
     }
     if (::close(fd) != 0 && reason.empty() && errno != EINTR) reason = errnoReason("cannot write file", errno);
     if (!reason.empty()) return StepResult::failed(std::move(reason));

@@ -8,13 +8,13 @@
 namespace qvx {
 namespace {
 
-// Oscillator type renumbering of step 1: gaps at 25 and 28 to 31.
-constexpr std::array<std::int32_t, 46> oscTypeRemap1 = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                                        16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 32, 33, 34, 35, 36,
-                                                        37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
+// Oscillator type renumbering of version 2: gaps at 25 and 28 to 31.
+constexpr std::array<std::int32_t, 46> kOscTypeRenumberingOfVersion2 = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+    23, 24, 26, 27, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
 
-// Oscillator type renumbering of step 3: gaps at 27 and 28.
-constexpr std::array<std::int32_t, 49> oscTypeRemap3 = {
+// Oscillator type renumbering of version 4: gaps at 27 and 28.
+constexpr std::array<std::int32_t, 49> kOscTypeRenumberingOfVersion4 = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
     25, 26, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
 
@@ -32,7 +32,7 @@ struct ChoiceGrowth {
 // The oscillator type list and the per-step oscillator choice list as they
 // grew from version to version.
 constexpr ChoiceGrowth kOscTypes33To50 = {32.99f, 0.020004f};
-constexpr float kOscTypes50Decode = 49.99f;  // the renumbering steps read and store 50 types
+constexpr float kOscTypes50Decode = 49.99f;  // the renumbering revisions read and store 50 types
 constexpr float kOscTypes50Encode = 0.020004f;
 constexpr ChoiceGrowth kOscTypes50To52 = {49.99f, 0.019234467f};
 constexpr ChoiceGrowth kStepChoices52To54 = {51.99f, 0.018521948f};
@@ -80,53 +80,63 @@ void presetReverbParameter7(float type, float& parameter7) {
     if (decodeChoice(type, source::effectTypeSteps) == kReverbType) parameter7 = kReverbParameter7Default;
 }
 
-// What each version of the synthesizer changed, as a program saved by the
-// version before it needs it. Steps 2 and 6 changed nothing stored.
-void applyVersionStep(ProgramRecord& p, int step) {
-    switch (step) {
-    // 33 oscillator types became 50.
-    case 0: growOscTypes(p, kOscTypes33To50); break;
-    // New oscillator types at 25 and 28 to 31.
-    case 1: renumberOscTypes(p, oscTypeRemap1); break;
-    // New oscillator types at 27 and 28.
-    case 3: renumberOscTypes(p, oscTypeRemap3); break;
-    // Sub levels below 0.01 raised to half.
-    case 4:
-        raiseLowSubLevel(p.params[source::oscSub1]);
-        raiseLowSubLevel(p.params[source::oscSub2]);
-        break;
-    // 52 oscillator types, 54 step choices.
-    case 5:
-        growOscTypes(p, kOscTypes50To52);
-        growStepChoices(p, kStepChoices52To54);
-        break;
-    // 55 oscillator types, 57 step choices.
-    case 7:
-        growOscTypes(p, kOscTypes52To55);
-        growStepChoices(p, kStepChoices54To57);
-        break;
-    // The reverb's seventh parameter, at its default.
-    case 8:
-        presetReverbParameter7(p.params[source::fx1Type], p.params[source::fx1Parameter7]);
-        presetReverbParameter7(p.params[source::fx2Type], p.params[source::fx2Parameter7]);
-        break;
-    // 58 oscillator types, 60 step choices.
-    case 9:
-        growOscTypes(p, kOscTypes55To58);
-        growStepChoices(p, kStepChoices57To60);
-        break;
-    // 65 oscillator types, 67 step choices.
-    case 10:
-        growOscTypes(p, kOscTypes58To65);
-        growStepChoices(p, kStepChoices60To67);
-        break;
-    default: break;
-    }
+// The program layout's history: what each version of the synthesizer
+// changed, as a program saved by the version before it needs it.
+void addOscTypesTo50(ProgramRecord& p) { growOscTypes(p, kOscTypes33To50); }
+void renumberOscTypesAt25And28To31(ProgramRecord& p) { renumberOscTypes(p, kOscTypeRenumberingOfVersion2); }
+void nothingStored(ProgramRecord&) {}
+void renumberOscTypesAt27And28(ProgramRecord& p) { renumberOscTypes(p, kOscTypeRenumberingOfVersion4); }
+void raiseLowSubLevels(ProgramRecord& p) {
+    raiseLowSubLevel(p.params[source::oscSub1]);
+    raiseLowSubLevel(p.params[source::oscSub2]);
+}
+void addOscTypesTo52StepChoicesTo54(ProgramRecord& p) {
+    growOscTypes(p, kOscTypes50To52);
+    growStepChoices(p, kStepChoices52To54);
+}
+void addOscTypesTo55StepChoicesTo57(ProgramRecord& p) {
+    growOscTypes(p, kOscTypes52To55);
+    growStepChoices(p, kStepChoices54To57);
+}
+void addReverbParameter7(ProgramRecord& p) {
+    presetReverbParameter7(p.params[source::fx1Type], p.params[source::fx1Parameter7]);
+    presetReverbParameter7(p.params[source::fx2Type], p.params[source::fx2Parameter7]);
+}
+void addOscTypesTo58StepChoicesTo60(ProgramRecord& p) {
+    growOscTypes(p, kOscTypes55To58);
+    growStepChoices(p, kStepChoices57To60);
+}
+void addOscTypesTo65StepChoicesTo67(ProgramRecord& p) {
+    growOscTypes(p, kOscTypes58To65);
+    growStepChoices(p, kStepChoices60To67);
 }
 
-// The version value each step stores when it has run.
-constexpr std::array<float, 11> kVersionAfterStep = {0.015f, 0.025f, 0.035f, 0.045f, 0.055f, 0.065f,
-                                                     0.075f, 0.085f, 0.095f, 0.105f, 0.115f};
+struct Revision {
+    int version;  // the synthesizer version that made the change
+    void (*apply)(ProgramRecord&);
+};
+
+constexpr std::array<Revision, 11> kRevisions = {{
+    {1, addOscTypesTo50},                  // 33 oscillator types became 50
+    {2, renumberOscTypesAt25And28To31},    // new oscillator types at 25 and 28 to 31
+    {3, nothingStored},                    // nothing that a program stores
+    {4, renumberOscTypesAt27And28},        // new oscillator types at 27 and 28
+    {5, raiseLowSubLevels},                // sub levels below 0.01 raised to half
+    {6, addOscTypesTo52StepChoicesTo54},   // 52 oscillator types, 54 step choices
+    {7, nothingStored},                    // nothing that a program stores
+    {8, addOscTypesTo55StepChoicesTo57},   // 55 oscillator types, 57 step choices
+    {9, addReverbParameter7},              // the reverb's seventh parameter, at its default
+    {10, addOscTypesTo58StepChoicesTo60},  // 58 oscillator types, 60 step choices
+    {11, addOscTypesTo65StepChoicesTo67},  // 65 oscillator types, 67 step choices
+}};
+static_assert(kRevisions.back().version == kCurrentProgramVersion);
+
+constexpr bool revisionsFollowEachOther() {
+    for (std::size_t k = 0; k < kRevisions.size(); ++k)
+        if (kRevisions[k].version != static_cast<int>(k) + 1) return false;
+    return true;
+}
+static_assert(revisionsFollowEachOther(), "a program saved by version N runs every revision from N + 1 on");
 
 // The layout that added the second sequencer block also made one sequencer
 // setting three-choice, and placed new synthesizer modes at 1 and 3.
@@ -160,11 +170,11 @@ void convertLayout(ProgramRecord& p) {
 
 void migrateProgram(ProgramRecord& program) {
     float& version = program.params[source::version];
-    for (int step = 0; step < static_cast<int>(kVersionAfterStep.size()); ++step) {
+    for (const Revision& revision : kRevisions) {
         const float scaled = version * 100.0f;
-        if (truncateTowardZero(scaled) != step) continue;
-        applyVersionStep(program, step);
-        version = kVersionAfterStep[static_cast<std::size_t>(step)];
+        if (truncateTowardZero(scaled) != revision.version - 1) continue;
+        revision.apply(program);
+        version = storedVersion(revision.version);
     }
     const float flag = program.params[source::layoutFlag] * kLayoutFlagSteps;
     if (truncateTowardZero(flag) == 0) convertLayout(program);

@@ -11,6 +11,9 @@ struct CPoint {
     int x = 0;
     int y = 0;
 
+    constexpr CPoint() = default;
+    constexpr CPoint(int x, int y) : x(x), y(y) {}
+
     friend bool operator==(const CPoint&, const CPoint&) = default;
 };
 

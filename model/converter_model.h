@@ -5,6 +5,7 @@
 
 #include "editor/conversion_job.h"
 #include "editor/editor_model.h"
+#include "model/archive_choice.h"
 #include "support/platform_services.h"
 
 namespace qvx {
@@ -42,6 +43,7 @@ public:
 
 private:
     ConversionJob conversionJob;
+    ChosenArchives chosenArchives;  // the archives the job's banks run through, as listed
     PlatformServices& platformServices;
 };
 

@@ -47,7 +47,7 @@ void addFolderBanks(const DroppedItem& item, std::vector<std::string>& banks, Le
     if (!scan.error.empty())
         leftOut.named.push_back(name + " (" + scan.error + ")");
     else if (scan.files.empty() && scan.unreadable.empty())
-        leftOut.named.push_back(name + " (no banks in this folder)");
+        leftOut.named.push_back(name + " (no banks (.fxb) or programs (.fxp) in this folder)");
     // Named from the dropped folder down, as the user knows them.
     const auto inside = [&](const std::filesystem::path& path) {
         return utf8FromPath(pathFromUtf8(name) / path.lexically_relative(item.path));
@@ -75,15 +75,15 @@ void addFolderBanks(const DroppedItem& item, std::vector<std::string>& banks, Le
 // Where the next dialog opens, as the dialog itself gives it after a choice:
 // for one bank its folder with the separator, for several their folder
 // without one. A bank inside an archive counts as the archive.
-std::string folderOfChoice(const std::vector<std::string>& banks) {
-    const std::string first = fileOutsideArchive(banks[0]);
+std::string folderOfChoice(const std::vector<std::string>& banks, const ChosenArchives& archives) {
+    const std::string first = fileOutsideArchive(banks[0], archives);
     return banks.size() == 1 ? directoryPart(first) : utf8FromPath(pathFromUtf8(first).parent_path());
 }
 
 }  // namespace
 
-void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std::vector<std::string>& paths,
-                      bool ontoExportRow) {
+void takeDroppedFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services,
+                      const std::vector<std::string>& paths, bool ontoExportRow) {
     if (paths.empty()) return;
     std::vector<DroppedItem> items;
     for (const std::string& text : paths) items.push_back(dropped(text));
@@ -94,9 +94,11 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
 
     std::vector<std::string> banks;
     LeftOut leftOut;
+    ChosenArchives dropped;
+    bool unreadableArchive = false;
     for (const DroppedItem& item : items) {
         if (isArchiveChoice(item.text)) {
-            addArchiveBanks(item.text, banks, leftOut);
+            addArchiveBanks(item.text, banks, dropped, leftOut, unreadableArchive);
             continue;
         }
         if (!item.isFolder) {
@@ -111,8 +113,9 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
 
     if (banks.empty()) {
         services.showMessage(
-            ("Nothing was chosen: no banks or programs (*.fxb, *.fxp) were dropped, nor any in the dropped "
-             "folders and zip archives.\n" +
+            ((unreadableArchive ? "Nothing was chosen: a dropped zip archive could not be read.\n"
+                                : "Nothing was chosen: no banks or programs (*.fxb, *.fxp) were dropped, nor any "
+                                  "in the dropped folders and zip archives.\n") +
              leftOutText(leftOut))
                 .c_str(),
             kWarningBox);
@@ -121,12 +124,13 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
 
     BankChoice choice;
     choice.paths = banks;
-    choice.folder = folderOfChoice(banks);
+    choice.folder = folderOfChoice(banks, dropped);
+    choice.archives = std::move(dropped);
     if (banks.size() == 1)
         choice.names = banks;
     else
         for (const std::string& bank : banks) choice.names.push_back(fileName(pathFromUtf8(bank), bank));
-    if (takeBankChoice(job, services, std::move(choice)) && !leftOut.empty())
+    if (takeBankChoice(job, archives, services, std::move(choice)) && !leftOut.empty())
         services.showMessage(
             ("Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
              "out:\n" +

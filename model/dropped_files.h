@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/conversion_job.h"
+#include "model/archive_choice.h"
 #include "support/platform_services.h"
 
 namespace qvx {
@@ -22,8 +23,9 @@ namespace qvx {
 // new choice, with the dialog's summary and limits. A message names the
 // dropped files that are left out and the entries refused, and counts the
 // other files found in the folders and zips. Without any bank the choice
-// stays as it was, and a message says why.
-void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std::vector<std::string>& paths,
-                      bool ontoExportRow);
+// stays as it was, and a message says why. The archives of a new choice go
+// into archives.
+void takeDroppedFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services,
+                      const std::vector<std::string>& paths, bool ontoExportRow);
 
 }  // namespace qvx

@@ -92,7 +92,7 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
     return choice.names.size();
 }
 
-bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice) {
+bool takeBankChoice(ConversionJob& job, ChosenArchives& archives, PlatformServices& services, BankChoice choice) {
     // Every path, also those of later parts, must fit the job.
     const std::string* tooLong = fitsJobText(choice.folder) ? nullptr : &choice.folder;
     for (const std::string& path : choice.paths)
@@ -103,6 +103,7 @@ bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice c
     }
 
     fillJob(job, choice.paths, choice.names, 0, choice.listWasCut);
+    archives = std::move(choice.archives);
     copyBounded(job.dialogResult, choice.folder.c_str());
     copyBounded(job.bankFolder, choice.folder.c_str());
     job.wholeChoice = {};
@@ -114,10 +115,10 @@ bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice c
     return true;
 }
 
-std::vector<std::filesystem::path> convertedInEarlierParts(const ConversionJob& job) {
-    std::vector<std::filesystem::path> paths;
-    for (std::size_t i = 0; i < job.wholeChoice.partStart; ++i) paths.push_back(pathFromUtf8(job.wholeChoice.paths[i]));
-    return paths;
+std::vector<RunInput> convertedInEarlierParts(const ConversionJob& job, const ChosenArchives& archives) {
+    const auto& paths = job.wholeChoice.paths;
+    return inputsOfJob({paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(job.wholeChoice.partStart)},
+                       archives);
 }
 
 std::string takeNextPart(ConversionJob& job) {
@@ -136,18 +137,18 @@ std::string takeNextPart(ConversionJob& job) {
            " (from \"" + parts.names[next] + "\" on) are chosen now: press CONVERT to convert them.";
 }
 
-void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
+void selectSourceFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services) {
     FileChoice dialog;
     if (openFilesDialog(services, "Select Files", job.bankFolder.data(), kSourceFilter, "!", dialog) == 0) return;
     BankChoice choice;
     choice.folder = dialog.folder;
     LeftOut leftOut;
-    bool anyArchive = false;
+    bool anyArchive = false, unreadable = false;
     for (const std::string& name : dialog.names) {
         const std::string path = dialog.single ? name : dialog.folder + "\\" + name;
         if (isArchiveChoice(path)) {
             anyArchive = true;
-            addArchiveBanks(path, choice.paths, leftOut);
+            addArchiveBanks(path, choice.paths, choice.archives, leftOut, unreadable);
         } else {
             choice.paths.push_back(path);
         }
@@ -162,11 +163,14 @@ void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
     }
     const std::string leftOutWords = leftOutText(leftOut);
     if (choice.paths.empty()) {
-        services.showMessage(("Nothing was chosen: no banks in the chosen archives." + leftOutWords).c_str(),
+        services.showMessage(((unreadable ? "Nothing was chosen: a chosen zip archive could not be read."
+                                          : "Nothing was chosen: no banks in the chosen archives.") +
+                              leftOutWords)
+                                 .c_str(),
                              kWarningBox);
         return;
     }
-    if (takeBankChoice(job, services, std::move(choice)) && !leftOut.empty())
+    if (takeBankChoice(job, archives, services, std::move(choice)) && !leftOut.empty())
         services.showMessage(("Left out:" + leftOutWords).c_str(), kWarningBox);
 }
 

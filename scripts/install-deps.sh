@@ -8,8 +8,9 @@ set -eu
 # help2man makes the manual page from --help at build time; nlohmann-json3-dev
 # (header-only, so it serves the Windows builds too) writes the JSON report.
 native="cmake ninja-build g++ zlib1g-dev dpkg-dev googletest libgtest-dev libcli11-dev nlohmann-json3-dev help2man"
-# lintian checks the .deb that the package test installs.
-checks="clang-format lintian"
+# lintian checks the .deb that the package test installs; clang and libc++
+# make the second native build, as a Mac would.
+checks="clang-format lintian clang libc++-dev libc++abi-dev"
 # The Windows builds also make the help page (cmark-gfm) and the installer (nsis).
 windows="g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 wine32:i386 cmark-gfm nsis"
 if [ "${1:-}" = "--native" ]; then windows=""; checks=""; fi

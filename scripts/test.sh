@@ -17,6 +17,9 @@ echo "== layout"
 echo "== include cycles"
 ./scripts/check-include-cycles.sh
 
+echo "== layers"
+./scripts/check-layers.sh
+
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 # run_tests PRESET [RETRY_LABEL]: every test of the preset once. With
@@ -59,6 +62,14 @@ native_step() {
     bash tests/cli/deb_package.sh build/native
 }
 
+# The native tree again with clang and libc++, and without the file calls
+# that only Linux has (O_TMPFILE, O_PATH): the build that a Mac makes from
+# source, though no Mac runs it.
+clang_step() {
+    build_preset clang-libcxx
+    run_tests clang-libcxx
+}
+
 # The page, compared with the native build's qvxconvert: so after native.
 web_step() {
     echo "== wasm"
@@ -88,6 +99,7 @@ windows_step() {
 }
 
 native_step
+clang_step
 web_step
 sanitizer_step
 fuzzing_step

@@ -11,9 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <optional>
 
 #include "support/errno_reason.h"
+#include "support/file_output_steps.h"
+#include "support/native_file.h"
 #include "support/temporary_files.h"
 #include "support/utf8_text.h"
 
@@ -25,6 +26,21 @@
 // name the sweep takes until after it is renamed, so that another run
 // sweeping the folder can tell it from one whose writer is gone: the kernel
 // drops the lock of a process that ends, however it ends.
+//
+// Where the system can make a file without a name (Linux's O_TMPFILE), a
+// new file is written so and then linked in under its name: nothing
+// half-written is ever visible, and a new file needs no temporary name.
+// QVX_PORTABLE_FILE_CALLS leaves out the calls that only Linux has
+// (O_TMPFILE, O_PATH), as macOS and the BSDs lack them, so that the way
+// they take is built and tested on Linux too.
+#if !defined(QVX_PORTABLE_FILE_CALLS)
+#if defined(O_TMPFILE)
+#define QVX_UNNAMED_FILES 1
+#endif
+#if defined(O_PATH)
+#define QVX_PATH_ONLY_FOLDERS 1
+#endif
+#endif
 
 namespace qvx {
 
@@ -39,7 +55,7 @@ namespace {
 // only its listing is then unknown.
 int openFolderAt(int at, const char* name, int extraFlags) {
     const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags);
-#ifdef O_PATH
+#ifdef QVX_PATH_ONLY_FOLDERS
     if (fd < 0 && errno == EACCES) return ::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC | extraFlags);
 #endif
     return fd;
@@ -85,60 +101,28 @@ bool OutputFolder::stillInPlace() const {
     return found == 0 && sameFile(opened, named) && (!parent_ || parent_->stillInPlace());
 }
 
-namespace {
+namespace file_steps {
 
-// Writes all of contents; a short write is continued, a failure ends it.
-int writeAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t wrote = ::write(fd, contents.data(), contents.size());
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return 0;
+void OlderFile::hold(int fd) {
+    if (native_ >= 0) ::close(native_);
+    native_ = fd;
 }
 
-enum class Existing { None, Same, Different };
-
-// An older file that is to be replaced stays open until the new one has
-// taken its name: freeing its blocks then happens when this process closes
-// it, not inside the rename, where the folder is locked for every other
-// writer (ext4 frees a file's blocks slowly on disks that discard them).
-class OlderFile {
-public:
-    OlderFile() = default;
-    ~OlderFile() {
-        if (native_ >= 0) ::close(native_);
-    }
-    OlderFile(const OlderFile&) = delete;
-    OlderFile& operator=(const OlderFile&) = delete;
-    int fd() const { return native_; }
-    void hold(int fd) {
-        if (native_ >= 0) ::close(native_);
-        native_ = fd;
-    }
-
-private:
-    int native_ = -1;
-};
-
-// Whether name in folder is a regular file that holds exactly contents, read
-// in one go. Anything that cannot be read as such (a link, a folder, a pipe,
-// an unreadable file) counts as different: the write replaces it, or says
-// why not.
-Existing compareWithExisting(int folder, const char* name, std::string_view contents, OlderFile& older) {
-    older.hold(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (older.fd() < 0) return errno == ENOENT ? Existing::None : Existing::Different;
+Existing compareWithExisting(const OutputFolder& folder, const std::filesystem::path& name, std::string_view contents,
+                             OlderFile& older) {
+    const int fd =
+        ::openat(folder.descriptor(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int error = errno;
+    older.hold(fd);
+    if (fd < 0) return error == ENOENT ? Existing::None : Existing::Different;
     struct stat info {};
-    if (::fstat(older.fd(), &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (::fstat(older.native(), &info) != 0 || !S_ISREG(info.st_mode) ||
         static_cast<std::uintmax_t>(info.st_size) != contents.size())
         return Existing::Different;
     const std::unique_ptr<char[]> held(new char[contents.size()]);
     std::size_t filled = 0;
     while (filled < contents.size()) {
-        const ssize_t got = ::read(older.fd(), held.get() + filled, contents.size() - filled);
+        const ssize_t got = ::read(older.native(), held.get() + filled, contents.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         filled += static_cast<std::size_t>(got);
@@ -147,25 +131,24 @@ Existing compareWithExisting(int folder, const char* name, std::string_view cont
                                                                                               : Existing::Different;
 }
 
+namespace {
+
 // Closes fd, keeping its lock through a duplicate; a close that fails after
 // the data went out means that the file may be short.
-int closeKeepingLock(int fd, int& lockHolder) {
+StepResult closeKeepingLock(int& fd, int& lockHolder) {
     lockHolder = ::dup(fd);
-    return ::close(fd) == 0 ? 0 : errno;
+    const int closed = ::close(fd);
+    fd = -1;
+    return closed == 0 ? StepResult() : StepResult::failed(errnoReason("cannot write file", errno));
 }
 
-void releaseLock(int& lockHolder) {
-    if (lockHolder >= 0) ::close(lockHolder);
-    lockHolder = -1;
-}
+}  // namespace
 
-// Moves a finished temporary file into place, replacing an older file; on
-// failure the temporary file is removed.
-StepResult renameIntoPlace(int folder, const char* temporary, const char* name) {
-    if (::renameat(folder, temporary, folder, name) == 0) return {};
-    const int error = errno;
-    ::unlinkat(folder, temporary, 0);
-    return StepResult::failed(errnoReason("cannot replace file", error));
+NewFile::~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!placed_ && !temporary_.empty()) ::unlinkat(folder_.descriptor(), temporary_.c_str(), 0);
+    if (scope_) scope_->unnamed();
+    if (lockHolder_ >= 0) ::close(lockHolder_);
 }
 
 // Creates the temporary file locked, so that the sweep of another run never
@@ -173,217 +156,173 @@ StepResult renameIntoPlace(int folder, const char* temporary, const char* name) 
 // under a name the sweep passes by, renamed once it is locked. Should a
 // sweep take it all the same (one made long ago and held back since), the
 // writer sees that its file lost its name and starts again under a new one.
-int createLockedTemporary(const OutputFolder& folder, const std::filesystem::path& name,
-                          std::filesystem::path& temporary, TemporaryFileScope& scope, int& error) {
-    const int at = folder.descriptor();
+// Written and closed, its lock kept, it waits for moveIntoPlace.
+StepResult NewFile::createNamed(const std::filesystem::path& name) {
+    const int at = folder_.descriptor();
+    scope_.emplace();
 #ifdef O_EXLOCK
-    temporary = temporaryName(name);
-    scope.named(folder, temporary);
-    const int fd = ::openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_EXLOCK, 0666);
-    error = fd < 0 ? errno : 0;
-    if (fd < 0) scope.unnamed();
-    return fd;
+    temporary_ = temporaryName(name);
+    scope_->named(folder_, temporary_);
+    fd_ = ::openat(at, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_EXLOCK, 0666);
+    if (fd_ < 0) {
+        const int error = errno;
+        temporary_.clear();
+        return StepResult::failed(errnoReason("cannot create file", error));
+    }
 #else
     constexpr int kTries = 4;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        temporary = temporaryName(name);
+    for (int attempt = 0; attempt < kTries && fd_ < 0; ++attempt) {
+        const std::filesystem::path temporary = temporaryName(name);
         const std::filesystem::path unlocked = notYetLockedName(temporary);
-        scope.named(folder, unlocked);
+        scope_->named(folder_, unlocked);
         const int fd = ::openat(at, unlocked.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            error = errno;
-            scope.unnamed();
-            return -1;
-        }
+        if (fd < 0) return StepResult::failed(errnoReason("cannot create file", errno));
         ::flock(fd, LOCK_EX);
         if (::renameat(at, unlocked.c_str(), at, temporary.c_str()) == 0) {
-            scope.named(folder, temporary);
+            scope_->named(folder_, temporary);
             struct stat opened {};
             struct stat named {};
             if (::fstat(fd, &opened) == 0 && ::fstatat(at, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 sameFile(opened, named)) {
-                error = 0;
-                return fd;
+                fd_ = fd;
+                temporary_ = temporary;
+                break;
             }
         } else if (errno != ENOENT) {
-            error = errno;
+            const int error = errno;
             ::unlinkat(at, unlocked.c_str(), 0);
             ::close(fd);
-            scope.unnamed();
-            return -1;
+            return StepResult::failed(errnoReason("cannot create file", error));
         }
         ::close(fd);  // swept meanwhile: its name is gone
     }
-    error = EAGAIN;
-    scope.unnamed();
-    return -1;
+    if (fd_ < 0) return StepResult::failed(errnoReason("cannot create file", EAGAIN));
 #endif
+    if (StepResult written = writeAll(fd_, contents_); !written.ok()) return written;
+    return closeKeepingLock(fd_, lockHolder_);
 }
 
-StepResult writeThroughTemporary(const OutputFolder& folder, const std::filesystem::path& name,
-                                 std::string_view contents) {
-    TemporaryFileScope scope;
-    std::filesystem::path temporary;
-    int error = 0;
-    const int fd = createLockedTemporary(folder, name, temporary, scope, error);
-    if (fd < 0) return StepResult::failed(errnoReason("cannot create file", error));
-    error = writeAll(fd, contents);
-    int lockHolder = -1;
-    const int closeError = closeKeepingLock(fd, lockHolder);
-    if (error == 0) error = closeError;
-    StepResult written;
-    if (error != 0) {
-        ::unlinkat(folder.descriptor(), temporary.c_str(), 0);
-        written = StepResult::failed(errnoReason("cannot write file", error));
-    } else {
-        written = renameIntoPlace(folder.descriptor(), temporary.c_str(), name.c_str());
-    }
-    scope.unnamed();
-    releaseLock(lockHolder);
-    return written;
+StepResult NewFile::create(const std::filesystem::path& name, std::string_view contents) {
+    contents_ = contents;
+#ifdef QVX_UNNAMED_FILES
+    fd_ = ::openat(folder_.descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Folders that cannot be written fail the same way on the named way,
+    // which then names the reason.
+    if (fd_ >= 0) return writeAll(fd_, contents);
+#endif
+    return createNamed(name);
 }
 
-#ifdef O_TMPFILE
+#ifdef QVX_UNNAMED_FILES
+namespace {
 
-// A file without a name until it is complete, then linked in under its name:
-// nothing half-written is ever visible, and a new file needs no temporary
-// name. An older file of that name is replaced through a temporary name and
-// a rename. Nothing (no result) on file systems that cannot make such
-// files, where the caller falls back.
-std::optional<FileWriteResult> writeUnnamedThenLink(const OutputFolder& folder, const std::filesystem::path& name,
-                                                    std::string_view contents, Existing existing, OlderFile& older) {
-    const int at = folder.descriptor();
-    const int fd = ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        // Folders that cannot be written fail the same way on the fallback,
-        // which then names the reason.
-        return std::nullopt;
-    }
-    const int error = writeAll(fd, contents);
-    if (error != 0) {
-        ::close(fd);
-        return StepResult::failed(errnoReason("cannot write file", error));
-    }
+// A file system that was full is a reason; any other failure to link an
+// unnamed file (no /proc, a file system that cannot) takes the named way.
+bool outOfSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+
+int linkUnnamed(int fd, int folder, const std::filesystem::path& name) {
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    int linkError = EEXIST;
-    if (existing == Existing::None)
-        linkError = ::linkat(AT_FDCWD, self, at, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    if (linkError == 0) {
-        if (::close(fd) == 0) return FileWriteResult();
-        StepResult failed = StepResult::failed(errnoReason("cannot write file", errno));
-        ::unlinkat(at, name.c_str(), 0);
-        return failed;
-    }
-    if (linkError != EEXIST) {
-        ::close(fd);
-        if (linkError != ENOSPC && linkError != EDQUOT) return std::nullopt;
-        return StepResult::failed(errnoReason("cannot write file", linkError));
-    }
-    if (existing == Existing::None) {
-        // A file of this name appeared after the folder was listed (or, on
-        // a folder that tells case apart from nothing, one of another case
-        // is there): looked at as any older file.
-        if (compareWithExisting(at, name.c_str(), contents, older) == Existing::Same) {
-            ::close(fd);
-            return FileWriteResult::leftUnchanged();
-        }
-    }
-
-    ::flock(fd, LOCK_EX);
-    TemporaryFileScope scope;
-    const std::filesystem::path temporary = temporaryName(name);
-    scope.named(folder, temporary);
-    linkError = ::linkat(AT_FDCWD, self, at, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-    if (linkError != 0) {
-        scope.unnamed();
-        ::close(fd);
-        if (linkError != ENOSPC && linkError != EDQUOT) return std::nullopt;
-        return StepResult::failed(errnoReason("cannot write file", linkError));
-    }
-    int lockHolder = -1;
-    StepResult renamed;
-    if (const int closeError = closeKeepingLock(fd, lockHolder)) {
-        ::unlinkat(at, temporary.c_str(), 0);
-        renamed = StepResult::failed(errnoReason("cannot write file", closeError));
-    } else {
-        renamed = renameIntoPlace(at, temporary.c_str(), name.c_str());
-    }
-    scope.unnamed();
-    releaseLock(lockHolder);
-    return renamed;
+    return ::linkat(AT_FDCWD, self, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
-
-#endif
 
 }  // namespace
-
-FileWriteResult writeFileAtomically(const OutputFolder& folder, const FolderListing& listing,
-                                    const std::filesystem::path& name, std::string_view contents) {
-    OlderFile older;
-    Existing existing = Existing::None;
-    if (listing.mayHold(name)) {
-        existing = compareWithExisting(folder.descriptor(), name.c_str(), contents, older);
-        if (existing == Existing::Same) return FileWriteResult::leftUnchanged();
-    }
-#ifdef O_TMPFILE
-    if (std::optional<FileWriteResult> linked = writeUnnamedThenLink(folder, name, contents, existing, older))
-        return *std::move(linked);
 #endif
-    // A named temporary file replaces whatever holds the name by then, so
-    // a file that appeared after the listing is looked at first.
-    if (existing == Existing::None && listing.known) {
-        if (compareWithExisting(folder.descriptor(), name.c_str(), contents, older) == Existing::Same)
-            return FileWriteResult::leftUnchanged();
+
+StepResult NewFile::linkIfFree([[maybe_unused]] const std::filesystem::path& name, bool& placed) {
+    placed = false;
+#ifdef QVX_UNNAMED_FILES
+    if (temporary_.empty()) {
+        const int error = linkUnnamed(fd_, folder_.descriptor(), name);
+        if (error == 0) {
+            placed = placed_ = true;
+            const int closed = ::close(fd_);
+            fd_ = -1;
+            if (closed == 0) return {};
+            StepResult failed = StepResult::failed(errnoReason("cannot write file", errno));
+            ::unlinkat(folder_.descriptor(), name.c_str(), 0);
+            return failed;
+        }
+        if (error == EEXIST) return {};
+        ::close(fd_);
+        fd_ = -1;
+        if (outOfSpace(error)) return StepResult::failed(errnoReason("cannot write file", error));
+        return createNamed(name);
     }
-    return writeThroughTemporary(folder, name, contents);
+#endif
+    // A named file is renamed into place, which replaces what holds the name.
+    return {};
 }
 
-FileWriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    OutputFolder folder;
-    if (!folder.open(path.parent_path()).ok()) {
-        const int error = errno;
-        return StepResult::failed(errnoReason("cannot create file", error));
-    }
-    return writeFileAtomically(folder, FolderListing{}, path.filename(), contents);
+StepResult NewFile::moveIntoPlace(const std::filesystem::path& name) {
+    const int at = folder_.descriptor();
+    if (::renameat(at, temporary_.c_str(), at, name.c_str()) != 0)
+        return StepResult::failed(errnoReason("cannot replace file", errno));  // the temporary file goes with this
+    placed_ = true;
+    return {};
 }
 
-std::size_t removeAbandonedTemporaryFiles(const OutputFolder& folder, std::string_view extension,
-                                          FolderListing* listing) {
-    if (listing) *listing = {};
+StepResult NewFile::replace(const std::filesystem::path& name) {
+#ifdef QVX_UNNAMED_FILES
+    if (temporary_.empty()) {
+        // Locked before it has a name that a sweep takes, then linked under
+        // that name and renamed over the older file.
+        ::flock(fd_, LOCK_EX);
+        scope_.emplace();
+        const std::filesystem::path temporary = temporaryName(name);
+        scope_->named(folder_, temporary);
+        const int error = linkUnnamed(fd_, folder_.descriptor(), temporary);
+        if (error != 0) {
+            scope_->unnamed();
+            ::close(fd_);
+            fd_ = -1;
+            if (outOfSpace(error)) return StepResult::failed(errnoReason("cannot write file", error));
+            if (StepResult created = createNamed(name); !created.ok()) return created;
+            return moveIntoPlace(name);
+        }
+        temporary_ = temporary;
+        if (StepResult closed = closeKeepingLock(fd_, lockHolder_); !closed.ok()) return closed;
+    }
+#endif
+    return moveIntoPlace(name);
+}
+
+StepResult openFolderOf(const std::filesystem::path& path, OutputFolder& folder) {
+    if (folder.open(path.parent_path()).ok()) return {};
+    return StepResult::failed(errnoReason("cannot create file", errno));
+}
+
+bool listFolder(const OutputFolder& folder, const std::function<void(const FolderEntry&)>& each) {
     const int listed = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (!entries) {
         if (listed >= 0) ::close(listed);
-        return 0;
+        return false;
     }
-    const int folderFd = folder.descriptor();
-    std::size_t removed = 0;
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(entries)) {
-        const bool notYetLocked = isNotYetLockedName(entry->d_name, extension);
-        if (!notYetLocked && !isTemporaryName(entry->d_name, extension)) {
-            if (listing) listing->names.emplace(entry->d_name);
-            continue;
-        }
-        // Only a regular file, looked at without following links, and only
-        // while nobody holds its lock; one not yet locked only when it is
-        // old, as its writer is gone.
-        struct stat named {};
-        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
-        if (notYetLocked && now - named.st_mtime < kNotYetLockedAgeSeconds) continue;
-        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) continue;
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && sameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::unlinkat(folderFd, entry->d_name, 0) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    if (listing) listing->known = true;
+    // Whether a name is a plain file is looked at by removeIfAbandoned,
+    // without following links.
+    while (const dirent* entry = ::readdir(entries)) each(FolderEntry{entry->d_name, entry->d_name, true});
     ::closedir(entries);
+    return true;
+}
+
+bool removeIfAbandoned(const OutputFolder& folder, const FolderEntry& entry, bool notYetLocked) {
+    // Only a regular file, looked at without following links, and only
+    // while nobody holds its lock.
+    const int at = folder.descriptor();
+    struct stat named {};
+    if (::fstatat(at, entry.name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return false;
+    if (notYetLocked && std::time(nullptr) - named.st_mtime < kNotYetLockedAgeSeconds) return false;
+    const int fd = ::openat(at, entry.name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat opened {};
+    const bool removed = ::fstat(fd, &opened) == 0 && sameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::unlinkat(at, entry.name, 0) == 0;
+    ::close(fd);
     return removed;
 }
+
+}  // namespace file_steps
 
 void removeTemporaryFile(const OutputFolder& folder, const std::filesystem::path& name) {
     ::unlinkat(folder.descriptor(), name.c_str(), 0);

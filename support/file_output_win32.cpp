@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "support/file_output_steps.h"
+#include "support/native_file.h"
 #include "support/temporary_files.h"
 #include "support/utf8_text.h"
 
@@ -18,52 +21,6 @@
 
 namespace qvx {
 namespace {
-
-std::string systemReason(const char* what, DWORD error) {
-    char text[256] = "";
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-    std::string reason = what;
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    if (!message.empty()) reason += ": " + message;
-    return reason;
-}
-
-bool writeAll(HANDLE file, std::string_view contents) {
-    while (!contents.empty()) {
-        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(contents.size(), 1u << 30));
-        DWORD wrote = 0;
-        if (!WriteFile(file, contents.data(), part, &wrote, nullptr) || wrote == 0) return false;
-        contents.remove_prefix(wrote);
-    }
-    return true;
-}
-
-// Whether path names a file that holds exactly contents.
-bool holdsExactly(const std::filesystem::path& path, std::string_view contents) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool same = false;
-    LARGE_INTEGER size{};
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) == contents.size()) {
-        const std::unique_ptr<char[]> held(new char[contents.size()]);
-        std::size_t filled = 0;
-        while (filled < contents.size()) {
-            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(contents.size() - filled, 1u << 30));
-            DWORD got = 0;
-            if (!ReadFile(file, held.get() + filled, part, &got, nullptr) || got == 0) break;
-            filled += got;
-        }
-        same = filled == contents.size() && std::memcmp(held.get(), contents.data(), filled) == 0;
-    }
-    CloseHandle(file);
-    return same;
-}
 
 // Renames the open file, replacing an older one when asked to; the handle
 // stays the only one.
@@ -205,74 +162,107 @@ bool OutputFolder::stillInPlace() const {
     return same && (!parent_ || parent_->stillInPlace());
 }
 
-FileWriteResult writeFileAtomically(const OutputFolder& folder, const FolderListing& listing,
-                                    const std::filesystem::path& name, std::string_view contents) {
+namespace file_steps {
+
+void OlderFile::hold(void* file) {
+    if (native_) CloseHandle(native_);
+    native_ = file;
+}
+
+// The older file is closed at once: one that this process holds open could
+// not be renamed over.
+Existing compareWithExisting(const OutputFolder& folder, const std::filesystem::path& name, std::string_view contents,
+                             OlderFile&) {
     const std::filesystem::path path = folder.path() / name;
-    const bool mayExist = listing.mayHold(name);
-    if (mayExist && holdsExactly(path, contents)) return FileWriteResult::leftUnchanged();
-    TemporaryFileScope scope;
-    const std::filesystem::path temporary = temporaryName(name);
-    // Created without sharing: the sweep of another run cannot open it.
-    scope.named(folder, temporary);
-    const HANDLE file = CreateFileW((folder.path() / temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        scope.unnamed();
-        return StepResult::failed(systemReason("cannot create file", GetLastError()));
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? Existing::None : Existing::Different;
     }
-    std::string reason;
-    bool unchanged = false;
-    if (!writeAll(file, contents)) {
-        reason = systemReason("cannot write file", GetLastError());
-        removeByHandle(file);
-    } else if (DWORD error = renameByHandle(file, path, mayExist)) {
-        // A file that appeared after the listing is looked at as any older one.
-        if (!mayExist && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
-            unchanged = holdsExactly(path, contents);
-            error = unchanged ? 0 : renameByHandle(file, path, true);
+    bool same = false;
+    LARGE_INTEGER size{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        GetFileSizeEx(file, &size) && static_cast<std::uint64_t>(size.QuadPart) == contents.size()) {
+        const std::unique_ptr<char[]> held(new char[contents.size()]);
+        std::size_t filled = 0;
+        while (filled < contents.size()) {
+            const DWORD part = static_cast<DWORD>(std::min<std::size_t>(contents.size() - filled, 1u << 30));
+            DWORD got = 0;
+            if (!ReadFile(file, held.get() + filled, part, &got, nullptr) || got == 0) break;
+            filled += got;
         }
-        if (error != 0) reason = systemReason("cannot replace file", error);
-        if (error != 0 || unchanged) removeByHandle(file);
+        same = filled == contents.size() && std::memcmp(held.get(), contents.data(), filled) == 0;
     }
     CloseHandle(file);
-    scope.unnamed();
-    if (!reason.empty()) return StepResult::failed(std::move(reason));
-    return unchanged ? FileWriteResult::leftUnchanged() : FileWriteResult();
+    return same ? Existing::Same : Existing::Different;
 }
 
-FileWriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    OutputFolder folder;
-    if (!folder.open(path.parent_path()).ok())
-        return StepResult::failed(systemReason("cannot create file", GetLastError()));
-    return writeFileAtomically(folder, FolderListing{}, path.filename(), contents);
+NewFile::~NewFile() {
+    if (handle_) {
+        if (!placed_) removeByHandle(handle_);
+        CloseHandle(handle_);
+    }
+    if (scope_) scope_->unnamed();
 }
 
-std::size_t removeAbandonedTemporaryFiles(const OutputFolder& folder, std::string_view extension,
-                                          FolderListing* listing) {
-    if (listing) *listing = {};
+StepResult NewFile::create(const std::filesystem::path& name, std::string_view contents) {
+    temporary_ = temporaryName(name);
+    // Created without sharing: the sweep of another run cannot open it.
+    scope_.emplace();
+    scope_->named(folder_, temporary_);
+    const HANDLE file = CreateFileW((folder_.path() / temporary_).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return StepResult::failed(systemReason("cannot create file", GetLastError()));
+    handle_ = file;
+    return writeAll(handle_, contents);
+}
+
+StepResult NewFile::linkIfFree(const std::filesystem::path& name, bool& placed) {
+    const DWORD error = renameByHandle(handle_, folder_.path() / name, false);
+    placed = placed_ = error == 0;
+    if (error == 0 || error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return {};
+    return StepResult::failed(systemReason("cannot replace file", error));
+}
+
+StepResult NewFile::replace(const std::filesystem::path& name) {
+    if (const DWORD error = renameByHandle(handle_, folder_.path() / name, true))
+        return StepResult::failed(systemReason("cannot replace file", error));
+    placed_ = true;
+    return {};
+}
+
+StepResult openFolderOf(const std::filesystem::path& path, OutputFolder& folder) {
+    if (folder.open(path.parent_path()).ok()) return {};
+    return StepResult::failed(systemReason("cannot create file", GetLastError()));
+}
+
+bool listFolder(const OutputFolder& folder, const std::function<void(const FolderEntry&)>& each) {
     const std::filesystem::path& where = folder.path().empty() ? std::filesystem::path(L".") : folder.path();
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((where / L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    std::size_t removed = 0;
+    if (search == INVALID_HANDLE_VALUE) return false;
     do {
-        const bool temporary = !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-                               isTemporaryName(utf8FromPath(std::filesystem::path(found.cFileName)), extension);
-        if (!temporary) {
-            if (listing) listing->names.emplace(found.cFileName);
-            continue;
-        }
-        // Opens only when no process has it open; removed when closed.
-        const HANDLE file = CreateFileW((where / found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file == INVALID_HANDLE_VALUE) continue;
-        CloseHandle(file);
-        ++removed;
+        const std::string utf8Name = utf8FromPath(std::filesystem::path(found.cFileName));
+        const bool plainFile = !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+        each(FolderEntry{found.cFileName, utf8Name, plainFile});
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    if (listing) listing->known = true;
-    return removed;
+    return true;
 }
+
+bool removeIfAbandoned(const OutputFolder& folder, const FolderEntry& entry, bool) {
+    const std::filesystem::path& where = folder.path().empty() ? std::filesystem::path(L".") : folder.path();
+    // Opens only when no process has it open; removed when closed.
+    const HANDLE file = CreateFileW((where / entry.name).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+}  // namespace file_steps
 
 void removeTemporaryFile(const OutputFolder& folder, const std::filesystem::path& name) {
     DeleteFileW((folder.path() / name).c_str());

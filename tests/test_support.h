@@ -19,6 +19,7 @@
 #include "conversion/bank_writer.h"
 #include "conversion/property_catalogue.h"
 #include "conversion/source_layout.h"
+#include "conversion/version_migration.h"
 
 namespace qvx::test_support {
 
@@ -38,7 +39,7 @@ inline std::string textOf(const PropertySet& set, std::string_view name) {
 // leaves it alone, so tests see their parameters unchanged.
 inline ProgramRecord currentProgram() {
     ProgramRecord program;
-    program.params[source::version] = 0.115f;
+    program.params[source::version] = storedVersion(kCurrentProgramVersion);
     program.params[source::layoutFlag] = 1.0f;
     return program;
 }
@@ -46,7 +47,7 @@ inline ProgramRecord currentProgram() {
 inline ProgramImage currentImage(std::string name) {
     ProgramImage image;
     image.name = std::move(name);
-    image.params[source::version] = 0.115f;
+    image.params[source::version] = storedVersion(kCurrentProgramVersion);
     image.params[source::layoutFlag] = 1.0f;
     return image;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/version_migration.h"
+
 namespace qvx::demo {
 namespace {
 
@@ -31,7 +33,8 @@ constexpr std::array<const char*, 16> kCharacters = {"Deep",   "Acid",   "Rubber
 constexpr std::array<const char*, 8> kKinds = {"Sub", "Bass", "Lead", "Line", "Stab", "Seq", "Drone", "Pad"};
 
 // Synthesizer versions the demo programs claim to be saved with.
-constexpr std::array<float, 5> kVersions = {0.115f, 0.085f, 0.045f, 0.015f, 0.005f};
+constexpr std::array<float, 5> kVersions = {storedVersion(kCurrentProgramVersion), storedVersion(8), storedVersion(4),
+                                            storedVersion(1), storedVersion(0)};
 
 constexpr std::size_t kInitPrograms = 6;
 

@@ -128,9 +128,9 @@ TEST(ConversionRun, AListConvertedInPartsGivesTheFilesOfOneRun) {
         announced = done;
         total = all;
     };
-    ASSERT_TRUE(runConversion({bankA}, options).complete());
+    ASSERT_TRUE(runConversion(std::vector<std::filesystem::path>{bankA}, options).complete());
     options.namedBefore = {bankA};
-    const RunReport second = runConversion({bankB, bankA, bankC}, options);
+    const RunReport second = runConversion(std::vector<std::filesystem::path>{bankB, bankA, bankC}, options);
     ASSERT_TRUE(second.complete());
     ASSERT_EQ(second.inputs.size(), 3u);  // its own inputs alone
     EXPECT_EQ(second.inputs[0].programs[0].file.filename().string(), "Init 2.repatch");

@@ -10,6 +10,10 @@
 namespace qvx {
 namespace {
 
+// The one written value: what a program of today's synthesizer stores.
+constexpr float kCurrentVersion = storedVersion(kCurrentProgramVersion);
+static_assert(kCurrentVersion == 0.115f);
+
 ProgramRecord programAt(float version, float layoutFlag = 1.0f) {
     ProgramRecord program;
     program.params[source::version] = version;
@@ -22,7 +26,7 @@ float migrated(ProgramRecord program, std::size_t index) {
     return program.params[index];
 }
 
-TEST(VersionMigration, OscillatorTypesPassThroughEveryStep) {
+TEST(VersionMigration, OscillatorTypesPassThroughEveryRevision) {
     struct Case {
         float source, result;
     };
@@ -33,17 +37,17 @@ TEST(VersionMigration, OscillatorTypesPassThroughEveryStep) {
         migrateProgram(program);
         EXPECT_EQ(program.params[source::oscType1], c.result) << c.source;
         EXPECT_EQ(program.params[source::oscType2], c.result) << c.source;
-        EXPECT_EQ(program.params[source::version], 0.115f);
+        EXPECT_EQ(program.params[source::version], kCurrentVersion);
     }
 }
 
-TEST(VersionMigration, StepsRunFromTheSavedVersionOn) {
-    EXPECT_EQ(migrated(programAt(0.005f), source::version), 0.115f);
+TEST(VersionMigration, RevisionsRunFromTheSavedVersionOn) {
+    EXPECT_EQ(migrated(programAt(storedVersion(0)), source::version), kCurrentVersion);
     EXPECT_EQ(migrated(programAt(0.12f), source::version), 0.12f);
 
-    ProgramRecord current = programAt(0.115f);
+    ProgramRecord current = programAt(kCurrentVersion);
     for (std::size_t k = 0; k < kFileParamCount; ++k) current.params[k] = static_cast<float>(k % 97) / 97.0f;
-    current.params[source::version] = 0.115f;
+    current.params[source::version] = kCurrentVersion;
     current.params[source::layoutFlag] = 1.0f;
     ProgramRecord untouched = current;
     migrateProgram(current);
@@ -52,9 +56,9 @@ TEST(VersionMigration, StepsRunFromTheSavedVersionOn) {
 
 // Both renumbering tables entry by entry: a type saved at version 1 passes
 // through both, one saved at version 3 through the second only, and the
-// growth steps after them keep the entry.
+// growth revisions after them keep the entry.
 TEST(VersionMigration, OscillatorTypesAreRenumberedEntryByEntry) {
-    // As the renumbering steps insert entries: at 25 and 28 to 31, then at 27 and 28.
+    // As the renumbering revisions insert entries: at 25 and 28 to 31, then at 27 and 28.
     auto firstRenumbering = [](std::int32_t n) { return n <= 24 ? n : n <= 26 ? n + 1 : n + 5; };
     auto secondRenumbering = [](std::int32_t n) { return n <= 26 ? n : n + 2; };
     auto typeAfterMigration = [](float version, std::int32_t type) {
@@ -66,15 +70,15 @@ TEST(VersionMigration, OscillatorTypesAreRenumberedEntryByEntry) {
         return decodeChoice(program.params[source::oscType1], 64.99f);  // the current 65 types
     };
     for (std::int32_t type = 0; type < 46; ++type)
-        EXPECT_EQ(typeAfterMigration(0.015f, type), std::min(secondRenumbering(firstRenumbering(type)), 50))
+        EXPECT_EQ(typeAfterMigration(storedVersion(1), type), std::min(secondRenumbering(firstRenumbering(type)), 50))
             << "type " << type << " saved at version 1";
     for (std::int32_t type = 0; type < 49; ++type)
-        EXPECT_EQ(typeAfterMigration(0.035f, type), secondRenumbering(type))
+        EXPECT_EQ(typeAfterMigration(storedVersion(3), type), secondRenumbering(type))
             << "type " << type << " saved at version 3";
 }
 
-TEST(VersionMigration, LowSubLevelsAreRaisedAtStepFour) {
-    ProgramRecord program = programAt(0.045f);
+TEST(VersionMigration, LowSubLevelsAreRaisedByVersion5) {
+    ProgramRecord program = programAt(storedVersion(4));
     program.params[source::oscSub1] = 0.01f;  // the float lies just below the double 0.01
     program.params[source::oscSub2] = 0.0101f;
     migrateProgram(program);
@@ -82,8 +86,8 @@ TEST(VersionMigration, LowSubLevelsAreRaisedAtStepFour) {
     EXPECT_EQ(program.params[source::oscSub2], 0.0101f);
 }
 
-TEST(VersionMigration, ReverbTypeGetsItsSeventhParameterAtStepEight) {
-    ProgramRecord program = programAt(0.085f);
+TEST(VersionMigration, ReverbTypeGetsItsSeventhParameterFromVersion9) {
+    ProgramRecord program = programAt(storedVersion(8));
     program.params[source::fx1Type] = 4.5f / source::effectTypeSteps;
     program.params[source::fx2Type] = 5.5f / source::effectTypeSteps;
     program.params[source::fx1Parameter7] = 0.1f;
@@ -95,7 +99,7 @@ TEST(VersionMigration, ReverbTypeGetsItsSeventhParameterAtStepEight) {
 
 TEST(VersionMigration, RemapIndexesOutsideTheTablesAreHeldToItsEnds) {
     auto typeAfter = [](float source) {
-        ProgramRecord program = programAt(0.015f);  // steps 1 and 3 both run
+        ProgramRecord program = programAt(storedVersion(1));  // both renumberings run
         program.params[source::oscType1] = source;
         return migrated(program, source::oscType1);
     };
@@ -111,7 +115,7 @@ TEST(VersionMigration, LayoutFlagDecidesTheLayoutConversion) {
         bool runs;
     };
     for (const Case c : {Case{1.0f, false}, Case{0.5026f, false}, Case{0.5f, true}, Case{0.0f, true}}) {
-        ProgramRecord program = programAt(0.115f, c.flag);
+        ProgramRecord program = programAt(kCurrentVersion, c.flag);
         program.params[source::seqTiedFirst] = 0.7f;
         migrateProgram(program);
         EXPECT_EQ(program.params[source::seq2RowsFirst] == 0.7f, c.runs) << c.flag;
@@ -120,7 +124,7 @@ TEST(VersionMigration, LayoutFlagDecidesTheLayoutConversion) {
 }
 
 TEST(VersionMigration, LayoutConversionCopiesTheSequencerBlock) {
-    ProgramRecord program = programAt(0.115f, 0.0f);
+    ProgramRecord program = programAt(kCurrentVersion, 0.0f);
     for (std::size_t k = 200; k < 520; ++k) program.params[k] = static_cast<float>(k) / 1000.0f;
     const ProgramRecord before = program;
     migrateProgram(program);
@@ -142,12 +146,12 @@ TEST(VersionMigration, LayoutConversionCopiesTheSequencerBlock) {
 TEST(VersionMigration, LayoutConversionRenumbersModesAndTheSequencerSetting) {
     const std::int32_t expectedModes[] = {0, 2, 4, 5, 4, 5, 6, 7};
     for (std::int32_t mode = 0; mode < 8; ++mode) {
-        ProgramRecord program = programAt(0.115f, 0.0f);
+        ProgramRecord program = programAt(kCurrentVersion, 0.0f);
         program.params[source::mode] = encodeChoice(mode, 0.12515645f);
         migrateProgram(program);
         EXPECT_EQ(program.params[source::mode], encodeChoice(expectedModes[mode], 0.12515645f)) << mode;
     }
-    ProgramRecord low = programAt(0.115f, 0.0f), high = programAt(0.115f, 0.0f);
+    ProgramRecord low = programAt(kCurrentVersion, 0.0f), high = programAt(kCurrentVersion, 0.0f);
     low.params[source::seqSetting] = 0.3f;
     high.params[source::seqSetting] = 0.6f;
     EXPECT_EQ(migrated(low, source::seqSetting), 0.3f);

@@ -69,8 +69,9 @@ TEST(SourceSelection, OneFileGivesItsPathAndFolder) {
     FakePlatformServices services;
     services.fileAnswer = oneFile("C:\\Banks\\a.fxb");
     ConversionJob job = initialJob();
+    ChosenArchives archives;
     copyBounded(job.bankFolder, "D:\\Start");
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
 
     ASSERT_EQ(services.fileDialogs.size(), 1u);
     const auto& call = services.fileDialogs[0];
@@ -95,7 +96,8 @@ TEST(SourceSelection, SeveralFilesAreJoinedToTheirFolder) {
         FakePlatformServices services;
         services.fileAnswer = severalFiles(c.folder, {"a.fxb", "b.fxb", "c.fxb"});
         ConversionJob job = initialJob();
-        selectSourceFiles(job, services);
+        ChosenArchives archives;
+        selectSourceFiles(job, archives, services);
         EXPECT_EQ(job.sourceCount, 3);
         EXPECT_STREQ(job.sourceNames[2].data(), "c.fxb");
         EXPECT_STREQ(job.sourcePaths[0].data(), c.firstPath.c_str());
@@ -108,9 +110,10 @@ TEST(SourceSelection, CancelKeepsThePreviousChoice) {
     FakePlatformServices services;
     services.fileAnswer = severalFiles("C:\\Banks", {"a.fxb", "b.fxb"});
     ConversionJob job = initialJob();
-    selectSourceFiles(job, services);
+    ChosenArchives archives;
+    selectSourceFiles(job, archives, services);
     services.fileAnswer.reset();
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(job.sourceCount, 2);
     EXPECT_STREQ(job.sourcePaths[1].data(), "C:\\Banks\\b.fxb");
     EXPECT_STREQ(job.filesText.data(), "a.fxb, b.fxb");
@@ -123,7 +126,8 @@ TEST(SourceSelection, MoreThan256FilesKeepTheFirst256) {
     FakePlatformServices services;
     services.fileAnswer = severalFiles("C:\\B", names);
     ConversionJob job = initialJob();
-    selectSourceFiles(job, services);
+    ChosenArchives archives;
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(job.sourceCount, 256);
     EXPECT_STREQ(job.sourcePaths[255].data(), "C:\\B\\255.fxb");
     const std::string summary = job.filesText.data();
@@ -143,10 +147,11 @@ TEST(SourceSelection, PathsTooLongForTheJobAreRefused) {
     FakePlatformServices services;
     services.fileAnswer = severalFiles("C:\\Banks", {"a.fxb"});
     ConversionJob job = initialJob();
-    selectSourceFiles(job, services);
+    ChosenArchives archives;
+    selectSourceFiles(job, archives, services);
 
     services.fileAnswer = severalFiles("C:\\" + std::string(250, 'd'), {"long-name.fxb"});
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_NE(services.messages[0].find("too long"), std::string::npos);
     EXPECT_EQ(job.sourceCount, 1);  // the earlier choice stands
@@ -163,16 +168,17 @@ std::string cyrillic(std::size_t characters) {
 TEST(SourceSelection, TheLimitsCountCharactersNotBytes) {
     FakePlatformServices services;
     ConversionJob job = initialJob();
+    ChosenArchives archives;
     // 255 characters in all, 505 bytes: the job holds it.
     const std::string longest = "C:\\" + cyrillic(248) + ".fxb";
     services.fileAnswer = oneFile(longest);
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(job.sourceCount, 1);
     EXPECT_EQ(std::string(job.sourcePaths[0].data()), longest);
     EXPECT_TRUE(services.messages.empty());
 
     services.fileAnswer = oneFile("C:\\" + cyrillic(249) + ".fxb");
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(std::string(job.sourcePaths[0].data()), longest);
 
@@ -224,6 +230,7 @@ TEST(SourceSelection, DialogBufferParsing) {
 TEST(FolderSelection, ConfirmCancelAndTooLong) {
     FakePlatformServices services;
     ConversionJob job = initialJob();
+    ChosenArchives archives;
     services.folderAnswer = "D:\\Out";
     selectExportFolder(job, services);
     EXPECT_STREQ(job.exportFolder.data(), "D:\\Out");
@@ -292,7 +299,8 @@ TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
                                                        "as.fxb"));
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {bank}, false);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services, {bank}, false);
     EXPECT_EQ(job.sourceCount, 1);
     EXPECT_EQ(std::string(job.sourcePaths[0].data()), bank);
     EXPECT_EQ(std::string(job.sourceNames[0].data()), bank);
@@ -318,7 +326,8 @@ TEST(DroppedFiles, AFoldersBanksAndProgramsAtEveryDepthComeAsTheCommandLineTakes
     std::ofstream(folder / "sub.fxb" / "bank 9" / "more.zip") << "a pack";
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {utf8FromPath(folder)}, false);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services, {utf8FromPath(folder)}, false);
 
     const std::vector<std::string> expected = {"a.FXB",
                                                "b.fxb",
@@ -355,7 +364,8 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
     const std::filesystem::path empty = folderWith(scratch, "empty", {});
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services,
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services,
                      {utf8FromPath(folder / "notes.txt"), utf8FromPath(folder / "b.fxb"), utf8FromPath(empty),
                       utf8FromPath(folder / "a.fxb"), utf8FromPath(folder / "p.fxp")},
                      false);
@@ -364,11 +374,11 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
               "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
-              "out:\n\nnotes.txt\nempty (no banks in this folder)");
+              "out:\n\nnotes.txt\nempty (no banks (.fxb) or programs (.fxp) in this folder)");
     EXPECT_EQ(services.messageFlags[0], 0x30u);
 
     // Nothing but other files: the earlier choice stands.
-    takeDroppedFiles(job, services, {utf8FromPath(folder / "notes.txt")}, false);
+    takeDroppedFiles(job, archives, services, {utf8FromPath(folder / "notes.txt")}, false);
     EXPECT_EQ(job.sourceCount, 3);
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_EQ(services.messages[1],
@@ -393,10 +403,14 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
                                       .add("inner.zip", test_support::ZipBuilder().add("x.fxb", bank).bytes())
                                       .bytes());
     const std::filesystem::path broken = scratch.write("broken.zip", bank);
+    const std::filesystem::path empty =
+        scratch.write("empty.zip", test_support::ZipBuilder().add("READ ME.txt", bank).bytes());
     const std::filesystem::path loose = scratch.write("loose.fxb", bank);
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {utf8FromPath(pack), utf8FromPath(broken), utf8FromPath(loose)}, false);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services,
+                     {utf8FromPath(pack), utf8FromPath(broken), utf8FromPath(empty), utf8FromPath(loose)}, false);
 
     ASSERT_EQ(job.sourceCount, 4);
     const std::vector<std::string> entries = {"a.fxp", "Leads/bank 2.fxb", "Leads/bank 10.fxb"};
@@ -409,16 +423,18 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
               "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
-              "out:\n\nPack.zip/../Leads/up.fxb (its name is not a plain relative path)\nPack.zip/inner.zip (an "
-              "archive inside an archive, which is not opened)\nbroken.zip (not a zip archive, or a damaged one: its "
-              "directory cannot be found)\n\n2 other files were left out (read-me texts, pictures and the like): only "
-              "banks and programs are converted.");
+              "out:\n\nPack.zip/../Leads/up.fxb (its name would leave the archive (an absolute path, \"..\", a drive "
+              "or a backslash))\nPack.zip/inner.zip (an archive inside an archive, which is not opened)\nbroken.zip "
+              "(not a zip archive, or a damaged one: its directory cannot be found)\nempty.zip (no banks (.fxb) or "
+              "programs (.fxp) in this archive)\n\n2 other files were left out (read-me texts, pictures "
+              "and the like): only banks and programs are converted.");
+    EXPECT_EQ(archives.size(), 1u);  // the one that gave banks
 
     // Chosen in the dialog, alone, an archive of one bank is that bank.
     const std::filesystem::path single =
         scratch.write("single.zip", test_support::ZipBuilder().add("s.fxb", bank).bytes());
     services.fileAnswer = oneFile(utf8FromPath(single));
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     ASSERT_EQ(job.sourceCount, 1);
     const std::string entry = utf8FromPath(single / "s.fxb");
     EXPECT_EQ(std::string(job.sourcePaths[0].data()), entry);
@@ -426,11 +442,11 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
     EXPECT_EQ(services.messages.size(), 1u);
 
     services.fileAnswer = oneFile(utf8FromPath(broken));
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(job.sourceCount, 1);  // the earlier choice stands
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_EQ(services.messages[1],
-              "Nothing was chosen: no banks in the chosen archives.\nbroken.zip (not a zip "
+              "Nothing was chosen: a chosen zip archive could not be read.\nbroken.zip (not a zip "
               "archive, or a damaged one: its directory cannot be found)");
 }
 
@@ -439,7 +455,8 @@ TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
     const std::string folder = utf8FromPath(folderWith(scratch, kUnicodeFolder, {"a.fxb"}));
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {folder}, true);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services, {folder}, true);
     EXPECT_EQ(std::string(job.exportFolder.data()), folder);
     EXPECT_EQ(std::string(job.folderText.data()), folder);
     EXPECT_EQ(job.sourceCount, 0);
@@ -447,10 +464,10 @@ TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
     // Elsewhere the same folder gives its banks; onto the export row, two
     // folders or a bank are banks too.
     const std::string other = utf8FromPath(folderWith(scratch, "other", {"b.fxb"}));
-    takeDroppedFiles(job, services, {folder, other}, true);
+    takeDroppedFiles(job, archives, services, {folder, other}, true);
     EXPECT_EQ(std::string(job.filesText.data()), "a.fxb, b.fxb");
     EXPECT_EQ(std::string(job.exportFolder.data()), folder);
-    takeDroppedFiles(job, services, {folder}, false);
+    takeDroppedFiles(job, archives, services, {folder}, false);
     EXPECT_EQ(std::string(job.filesText.data()), utf8FromPath(pathFromUtf8(folder) / "a.fxb"));
     EXPECT_TRUE(services.messages.empty());
 }
@@ -462,7 +479,8 @@ TEST(DroppedFiles, TheDialogsLimitsHold) {
     const std::filesystem::path folder = folderWith(scratch, "many", names);
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {utf8FromPath(folder)}, false);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services, {utf8FromPath(folder)}, false);
     EXPECT_EQ(job.sourceCount, 256);
     EXPECT_EQ(std::string(job.sourceNames[255].data()), "bank 1255.fxb");
     EXPECT_TRUE(std::string(job.filesText.data()).ends_with("..")) << job.filesText.data();
@@ -473,7 +491,7 @@ TEST(DroppedFiles, TheDialogsLimitsHold) {
               "too.");
 
     const std::string tooLong = "C:\\" + std::string(260, 'x') + ".fxb";
-    takeDroppedFiles(job, services, {tooLong}, false);
+    takeDroppedFiles(job, archives, services, {tooLong}, false);
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_NE(services.messages[1].find("too long"), std::string::npos);
     EXPECT_EQ(job.sourceCount, 256);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/utf8_text.h"
 #include "tests/support/zip_builder.h"
 #include "tools/demo_bank.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     ZipBuilder pack, pack64(true);
     pack.add("Basses/", {}, false);
     for (const PackFile& file : files) {
-        write(folder / "pack" / fs::u8path(file.name), file.bytes);
+        write(folder / "pack" / qvx::pathFromUtf8(file.name), file.bytes);
         const ZipBuilderEntry entry{file.storedName, file.bytes, file.deflate, file.utf8Name};
         pack.add(entry);
         pack64.add(entry);
@@ -116,6 +117,12 @@ int main(int argc, char** argv) {
     cut.resize(cut.size() * 2 / 3);
     write(folder / "hostile/cut.zip", cut);
     write(folder / "hostile/nested.zip", ZipBuilder().add("inner.zip", pack.bytes()).add("outer.fxb", growl).bytes());
+    // Names that would leave the archive, which unzip would put inside the
+    // folder all the same, beside a plain one; and a pack without a bank.
+    ZipBuilder leaving;
+    for (const char* name : {"../Leads/Acid.fxb", "/abs.fxb", "C:\\x.fxb", "a\\..\\b.fxb"}) leaving.add(name, growl);
+    write(folder / "hostile/leaving.zip", leaving.add("plain.fxb", bank(3)).bytes());
+    write(folder / "hostile/no-banks.zip", ZipBuilder().add("READ ME.txt", {'h', 'i'}).bytes());
 
     // More programs than the editor takes at a time, all of one name, so that
     // the names of a later part depend on the parts before it.
