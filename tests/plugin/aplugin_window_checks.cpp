@@ -12,8 +12,8 @@
 //   DEMO_BANK   a bank to convert (make_demo_bank's)
 //   OPEN_PROBE  open_probe.exe, which the shell starts for an .html file
 //   PACK        make_test_pack's folder, with qvxconvert's files for the
-//               unpacked pack in its folder "expected", and for many.zip in
-//               "many-expected"
+//               unpacked pack in its folder "expected", and for programs300.zip in
+//               "programs300-expected"
 // Needs a display: tests/plugin/window_checks.sh runs it on the virtual X
 // server that tests/lib/x_session.sh starts.
 
@@ -482,7 +482,7 @@ TEST_F(ConverterWindow, ADroppedNestedFolderGivesTheFilesOfQvxconvertR) {
 TEST_F(ConverterWindow, AChoiceOfMoreThan256IsConvertedInParts) {
     if (packPath.empty()) GTEST_SKIP() << "no pack given";
     const fs::path pack = fs::path(wide(packPath));
-    drop({pack / L"many.zip"}, kFilesStrip);
+    drop({pack / L"programs300.zip"}, kFilesStrip);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
               "You chose 300 banks; the converter takes 256 at a time.\n\nThe first 256 are chosen now. After you "
@@ -499,7 +499,7 @@ TEST_F(ConverterWindow, AChoiceOfMoreThan256IsConvertedInParts) {
     EXPECT_EQ(convert(), "Finished Converting\n\n44 patches written to " + folder +
                              "\n\nThat was the last part of the 300 banks "
                              "you chose.");
-    const auto expected = filesUnder(pack / L"many-expected");
+    const auto expected = filesUnder(pack / L"programs300-expected");
     const auto written = filesUnder(exportFolder);
     EXPECT_EQ(written.size(), 300u);
     EXPECT_TRUE(written == expected) << "the plug-in's files differ from qvxconvert's";

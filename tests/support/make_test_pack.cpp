@@ -129,6 +129,6 @@ int main(int argc, char** argv) {
     ZipBuilder many;
     const Bytes program = qvx::encodeProgramFile(qvx::demo::demoPrograms(6)[9], kSynthesizerId);
     for (int i = 1; i <= 300; ++i) many.add("Programs/p " + std::to_string(i) + ".fxp", program);
-    write(folder / "many.zip", many.bytes());
+    write(folder / "programs300.zip", many.bytes());
     return 0;
 }
