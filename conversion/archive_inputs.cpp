@@ -254,6 +254,29 @@ StepResult ListedArchive::read(std::size_t place, SourceFile& out) const {
     return parseSourceFile(bytes.data(), bytes.size(), out);
 }
 
+void ListedArchive::checkAgain(unsigned jobs) const {
+    if (changed_ || !listing_.refusal.empty()) return;
+    auto sameEntry = [](const ZipEntry& a, const ZipEntry& b) {
+        return a.name == b.name && a.claimedSize == b.claimedSize && a.directoryOffset == b.directoryOffset &&
+               a.entryNumber == b.entryNumber;
+    };
+    std::vector<ZipEntry> entries;
+    {
+        FileSource source(path_);
+        ZipArchive archive(source);
+        if (stampOf(path_) != stamp_ || !source.isOpen() || !archive.listEntries(entries).ok()) {
+            changed_ = true;
+            return;
+        }
+    }
+    const ArchiveListing now = sortEntries(entries);
+    std::vector<std::vector<std::uint8_t>> none;
+    if (!std::equal(now.sources.begin(), now.sources.end(), listing_.sources.begin(), listing_.sources.end(),
+                    sameEntry) ||
+        !firstDamage(path_, listing_.sources, jobs, 0, none).empty())
+        changed_ = true;
+}
+
 RunInput::RunInput(fs::path file) : path(std::move(file)) {}
 
 RunInput::RunInput(std::shared_ptr<const ListedArchive> archive, std::size_t source)
