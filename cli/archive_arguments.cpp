@@ -21,9 +21,9 @@ bool takeArchiveArgument(const std::filesystem::path& path, unsigned jobs, std::
     for (const LeftOutEntry& entry : listing.leftOut) {
         if (!entry.named) continue;
         const std::filesystem::path shown = archiveEntryPath(path, entry.name);
-        if (++shownOfReason[entry.reason] <= kShownPerReason)
+        if (++shownOfReason[std::string(entry.reason)] <= kShownPerReason)
             err << "qvxconvert: " << shownPath(shown) << ": left out: " << entry.reason << '\n';
-        if (entry.problem) leftOutProblems.push_back({shown, entry.reason});
+        if (entry.problem) leftOutProblems.push_back({shown, std::string(entry.reason)});
     }
     for (const auto& [reason, count] : shownOfReason)
         if (count > kShownPerReason)

@@ -29,7 +29,7 @@ bool isArchiveFile(const std::filesystem::path& path);
 // An entry that the archive does not stand for, and why.
 struct LeftOutEntry {
     std::string name;
-    std::string reason;
+    std::string_view reason;  // one of the rule's own texts, which live as long as the program
     // Named to the user, not only kept in the report: an archive inside
     // (which is not opened), or a name that would leave the archive or that
     // a second entry has too.

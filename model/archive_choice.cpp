@@ -28,7 +28,7 @@ bool addArchiveBanks(const std::string& archive, std::vector<std::string>& banks
     }
     for (const ZipEntry& entry : listing.sources) banks.push_back(utf8FromPath(archiveEntryPath(path, entry.name)));
     for (const LeftOutEntry& entry : listing.leftOut)
-        if (entry.named) leftOut.push_back(name + "/" + entry.name + " (" + entry.reason + ")");
+        if (entry.named) leftOut.push_back(name + "/" + entry.name + " (" + std::string(entry.reason) + ")");
     archives.push_back(std::move(listed));
     return true;
 }
