@@ -194,9 +194,11 @@ std::optional<int> parseOptions(const std::vector<std::string>& commandLine, Com
 std::vector<RunInput> expandArguments(const CommandOptions& options, ReportRequest& request,
                                       std::vector<RunProblem>& leftOut, bool& complete) {
     std::vector<RunInput> inputs;
+    ListedArchives entryArchives;
     for (const std::string& argument : options.arguments) {
         const fs::path path = pathFromUtf8(argument);
         if (takeArchiveArgument(path, options.jobs, inputs, request, std::cerr, leftOut)) continue;
+        if (takeArchiveEntryArgument(path, options.jobs, inputs, entryArchives)) continue;
         std::error_code code;
         if (!fs::is_directory(path, code)) {
             inputs.push_back(path);

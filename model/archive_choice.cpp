@@ -29,7 +29,7 @@ bool addArchiveBanks(const std::string& archive, std::vector<std::string>& banks
     for (const ZipEntry& entry : listing.sources) banks.push_back(utf8FromPath(archiveEntryPath(path, entry.name)));
     for (const LeftOutEntry& entry : listing.leftOut) {
         if (entry.named)
-            leftOut.named.push_back(name + "/" + entry.name + " (" + entry.reason + ")");
+            leftOut.named.push_back(name + "/" + entry.name + " (" + std::string(entry.reason) + ")");
         else
             ++leftOut.otherFiles;
     }

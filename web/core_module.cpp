@@ -224,7 +224,7 @@ public:
         for (const LeftOutEntry& entry : listing_.leftOut) {
             val item = val::object();
             item.set("name", entry.name);
-            item.set("reason", entry.reason);
+            item.set("reason", std::string(entry.reason));
             item.set("named", entry.named);
             leftOut.call<void>("push", item);
         }
