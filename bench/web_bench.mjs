@@ -100,7 +100,8 @@ rmSync(join(work, "native"), { recursive: true, force: true });
 const native = spread(nativeTimes);
 const ratio = (s) => `${(s.median / native.median).toFixed(2)}x`;
 console.log(`${options.banks} banks, ${patchFiles.length} patches, ${(textBytes / 1e6).toFixed(0)} MB of patch text; ` +
-    `${options.rounds} rounds, median (lowest to highest); ${availableParallelism()} cores; the page from ${options.from}`);
+    `${options.rounds} rounds, median (lowest to highest); ${availableParallelism()} cores; ` +
+    `the page from ${options.from}`);
 console.log(`qvxconvert -j 1, files on disk       ${describe(native)}`);
 
 // Peak resident memory of a process since the last reset (root may reset
@@ -396,9 +397,11 @@ with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
         console.log(`  ${f.what.padEnd(28)} table ready ${seconds(f.tableMs)}, Convert ${seconds(f.convertMs)}, ` +
             `longest main-thread task ${f.longest ? `${Math.round(f.longest)} ms` : "none over 50 ms"}, ` +
             `renderer peak ${mb(f.peak)}` +
-            `${f.reset ? "" : " (since start)"}; ${f.arrived ? "the zip holds the 128 patches" : "NOT the 128 patches"}`);
+            `${f.reset ? "" : " (since start)"}; ` +
+            `${f.arrived ? "the zip holds the 128 patches" : "NOT the 128 patches"}`);
     }
-    console.log(`  the pack's Convert takes ${seconds(packed.convertMs - bankAlone.convertMs)} more than the bank alone`);
+    const more = packed.convertMs - bankAlone.convertMs;
+    console.log(`  the pack's Convert takes ${seconds(more)} more than the bank alone`);
 }
 server.close();
 

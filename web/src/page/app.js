@@ -14,7 +14,9 @@ export function registerServiceWorker(engine, page) {
     if (!engine.canWorkOffline) return;
     const hadController = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
-        if (hadController && !page.state.busy) page.setStatus("A new version of the page is ready: reload it to use it.");
+        if (hadController && !page.state.busy) {
+            page.setStatus("A new version of the page is ready: reload it to use it.");
+        }
     });
     navigator.serviceWorker.register("sw.js").catch((error) => {
         console.warn(`The page will not work offline: ${error.message}`);

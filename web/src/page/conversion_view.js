@@ -110,17 +110,22 @@ export class ConversionView {
         const { elements } = page;
         const { inputs, directory, file } = this.conversion;
         const converted = inputs.filter((row) => row.status === Status.converted);
-        for (const [name, value] of Object.entries(message.timings)) elements.status.dataset[name] = String(Math.round(value));
+        for (const [name, value] of Object.entries(message.timings)) {
+            elements.status.dataset[name] = String(Math.round(value));
+        }
         elements.status.dataset.patches = String(message.patches);
         const refused = inputs.length - converted.length;
-        const alsoRefused = refused ? ` ${refused} ${refused === 1 ? "file was" : "files were"} refused: see the list.` : "";
+        const alsoRefused = refused
+            ? ` ${refused} ${refused === 1 ? "file was" : "files were"} refused: see the list.` : "";
+        const into = (where) => `${message.patches} patches converted into ${where} ` +
+            `(${megabytes(message.zipBytes)}).${alsoRefused}`;
         if (directory) {
             this.finish(`${message.patches} patches written into the folder ${directory.name}.${alsoRefused}`);
             return;
         }
         elements.status.dataset.zipBytes = String(message.zipBytes);
         if (file) {
-            this.finish(`${message.patches} patches converted into ${file.name} (${megabytes(message.zipBytes)}).${alsoRefused}`);
+            this.finish(into(file.name));
             return;
         }
         const name = zipName(converted);
@@ -138,7 +143,7 @@ export class ConversionView {
         });
         elements.downloads.hidden = false;
         if (parts.length === 1) {
-            this.finish(`${message.patches} patches converted into ${name} (${megabytes(message.zipBytes)}).${alsoRefused}`);
+            this.finish(into(name));
         } else {
             this.finish(`${message.patches} patches converted into ${parts.length} zips of ` +
                 `${megabytes(message.zipBytes)} in all, each complete by itself; unpacked into one folder they give ` +
@@ -160,10 +165,11 @@ export class ConversionView {
             has = message.workerGone
                 ? `what was written before it stopped is in the folder ${directory.name}; the rest is missing ` +
                   "(reload the page and convert again into the folder to write them all)"
-                : `${stored} of ${patches} patches are in the folder ${directory.name}; the other ${patches - stored} ` +
-                  "are missing (convert again into the folder to write them all)";
+                : `${stored} of ${patches} patches are in the folder ${directory.name}; ` +
+                  `the other ${patches - stored} are missing (convert again into the folder to write them all)`;
         } else if (file) {
-            has = message.fileClosed || message.workerGone ? `${file.name} does not hold the whole zip and should be deleted`
+            has = message.fileClosed || message.workerGone
+                ? `${file.name} does not hold the whole zip and should be deleted`
                 : `nothing was saved in ${file.name}`;
         } else {
             has = "no zip was offered; nothing was downloaded";

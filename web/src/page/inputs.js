@@ -117,7 +117,8 @@ export class Inputs {
                 opened.push({ ...item, refusal: listing.refusal });
                 continue;
             }
-            const inside = (name) => ({ file: item.file, path: `${item.path}/${name}`, entry: name, foldSource: item.path });
+            const inside = (name) =>
+                ({ file: item.file, path: `${item.path}/${name}`, entry: name, foldSource: item.path });
             for (const name of listing.sources) opened.push({ ...inside(name), archiveId });
             for (const { name, reason } of listing.leftOut) opened.push({ ...inside(name), skipped: reason });
         }
@@ -139,7 +140,8 @@ export class Inputs {
             const { order } = await page.worker.request(Message.order, { paths: taken.map((item) => item.path) });
             this.take([...order.map((i) => taken[i]), ...found.filter((item) => !isInput(item))]);
         } catch (error) {
-            page.setStatus(`These files could not be taken: ${errorText(error)}. Reload the page and choose them again.`);
+            page.setStatus(`These files could not be taken: ${errorText(error)}. ` +
+                "Reload the page and choose them again.");
         }
     }
 
@@ -147,7 +149,8 @@ export class Inputs {
         const { file, path, entry, archiveId, refusal } = item;
         const { rows } = this.page;
         if (!isInput(item)) {
-            return rows.add({ file, path, status: Status.skipped, skipReason: item.skipped, fold, foldSource: item.foldSource });
+            const { foldSource } = item;
+            return rows.add({ file, path, status: Status.skipped, skipReason: item.skipped, fold, foldSource });
         }
         const name = baseNameOf(path);
         if (refusal) return rows.add({ file, path, name, status: Status.refused, refusal });

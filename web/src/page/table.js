@@ -89,7 +89,8 @@ export class Table {
     changed(row) {
         this.changedRows.add(row);
         const interval = Math.max(kDrawInterval, kDrawIntervalPerLine * this.lines);
-        if (!this.drawTimer) this.drawTimer = setTimeout(() => this.drawChanged(), this.lastDrawn + interval - performance.now());
+        if (this.drawTimer) return;
+        this.drawTimer = setTimeout(() => this.drawChanged(), this.lastDrawn + interval - performance.now());
     }
 
     drawChanged() {

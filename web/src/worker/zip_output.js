@@ -1,9 +1,9 @@
 // The zips the patches go into, and where their bytes go: the parts of a
 // download wait until they are all made in files of the origin's private
 // file system, on disk, where the page has one (served from a web server);
-// else in Blobs, which Chromium holds in memory, about 500 MB of them at
-// once (measured), so that there the parts together stay below the page's
-// blob budget. Save as one zip streams into the file the user chose.
+// else in Blobs, which a browser may hold in memory, so that there the parts
+// together stay below the page's blob budget (engine.js). Save as one zip
+// streams into the file the user chose.
 
 import { errorText } from "../protocol.js";
 import { putInput } from "../core.js";
@@ -190,7 +190,8 @@ export class ZipParts {
         for (const entry of entries) entry.nameBytes = utf8.encode(entry.path).length;
         if (!this.archive) await this.open();
         if (together) {
-            const size = entries.reduce((sum, entry) => sum + this.plan.entryBytes(entry.nameBytes, entry.data.length), 0);
+            const size = entries.reduce((sum, entry) =>
+                sum + this.plan.entryBytes(entry.nameBytes, entry.data.length), 0);
             if (this.plan.passesLimit(this.archive.size(), size)) await this.close();
         }
         for (const entry of entries) {
@@ -205,8 +206,8 @@ export class ZipParts {
             this.plan.added(entry.nameBytes);
         }
         if (this.sink instanceof BlobSink && this.plan.passesBudget(this.archive.size())) {
-            throw new Error(`its zips pass the ${Math.round(this.plan.budget / 1e6)} MB that the browser holds for a page ` +
-                "opened from disk; Save as one zip… or the page from a web server delivers it whole");
+            throw new Error(`its zips pass the ${Math.round(this.plan.budget / 1e6)} MB that the browser holds for a ` +
+                "page opened from disk; Save as one zip… or the page from a web server delivers it whole");
         }
         await this.flush();
     }
