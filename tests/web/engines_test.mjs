@@ -191,8 +191,12 @@ async function convertAndCompare(what, layout, nativeFolder) {
     const zip = join(work, `${engine.name}-${Date.now()}.zip`);
     writeFileSync(zip, await blobBytes(engine, -1));
     const check = checkZip(zip, "--same-as", nativeFolder);
+    // When it does not, the rows that were not converted say why.
+    const unconverted = check.ok ? [] : await engine.evaluate(() => Array.from(
+        document.querySelectorAll("#input-rows tr.input:not(.converted):not(.skipped)"),
+        (tr) => `${tr.querySelector(".file").textContent}: ${tr.querySelector(".status").textContent}`));
     tally.check(check.ok, what(`${layout}: the zip holds qvxconvert's files, byte for byte, and no other`),
-        check.output);
+        [...unconverted, check.output].join("\n"));
     rmSync(zip);
     const download = await engine.nextDownload();
     const saved = checkZip(download.path, "--same-as", nativeFolder);

@@ -199,6 +199,8 @@ export class Table {
             more.addEventListener("click", () => {
                 fold.shown = Math.min(count, fold.shown + kFoldPage);
                 this.drawFold(fold);
+                // On the next "more", or on the line when none is left.
+                (fold.more ? fold.more.querySelector("button") : fold.element.querySelector("button")).focus();
             });
             td.append(more);
             fold.more.append(td);
