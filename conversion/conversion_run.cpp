@@ -65,19 +65,15 @@ struct Task {
 
 class Run {
 public:
-    Run(const std::vector<std::filesystem::path>& inputs, const RunOptions& options)
-        : inputs_(inputs), options_(options) {
-        report_.inputs.resize(inputs.size());
+    Run(const std::vector<RunInput>& inputs, const RunOptions& options)
+        : withNamedBefore_(joined(options.namedBefore, inputs)),
+          inputs_(options.namedBefore.empty() ? inputs : withNamedBefore_),
+          options_(options) {
+        report_.inputs.resize(inputs_.size());
     }
 
     RunReport execute() {
         markDuplicates();
-        if (!options_.listOnly) {
-            if (StepResult opened = openExportFolder(options_.exportFolder, exportFolder_); opened.ok())
-                sweepAndList(exportFolder_, exportListing_);
-            else
-                exportFolderBlock_.block(opened.reason());
-        }
         const unsigned workers = std::clamp(options_.jobs, 1u, kMostJobs);
         std::vector<std::thread> threads;
         try {
@@ -89,18 +85,39 @@ public:
         for (std::thread& thread : threads) thread.join();
         // Its files went into the folder it opened; a run whose folder was
         // moved or replaced meanwhile is no success all the same.
-        if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() && !exportFolder_.stillInPlace())
+        if (exportFolderOpened_ && !exportFolderBlock_.reasonIfBlocked() && !exportFolder_.stillInPlace())
             exportFolderBlock_.block(vanishedFolderReason(options_.exportFolder, true));
         if (const std::string* reason = exportFolderBlock_.reasonIfBlocked()) report_.folderError = *reason;
+        leaveOutNamedBefore();
         return std::move(report_);
     }
 
 private:
+    static std::vector<RunInput> joined(const std::vector<RunInput>& first, const std::vector<RunInput>& then) {
+        if (first.empty()) return {};
+        std::vector<RunInput> all = first;
+        all.insert(all.end(), then.begin(), then.end());
+        return all;
+    }
+
+    bool isNamedBefore(std::size_t index) const { return index < options_.namedBefore.size(); }
+
+    void leaveOutNamedBefore() {
+        const std::size_t count = options_.namedBefore.size();
+        if (count == 0) return;
+        report_.inputs.erase(report_.inputs.begin(), report_.inputs.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::size_t i = 0; i < report_.inputs.size(); ++i) {
+            InputOutcome& outcome = report_.inputs[i];
+            if (outcome.status == InputStatus::Duplicate)
+                outcome.duplicateOf = outcome.duplicateOf >= count ? outcome.duplicateOf - count : i;
+        }
+    }
+
     void markDuplicates() {
         const std::vector<std::size_t> firstPlaces = firstPlacesOfInputs(inputs_);
         for (std::size_t i = 0; i < inputs_.size(); ++i) {
             InputOutcome& outcome = report_.inputs[i];
-            outcome.path = inputs_[i];
+            outcome.path = inputs_[i].path;
             if (firstPlaces[i] == i) continue;
             outcome.status = InputStatus::Duplicate;
             outcome.duplicateOf = firstPlaces[i];
@@ -140,7 +157,7 @@ private:
         auto named = std::make_shared<NamedInput>();
         named->index = index;
         if (outcome.status != InputStatus::Duplicate) {
-            outcome.reason = readSourceInput(inputs_[index], named->source).reason();
+            outcome.reason = readRunInput(inputs_[index], named->source).reason();
             outcome.status = outcome.reason.empty() ? InputStatus::Converted : InputStatus::Refused;
             if (outcome.status == InputStatus::Converted) {
                 outcome.kind = named->source.kind;
@@ -154,7 +171,7 @@ private:
         if (converted) nameFiles(*named);
         turn_.pass();
 
-        const bool writes = converted && !options_.listOnly;
+        const bool writes = converted && !options_.listOnly && !isNamedBefore(index);
         if (writes && named->ownFolder && !blockedFolder(*named)) sweepAndList(named->output, named->listing);
         {
             std::lock_guard lock(queueMutex_);
@@ -167,7 +184,7 @@ private:
             --inputsBeingNamed_;
         }
         queueChanged_.notify_all();
-        if (!writes) finish(outcome);
+        if (!writes && !isNamedBefore(index)) finish(outcome);
     }
 
     // Which patch is the first of its text must not depend on the order in
@@ -181,10 +198,23 @@ private:
         }
     }
 
+    // The export folder, made and listed for the first input that goes into
+    // it; in input order, before any file is written.
+    void openExportFolderOnce() {
+        if (exportFolderOpened_ || exportFolderBlock_.reasonIfBlocked()) return;
+        if (StepResult opened = openExportFolder(options_.exportFolder, exportFolder_); opened.ok()) {
+            sweepAndList(exportFolder_, exportListing_);
+            exportFolderOpened_ = true;
+        } else {
+            exportFolderBlock_.block(opened.reason());
+        }
+    }
+
     // Runs in input order, one input at a time.
     void nameFiles(NamedInput& named) {
         InputOutcome& outcome = report_.inputs[named.index];
-        InputNames names = naming_.name(utf8FromPath(inputs_[named.index].stem()), named.source);
+        if (!options_.listOnly && !isNamedBefore(named.index)) openExportFolderOnce();
+        InputNames names = naming_.name(utf8FromPath(inputs_[named.index].path.stem()), named.source);
         // Names are UTF-8; a std::string joined to a path as it is would be
         // read in the ANSI code page on Windows.
         named.folder = options_.exportFolder;
@@ -192,7 +222,7 @@ private:
             const std::filesystem::path folderName = pathFromUtf8(names.folder);
             named.folder /= folderName;
             named.ownFolder = true;
-            if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked()) {
+            if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() && !isNamedBefore(named.index)) {
                 outcome.folderError = openBankFolder(exportFolder_, folderName, named.folder, named.output).reason();
                 if (!outcome.folderError.empty()) named.folderBlock.block(outcome.folderError);
             }
@@ -281,10 +311,11 @@ private:
         }
         if (!options_.onInputDone) return;
         std::lock_guard lock(announceMutex_);
-        options_.onInputDone(outcome, ++announced_, inputs_.size());
+        options_.onInputDone(outcome, ++announced_, inputs_.size() - options_.namedBefore.size());
     }
 
-    const std::vector<std::filesystem::path>& inputs_;
+    const std::vector<RunInput> withNamedBefore_;  // when there are any
+    const std::vector<RunInput>& inputs_;
     const RunOptions& options_;
     RunReport report_;
     NamingTurn turn_;
@@ -298,6 +329,7 @@ private:
     std::size_t inputsBeingNamed_ = 0;
 
     OutputFolder exportFolder_;
+    bool exportFolderOpened_ = false;  // set in input order, before any file is written
     FolderListing exportListing_;
     Gate writers_{kFilesWrittenAtOnce};
     std::mutex blockMutex_;
@@ -309,8 +341,12 @@ private:
 
 }  // namespace
 
-RunReport runConversion(const std::vector<std::filesystem::path>& inputs, const RunOptions& options) {
+RunReport runConversion(const std::vector<RunInput>& inputs, const RunOptions& options) {
     return Run(inputs, options).execute();
+}
+
+RunReport runConversion(const std::vector<std::filesystem::path>& files, const RunOptions& options) {
+    return runConversion(std::vector<RunInput>(files.begin(), files.end()), options);
 }
 
 }  // namespace qvx

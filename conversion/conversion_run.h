@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/archive_inputs.h"
 #include "conversion/run_report.h"
 
 namespace qvx {
@@ -37,6 +38,13 @@ struct RunOptions {
     // Keeps the outcome of every written program in the report; without it
     // the report of a long run does not grow with the number of patches.
     bool keepWrittenPrograms = true;
+    // Inputs that an earlier run of the same list converted, in their order
+    // before this run's: read and named again first, so that this run's
+    // inputs get the names that one run of the whole list gives them (a
+    // list converted in parts). Nothing of them is written or reported; an
+    // input of this run given among them counts as given before, its
+    // duplicateOf its own index.
+    std::vector<RunInput> namedBefore;
     // Called once per input when it is done, in no particular order, never
     // from two threads at once.
     std::function<void(const InputOutcome&, std::size_t done, std::size_t total)> onInputDone;
@@ -44,7 +52,11 @@ struct RunOptions {
 
 // Converts every program of every input into its own patch file. File names
 // are decided in input order, so the result does not depend on `jobs`. Only a
-// few inputs are held in memory at a time, whatever their number.
-RunReport runConversion(const std::vector<std::filesystem::path>& inputs, const RunOptions& options);
+// few inputs are held in memory at a time, whatever their number. The export
+// folder is made when the first input is converted, so a run that converts
+// nothing leaves none behind.
+RunReport runConversion(const std::vector<RunInput>& inputs, const RunOptions& options);
+// The same for inputs that are all files.
+RunReport runConversion(const std::vector<std::filesystem::path>& files, const RunOptions& options);
 
 }  // namespace qvx

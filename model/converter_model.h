@@ -5,6 +5,7 @@
 
 #include "editor/conversion_job.h"
 #include "editor/editor_model.h"
+#include "model/archive_choice.h"
 #include "support/platform_services.h"
 
 namespace qvx {
@@ -29,6 +30,7 @@ public:
     void selectExportFolder() override;
     // The convert command: every chosen bank into the export folder, between
     // the start and finish messages; the finish message tells the outcome.
+    // For a choice in parts, the next part is chosen then, and said so.
     void runConversion() override;
     // The help command: the document that the converter's "Help" setting names.
     void openHelpDocument() override;
@@ -41,6 +43,7 @@ public:
 
 private:
     ConversionJob conversionJob;
+    ChosenArchives chosenArchives;  // the archives the job's banks run through, as listed
     PlatformServices& platformServices;
 };
 

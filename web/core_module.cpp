@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -204,17 +203,18 @@ private:
 };
 
 // A zip chosen on the page, open while its entries are named and converted:
-// its listing as qvxconvert makes it, and the bytes of one entry at a time.
+// its listing by the rule every form follows, and the bytes of one entry at a
+// time, found by the listing's own index.
 class PageArchive {
 public:
-    explicit PageArchive(val reader) : source_(std::move(reader)), archive_(source_), listing_(listArchive(archive_)) {
-        for (const ZipEntry& entry : listing_.sources) sources_.emplace(entry.name, entry);
-    }
+    explicit PageArchive(val reader) : source_(std::move(reader)), archive_(source_), listing_(listArchive(archive_)) {}
 
-    // {refusal} or {sources: [names], leftOut: [{name, reason}]}.
+    // {refusal} when it cannot be read, or {sources: [names], leftOut:
+    // [{name, reason, named}], givesNothing}, givesNothing the reason it
+    // gives nothing to convert (no bank or program in it) or absent.
     val listing() const {
         val result = val::object();
-        if (!listing_.refusal.empty()) {
+        if (listing_.unreadable) {
             result.set("refusal", listing_.refusal);
             return result;
         }
@@ -225,21 +225,22 @@ public:
             val item = val::object();
             item.set("name", entry.name);
             item.set("reason", entry.reason);
+            item.set("named", entry.named);
             leftOut.call<void>("push", item);
         }
         result.set("sources", sources);
         result.set("leftOut", leftOut);
+        if (!listing_.refusal.empty()) result.set("givesNothing", listing_.refusal);
         return result;
     }
 
     // {bytes}, at most a bank's of them, or {refusal}.
     val read(const std::string& name) {
         val result = val::object();
-        const auto found = sources_.find(name);
+        const ZipEntry* entry = listing_.findSource(name);
         std::vector<std::uint8_t> bytes;
-        const StepResult read = found == sources_.end()
-                                    ? StepResult::failed("no bank or program of this name in the archive")
-                                    : archive_.read(found->second, kBankFileSize, bytes);
+        const StepResult read = !entry ? StepResult::failed("no bank or program of this name in the archive")
+                                       : archive_.read(*entry, kBankFileSize, bytes);
         if (!read.ok())
             result.set("refusal", read.reason());
         else
@@ -252,7 +253,6 @@ private:
     SliceSource source_;
     ZipArchive archive_;
     ArchiveListing listing_;
-    std::unordered_map<std::string, ZipEntry> sources_;
 };
 
 std::string defaultProductId() { return std::string(kDefaultProductId); }

@@ -32,7 +32,7 @@ public:
     explicit FakeEditorModel(qvx::PlatformServices& services) : services(services) {}
 
     const qvx::ConversionJob& job() const override { return conversionJob; }
-    void selectSourceFiles() override { qvx::selectSourceFiles(conversionJob, services); }
+    void selectSourceFiles() override { qvx::selectSourceFiles(conversionJob, archives, services); }
     void selectExportFolder() override { qvx::selectExportFolder(conversionJob, services); }
     void runConversion() override { ++conversions; }
     void openHelpDocument() override { qvx::openHelpDocument(services); }
@@ -42,6 +42,8 @@ public:
     void setEditorWindow(void* window) override { services.setMessageOwner(window); }
 
     qvx::ConversionJob conversionJob;
+
+    qvx::ChosenArchives archives;
     int conversions = 0;
     std::vector<std::pair<std::vector<std::string>, bool>> drops;
 
