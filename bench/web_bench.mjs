@@ -415,7 +415,7 @@ with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
 }
 server.close();
 
-console.log("peak resident memory in the last round, and what arrived:");
+if (memory.length) console.log("peak resident memory in the last round, and what arrived:");
 for (const { path, peak, arrived } of memory) {
     const shown = ({ before, peak: top }) => `${mb(top)} (${mb(before)} before the click)`;
     console.log(`  ${path}: renderer ${shown(peak.renderer)}, browser process ${shown(peak.browser)}` +
