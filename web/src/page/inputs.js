@@ -120,7 +120,9 @@ export class Inputs {
             const inside = (name) =>
                 ({ file: item.file, path: `${item.path}/${name}`, entry: name, foldSource: item.path });
             for (const name of listing.sources) opened.push({ ...inside(name), archiveId });
-            for (const { name, reason } of listing.leftOut) opened.push({ ...inside(name), skipped: reason });
+            for (const { name, reason, named } of listing.leftOut) {
+                opened.push({ ...inside(name), skipped: reason, named });
+            }
         }
         return opened;
     }
@@ -149,8 +151,8 @@ export class Inputs {
         const { file, path, entry, archiveId, refusal } = item;
         const { rows } = this.page;
         if (!isInput(item)) {
-            const { foldSource } = item;
-            return rows.add({ file, path, status: Status.skipped, skipReason: item.skipped, fold, foldSource });
+            const { foldSource, named } = item;
+            return rows.add({ file, path, status: Status.skipped, skipReason: item.skipped, fold, foldSource, named });
         }
         const name = baseNameOf(path);
         if (refusal) return rows.add({ file, path, name, status: Status.refused, refusal });
@@ -159,19 +161,21 @@ export class Inputs {
 
     // Adds rows in the order given; one choice after the other, as the files
     // of a look-alike must be compared before the next are named. The files
-    // one archive or choice leaves out are folded past a few.
+    // one archive or choice leaves out are folded past a few, but for those
+    // that an archive names as left out (a name that would leave it, say),
+    // which keep a row of their own.
     take(items) {
         const { page } = this;
         page.listChanged();
+        const foldable = (item) => !isInput(item) && !item.named;
         const leftOut = new Map();
-        for (const item of items) {
-            if (isInput(item)) continue;
+        for (const item of items.filter(foldable)) {
             const source = item.foldSource || "";
             leftOut.set(source, (leftOut.get(source) || 0) + 1);
         }
         const folds = new Map();
         for (const [source, count] of leftOut) if (count > kLeftOutShown) folds.set(source, new Fold(source));
-        const added = items.map((item) => this.rowOf(item, isInput(item) ? null : folds.get(item.foldSource || "")));
+        const added = items.map((item) => this.rowOf(item, foldable(item) ? folds.get(item.foldSource || "") : null));
         page.table.add(added);
         page.refresh();
         const reading = added.filter((row) => row.status === Status.reading);
@@ -233,6 +237,7 @@ export class Inputs {
             skipped: row.skipReason,
             kind: row.status === Status.skipped ? "" : "source",
             foldSource: row.foldSource,
+            named: row.named,
         };
     }
 }
