@@ -74,8 +74,8 @@ val deflatedPatches(const std::string& productId, const std::string& inputName, 
     const ConvertedInput input =
         conversion.convert(inputName, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     val result = val::object();
-    if (!input.refusal.empty()) {
-        result.set("refusal", input.refusal);
+    if (!input.reason.empty()) {
+        result.set("refusal", input.reason);
         return result;
     }
     val entries = val::array();
@@ -133,7 +133,7 @@ public:
         val result = describe(input, false);
         const double zipStart = emscripten_get_now();
         for (const ConvertedProgram& program : input.programs) {
-            const std::string error = archive.add(program.patchFile, program.text);
+            const std::string error = archive.add(program.file, program.text);
             if (!error.empty()) {
                 result.set("error", error);
                 break;
@@ -151,8 +151,8 @@ private:
 
     static val describe(const ConvertedInput& input, bool withTexts) {
         val result = val::object();
-        if (!input.refusal.empty()) {
-            result.set("refusal", input.refusal);
+        if (!input.reason.empty()) {
+            result.set("refusal", input.reason);
             return result;
         }
         result.set("kind", input.kind == SourceKind::Bank ? "bank" : "program");
@@ -167,7 +167,7 @@ private:
             program.set("number", converted.number);
             program.set("storedName", converted.storedName);
             program.set("savedVersion", numberText(converted.savedVersion));
-            program.set("patchFile", converted.patchFile);
+            program.set("patchFile", converted.file);
             if (withTexts && !converted.text.empty()) program.set("text", bytesOf(converted.text));
             programs.set(g, program);
         }

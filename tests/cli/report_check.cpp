@@ -154,8 +154,8 @@ std::string checkProgram(const Json& actual, const ConvertedProgram& expected, b
     expectEqual(actual["number"], expected.number, what + ".number");
     expectEqual(actual["name"], expected.storedName, what + ".name");
     expectEqual(actual["saved_version"], versionNumber(expected.savedVersion), what + ".saved_version");
-    const fs::path patch = kExportFolder / fs::path(expected.patchFile);
-    expectPath(actual, "patch", listed ? fs::path(expected.patchFile) : patch, what);
+    const fs::path patch = kExportFolder / fs::path(expected.file);
+    expectPath(actual, "patch", listed ? fs::path(expected.file) : patch, what);
     // Run again into the same folder, every file that holds its text is left as it is.
     std::string status = listed ? "listed" : again ? "unchanged" : "written";
     if (!expected.sameAs.empty()) {
@@ -271,10 +271,10 @@ void checkReport(const fs::path& reportFile, const std::string& version, int exi
         }
         expectEqual(input["duplicate_of"], nullptr, what + ".duplicate_of");
         expectEqual(input["duplicate_of_index"], nullptr, what + ".duplicate_of_index");
-        if (!wanted.refusal.empty()) {
+        if (!wanted.reason.empty()) {
             expectEqual(input["status"], "refused", what + ".status");
             expectEqual(input["kind"], nullptr, what + ".kind");
-            expectEqual(input["reason"], wanted.refusal, what + ".reason");
+            expectEqual(input["reason"], wanted.reason, what + ".reason");
             expectEqual(input["programs"], Json::array(), what + ".programs");
             continue;
         }
