@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "support/file_output.h"
+#include "support/output_folder.h"
 #include "support/step_result.h"
 #include "support/temporary_files.h"
 

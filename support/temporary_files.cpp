@@ -4,7 +4,6 @@
 #include <mutex>
 #include <random>
 
-#include "support/file_output.h"
 #include "support/utf8_text.h"
 
 namespace qvx {

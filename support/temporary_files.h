@@ -55,6 +55,10 @@ private:
     TemporaryFileScope* next_ = nullptr;
 };
 
+// Removes the temporary file name of folder on the way out of a stopped
+// process (file_output_*.cpp, where folders are opened).
+void removeTemporaryFile(const OutputFolder& folder, const std::filesystem::path& name);
+
 // Removes every temporary file of this process that has a name, for a
 // process that is about to end (on a stop signal). No thread of the process
 // makes a temporary file afterwards: they wait, and the caller ends it.
