@@ -61,7 +61,8 @@ std::string_view inputBytes(double size) {
 }
 
 // The patches of the input in the input buffer (its first `size` bytes),
-// converted and deflated for a worker of the pool: {refusal}, {error}, or
+// converted and deflated for a worker of the pool: {refusal} (the input's,
+// or why its patches could not be deflated), or
 // {entries: [{length, crc, size}], bytes} in program order, `bytes` the
 // entries' deflated bytes one after another, a view to be copied before the
 // next call into the module. The patch files are named where the inputs
@@ -81,9 +82,9 @@ val deflatedPatches(const std::string& productId, const std::string& inputName, 
     val entries = val::array();
     for (std::size_t g = 0; g < input.programs.size(); ++g) {
         const std::string& text = input.programs[g].text;
-        const DeflatedEntry deflated = deflateEntry(text);
-        if (!deflated.ok) {
-            result.set("error", std::string("cannot deflate an entry (out of memory)"));
+        DeflatedEntry deflated;
+        if (StepResult done = deflateEntry(text, deflated); !done.ok()) {
+            result.set("refusal", done.reason());
             return result;
         }
         deflatedBytes += deflated.bytes;
@@ -100,14 +101,16 @@ val deflatedPatches(const std::string& productId, const std::string& inputName, 
 }
 
 // An entry deflated by deflatedPatches, its deflated bytes in the input
-// buffer.
+// buffer. This and finishArchive give the page what went wrong, or an empty
+// text when nothing did (JavaScript has no StepResult).
 std::string addDeflatedInput(PatchArchive& archive, const std::string& path, double size, double crc,
                              double contentsSize) {
-    return archive.addDeflated(path, inputBytes(size), static_cast<std::uint32_t>(crc),
-                               static_cast<std::uint64_t>(contentsSize));
+    return archive
+        .addDeflated(path, inputBytes(size), static_cast<std::uint32_t>(crc), static_cast<std::uint64_t>(contentsSize))
+        .reason();
 }
 
-std::string finishArchive(PatchArchive& archive) { return archive.finish(); }
+std::string finishArchive(PatchArchive& archive) { return archive.finish().reason(); }
 double archiveEntries(const PatchArchive& archive) { return static_cast<double>(archive.entryCount()); }
 double archiveSize(const PatchArchive& archive) { return static_cast<double>(archive.size()); }
 
@@ -126,16 +129,15 @@ public:
     }
 
     // The same, with the patches deflated into the archive instead of given
-    // as texts, and the milliseconds that took (zipMs); {error} when the
-    // archive could not take them.
+    // as texts, and the milliseconds that took (zipMs); {refusal} too when
+    // the archive could not take them.
     val convertInto(const std::string& inputName, const val& bytes, PatchArchive& archive) {
         const ConvertedInput input = convertBytes(inputName, bytes);
         val result = describe(input, false);
         const double zipStart = emscripten_get_now();
         for (const ConvertedProgram& program : input.programs) {
-            const std::string error = archive.add(program.file, program.text);
-            if (!error.empty()) {
-                result.set("error", error);
+            if (StepResult added = archive.add(program.file, program.text); !added.ok()) {
+                result.set("refusal", added.reason());
                 break;
             }
         }
