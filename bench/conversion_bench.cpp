@@ -18,10 +18,15 @@
 //    default number of jobs;
 //  - peak memory of qvxconvert runs with the default jobs, flat and with
 //    --per-bank, and what each patch beyond the first bank adds;
-//  - whether the largest run wrote the same files with -j 1 and the default.
+//  - whether the largest run wrote the same files with -j 1 and the default;
+//  - a sound pack as a zip against its unpacked folder (-r), 200 banks, both
+//    whole processes with the default jobs, alternated, the ratio try by
+//    try; and the peak memory of a zip of 280,000 entries (8 banks and tiny
+//    other files) with the default jobs and with -j 1.
 //
-// qvx_bench [--folder DIR] [--banks N,N,...] [--tries N] [--command QVXCONVERT]
+// qvx_bench [--folder DIR] [--banks N,N,...] [--tries N] [--command QVXCONVERT] [--zip]
 //
+// --zip measures the zip against its folder alone.
 // Runs of many banks write gigabytes: DIR (default: the system's temporary
 // folder) should be on the disk that matters, and a count that does not fit
 // into its free space is skipped with a message. --banks (default
@@ -51,6 +56,7 @@
 #include "conversion/program_conversion.h"
 #include "conversion/repatch_writer.h"
 #include "conversion/version_migration.h"
+#include "tests/support/zip_builder.h"
 #include "tools/demo_bank.h"
 
 namespace fs = std::filesystem;
@@ -690,6 +696,91 @@ void benchMemory(const std::vector<fs::path>& allBanks, const std::vector<std::s
     fs::remove_all(runOut);
 }
 
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A pack as a zip (deflated, as packs are sold) against the same banks as a
+// folder given with -r: what reading the zip costs over reading the files.
+void benchZip(const std::vector<fs::path>& allBanks, const fs::path& command, const Setting& setting) {
+    const std::size_t count = std::min<std::size_t>(allBanks.size(), 200);
+    std::printf("\na pack of %zu banks as a zip against its unpacked folder (-r), default jobs (%u):\n", count,
+                setting.defaultJobs);
+    if (!roomFor(setting.scratch, count, 3)) return;
+    const fs::path folder = setting.scratch / "zip-pack" / "pack";
+    fs::create_directories(folder / "Basses");
+    qvx::test_support::ZipBuilder pack;
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::string name = "Basses/" + allBanks[b].filename().string();
+        fs::copy_file(allBanks[b], folder / name, fs::copy_options::overwrite_existing);
+        pack.add(name, readFile(allBanks[b]));
+    }
+    const fs::path zip = setting.scratch / "zip-pack" / "pack.zip";
+    writeFile(zip, pack.bytes());
+    pack = {};
+
+    const fs::path out = setting.scratch / "run";
+    auto timed = [&](const std::vector<std::string>& inputs) {
+        std::vector<std::string> arguments = {command.string(), "-q", "-o", out.string()};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        clearFolder(out);
+        const CommandRun run = runCommand(arguments);
+        if (run.status != 0 || patchFilesIn(out) != count * qvx::kBankProgramCount) {
+            std::fprintf(stderr, "qvx_bench: the zip run did not write every patch (status %d)\n", run.status);
+            std::exit(1);
+        }
+        return run.seconds;
+    };
+    Spread zipWall, folderWall, ratio;
+    const int tries = setting.triesFor(count);
+    for (int t = 0; t < tries; ++t) {
+        const double fromFolder = timed({"-r", folder.string()});
+        const double fromZip = timed({zip.string()});
+        folderWall.values.push_back(fromFolder);
+        zipWall.values.push_back(fromZip);
+        ratio.values.push_back(fromZip / fromFolder);
+    }
+    std::printf("  zip / folder %s, %d tries; zip %.3f s [%.3f-%.3f], folder %.3f s [%.3f-%.3f]\n",
+                ratioText(ratio).c_str(), tries, zipWall.median(), zipWall.lowest(), zipWall.highest(),
+                folderWall.median(), folderWall.lowest(), folderWall.highest());
+
+    // A directory far larger than the banks: its memory is the listing's,
+    // which must not depend on the jobs.
+    constexpr std::size_t kEntries = 280000, kBanksInside = 8;
+    qvx::test_support::ZipBuilder large(true);
+    for (std::size_t b = 0; b < kBanksInside; ++b)
+        large.add("Banks/" + allBanks[b % allBanks.size()].filename().string(),
+                  readFile(allBanks[b % allBanks.size()]));
+    const std::vector<std::uint8_t> tiny = {'n', 'o', 't', 'e'};
+    for (std::size_t e = kBanksInside; e < kEntries; ++e)
+        large.add({"Docs/" + std::to_string(e / 1000) + "/note " + std::to_string(e) + ".txt", tiny, false});
+    const fs::path largeZip = setting.scratch / "zip-pack" / "large.zip";
+    writeFile(largeZip, large.bytes());
+    large = {};
+    auto peak = [&](unsigned jobs) {
+        clearFolder(out);
+        const CommandRun run =
+            runCommand({command.string(), "-q", "-j", std::to_string(jobs), "-o", out.string(), largeZip.string()});
+        if (run.status != 0) {
+            std::fprintf(stderr, "qvx_bench: the large zip's run exited with %d\n", run.status);
+            std::exit(1);
+        }
+        return run.peakMegabytes;
+    };
+    const double atDefault = peak(setting.defaultJobs);
+    const double alone = peak(1);
+    std::printf("  a zip of %zu entries (%zu banks): peak memory %.1f MB with -j %u, %.1f MB with -j 1\n", kEntries,
+                kBanksInside, atDefault, setting.defaultJobs, alone);
+    fs::remove_all(out);
+    fs::remove_all(setting.scratch / "zip-pack");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -697,9 +788,12 @@ int main(int argc, char** argv) {
     fs::path scratch = fs::temp_directory_path();
     std::vector<std::size_t> counts = {1, 10, 40, 200, 1000};
     int tries = 0;
+    bool zipAlone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--folder" && i + 1 < argc) {
+        if (argument == "--zip") {
+            zipAlone = true;
+        } else if (argument == "--folder" && i + 1 < argc) {
             scratch = argv[++i];
         } else if (argument == "--banks" && i + 1 < argc) {
             counts.clear();
@@ -718,8 +812,9 @@ int main(int argc, char** argv) {
             counts.clear();
         }
         if (counts.empty()) {
-            std::fprintf(stderr,
-                         "usage: qvx_bench [--folder DIR] [--banks N,N,...] [--tries N] [--command QVXCONVERT]\n");
+            std::fprintf(
+                stderr,
+                "usage: qvx_bench [--folder DIR] [--banks N,N,...] [--tries N] [--command QVXCONVERT] [--zip]\n");
             return 2;
         }
     }
@@ -739,6 +834,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvx_bench: %s not found\n", commandPath.string().c_str());
         return 1;
     }
+    if (zipAlone) {
+        benchZip(makeBanks(scratch / "banks", 200), commandPath, setting);
+        fs::remove_all(scratch);
+        launcher.stop();
+        return 0;
+    }
     benchNumberText();
     const std::vector<fs::path> banks = makeBanks(scratch / "banks", counts.back());
     convert({banks[0]}, scratch / "warm-up", 1);  // the code and the disk cache
@@ -749,6 +850,7 @@ int main(int argc, char** argv) {
         if (count <= 200) jobsCount = count;
     benchJobs(banks, jobsCount, setting);
     benchMemory(banks, counts, commandPath, setting);
+    benchZip(banks, commandPath, setting);
     fs::remove_all(scratch);
     launcher.stop();
     return 0;

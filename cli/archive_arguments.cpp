@@ -1,28 +1,35 @@
 #include "cli/archive_arguments.h"
 
+#include <map>
 #include <ostream>
 #include <system_error>
 
 #include "cli/quoting.h"
+#include "report/run_summary.h"
 
 namespace qvx::cli {
 
-bool takeArchiveArgument(const std::filesystem::path& path, std::vector<std::filesystem::path>& inputs,
-                         ReportRequest& request, std::ostream& err, bool& complete) {
+bool takeArchiveArgument(const std::filesystem::path& path, unsigned jobs, std::vector<RunInput>& inputs,
+                         ReportRequest& request, std::ostream& err, std::vector<RunProblem>& leftOutProblems) {
     std::error_code error;
     if (!isArchiveFile(path) || !std::filesystem::is_regular_file(path, error)) return false;
-    ArchiveListing listing = listArchiveFile(path);
-    if (listing.refusal.empty() && listing.sources.empty()) listing.refusal = "no .fxb or .fxp files in this archive";
-    if (!listing.refusal.empty()) {
-        err << "qvxconvert: " << shownPath(path) << ": " << listing.refusal << '\n';
-        complete = false;
+    const std::shared_ptr<const ListedArchive> archive = ListedArchive::list(path, jobs, kKeptArchiveBytes);
+    const ArchiveListing& listing = archive->listing();
+    // Three of each reason, then how many more, as the run's problems are.
+    std::map<std::string, std::size_t> shownOfReason;
+    for (const LeftOutEntry& entry : listing.leftOut) {
+        if (!entry.named) continue;
+        const std::filesystem::path shown = archiveEntryPath(path, entry.name);
+        if (++shownOfReason[entry.reason] <= kShownPerReason)
+            err << "qvxconvert: " << shownPath(shown) << ": left out: " << entry.reason << '\n';
+        if (entry.problem) leftOutProblems.push_back({shown, entry.reason});
     }
-    for (const LeftOutEntry& entry : listing.leftOut)
-        if (isArchiveFile(entry.name))
-            err << "qvxconvert: " << shownPath(archiveEntryPath(path, entry.name)) << ": left out: " << entry.reason
-                << '\n';
-    for (const ZipEntry& entry : listing.sources) inputs.push_back(archiveEntryPath(path, entry.name));
-    request.archives.push_back({path, listing.sources.size(), std::move(listing.refusal), std::move(listing.leftOut)});
+    for (const auto& [reason, count] : shownOfReason)
+        if (count > kShownPerReason)
+            err << "qvxconvert: " << shownPath(path) << ": "
+                << counted(count - kShownPerReason, "more entry", "more entries") << " left out: " << reason << '\n';
+    for (RunInput& input : inputsOfArchive(archive)) inputs.push_back(std::move(input));
+    request.archives.push_back({path, listing.sources.size(), listing.refusal, archive});
     return true;
 }
 

@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "cli/json_report.h"
+#include "conversion/archive_inputs.h"
 
 namespace qvx::cli {
 
-// When path is a zip archive (a regular file named *.zip): appends the
-// inputs of its entries, records it in the request, says on err why it is
-// refused or which archives inside it are left out, and gives true; leaves
-// everything as it is for any other path. complete turns false when the
-// archive gave nothing.
-bool takeArchiveArgument(const std::filesystem::path& path, std::vector<std::filesystem::path>& inputs,
-                         ReportRequest& request, std::ostream& err, bool& complete);
+// When path is a zip archive (a regular file named *.zip): lists it (with up
+// to jobs threads), appends the inputs of its entries (or the archive itself,
+// refused with the reason it gives nothing), records it in the request, names
+// on err the entries that are left out and named, and gives true; leaves
+// everything as it is for any other path. The entries left out as problems
+// (RunReport::leftOut) are appended to leftOutProblems.
+bool takeArchiveArgument(const std::filesystem::path& path, unsigned jobs, std::vector<RunInput>& inputs,
+                         ReportRequest& request, std::ostream& err, std::vector<RunProblem>& leftOutProblems);
 
 }  // namespace qvx::cli

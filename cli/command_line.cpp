@@ -39,7 +39,9 @@ constexpr const char* kOptionsGivenOnce[] = {"--output", "--product-id", "--jobs
 // The end of --help, which the manual page is made from too.
 constexpr const char* kHelpFooter = R"(Exit status:
   0                           Every patch was written
-  1                           An input was refused, a subfolder could not be read, or a patch, the report or standard
+  1                           An input was refused (a zip archive that cannot be read or holds no bank, or that
+                              changed during the run, too), an entry of a zip was left out because its name would
+                              leave the archive, a subfolder could not be read, or a patch, the report or standard
                               output could not be written
   2                           The command line was wrong
   129, 130, 143               Stopped by SIGHUP, SIGINT or SIGTERM, after removing its temporary files
@@ -52,7 +54,10 @@ Examples:
   qvxconvert -r --per-bank -j 8 -o patches banks
                               Converts a library, each bank into a folder of its own
   qvxconvert -l banks
-                              Lists the programs in the folder banks and the files they would get)";
+                              Lists the programs in the folder banks and the files they would get
+  qvxconvert -o patches pack.zip
+                              Converts the banks and programs inside the sound pack pack.zip, without unpacking
+                              it)";
 
 // --product-id, as every caller of the core checks it.
 std::string productIdProblem(const std::string& id) {
@@ -107,8 +112,9 @@ std::optional<int> parseOptions(const std::vector<std::string>& commandLine, Com
 
     // Not marked required, so that an unknown option is named before a
     // missing input is.
-    app.add_option("FILE|FOLDER", options.arguments,
-                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files")
+    app.add_option("FILE|FOLDER|ZIP", options.arguments,
+                   "Banks or programs to convert; a folder stands for its .fxb and .fxp files, a zip archive "
+                   "(a file named *.zip) for those inside it at every depth")
         ->type_name("");
     app.add_option("-o,--output", options.output, "Export folder, created if missing (default: the current folder)")
         ->type_name("DIR");
@@ -160,7 +166,7 @@ std::optional<int> parseOptions(const std::vector<std::string>& commandLine, Com
         for (const char* once : kOptionsGivenOnce)
             if (app.count(once) > 1)
                 throw CLI::ArgumentMismatch(std::string(once) + " given twice", CLI::ExitCodes::ArgumentMismatch);
-        if (options.arguments.empty()) throw CLI::RequiredError("FILE|FOLDER");
+        if (options.arguments.empty()) throw CLI::RequiredError("FILE|FOLDER|ZIP");
         if (options.output.empty() && app.count("--output") > 0)
             throw CLI::ValidationError("--output", "'' is not a folder name");
         if (options.json && !options.list)
@@ -181,14 +187,16 @@ std::optional<int> parseOptions(const std::vector<std::string>& commandLine, Com
 }
 
 // The inputs that the arguments stand for: a file for itself, a folder for
-// its banks and programs, a zip archive for those inside it (their problems
-// said on stderr and kept for the report). complete turns false when a
-// folder could not be read whole or an archive gave nothing.
-std::vector<fs::path> expandArguments(const CommandOptions& options, ReportRequest& request, bool& complete) {
-    std::vector<fs::path> inputs;
+// its banks and programs, a zip archive for those inside it (the entries it
+// names as left out said on stderr, those that are problems kept in leftOut,
+// an archive that gives nothing an input refused). complete turns false when
+// a folder could not be read whole.
+std::vector<RunInput> expandArguments(const CommandOptions& options, ReportRequest& request,
+                                      std::vector<RunProblem>& leftOut, bool& complete) {
+    std::vector<RunInput> inputs;
     for (const std::string& argument : options.arguments) {
         const fs::path path = pathFromUtf8(argument);
-        if (takeArchiveArgument(path, inputs, request, std::cerr, complete)) continue;
+        if (takeArchiveArgument(path, options.jobs, inputs, request, std::cerr, leftOut)) continue;
         std::error_code code;
         if (!fs::is_directory(path, code)) {
             inputs.push_back(path);
@@ -212,6 +220,13 @@ std::vector<fs::path> expandArguments(const CommandOptions& options, ReportReque
             {path, scan.files.size(), scan.error, std::move(scan.unreadable), std::move(scan.linkedFolders)});
     }
     return inputs;
+}
+
+// What the report must not replace.
+ReportNeighbours neighboursOf(const CommandOptions& options, const std::vector<RunInput>& inputs) {
+    ReportNeighbours run{{}, pathFromUtf8(options.output), options.perBank};
+    for (const RunInput& input : inputs) run.readFiles.push_back(input.file());
+    return run;
 }
 
 RunOptions runOptionsFor(const CommandOptions& options) {
@@ -271,10 +286,13 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
 
     ReportRequest request;
     bool inputsComplete = true;
-    const std::vector<fs::path> inputs = expandArguments(options, request, inputsComplete);
+    std::vector<RunProblem> leftOut;
+    const std::vector<RunInput> inputs = expandArguments(options, request, leftOut, inputsComplete);
     // The report never takes the place of what it reports on.
     if (!options.reportPath.empty() && options.reportPath != "-")
-        if (const std::string problem = reportFileProblem(pathFromUtf8(options.reportPath), inputs); !problem.empty()) {
+        if (const std::string problem =
+                reportFileProblem(pathFromUtf8(options.reportPath), neighboursOf(options, inputs));
+            !problem.empty()) {
             std::cerr << "qvxconvert: --report: " << problem << "\nTry 'qvxconvert --help' for more information.\n";
             return kExitUsage;
         }
@@ -286,7 +304,8 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
         run.onInputDone = [&progress](const InputOutcome& input, std::size_t done, std::size_t total) {
             progress.update(input, done, total);
         };
-    const RunReport report = runConversion(inputs, run);
+    RunReport report = runConversion(inputs, run);
+    report.leftOut = std::move(leftOut);
     if (showProgress) progress.clear();
     return reportRun(options, run, report, std::move(request), inputsComplete);
 }

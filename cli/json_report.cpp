@@ -195,7 +195,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     for (const ArchiveArgument& archive : request.archives) {
         Json object = argument(archive);
         Json leftOut = Json::array();
-        for (const LeftOutEntry& entry : archive.leftOut)
+        for (const LeftOutEntry& entry : archive.leftOut())
             leftOut.push_back({{"name", entry.name}, {"reason", entry.reason}});
         object["left_out"] = std::move(leftOut);
         archives.push_back(std::move(object));
@@ -222,6 +222,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
     totals["program_files"] = counts.programFiles;
     totals["refused"] = counts.refused;
     totals["duplicates"] = counts.duplicates;
+    totals["left_out"] = counts.leftOut;
     totals["programs"] = programs;
     totals["written"] = counts.written;
     totals["unchanged"] = counts.unchanged;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ struct ArchiveArgument {
     std::filesystem::path path;
     std::size_t files = 0;  // bank and program entries
     std::string problem;    // why it gave nothing
-    std::vector<LeftOutEntry> leftOut;
+    // Its listing, held by the run's inputs too: the entries left out are
+    // not copied (an archive may leave out hundreds of thousands).
+    std::shared_ptr<const ListedArchive> listed;
+    const std::vector<LeftOutEntry>& leftOut() const { return listed->listing().leftOut; }
 };
 
 // What the command was asked to do, as the report repeats it.

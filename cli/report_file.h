@@ -15,11 +15,22 @@
 
 namespace qvx::cli {
 
+// What a run reads and writes, which the report must not replace: the files
+// it reads (a zip archive itself, not its entries) and its export folder, in
+// which it writes patches (with perBank, in its subfolders).
+struct ReportNeighbours {
+    std::vector<std::filesystem::path> readFiles;
+    std::filesystem::path exportFolder;  // empty for the current folder
+    bool perBank = false;
+};
+
 // Why file must not receive the report, said of it as a usage error does
-// ("banks/a.fxb is one of the inputs"), or empty: it is one of the inputs,
-// however named, an existing file that starts as a bank or program does
-// ("CcnK"), or a folder. Checked before anything is converted.
-std::string reportFileProblem(const std::filesystem::path& file, const std::vector<std::filesystem::path>& inputs);
+// ("banks/a.fxb is one of the inputs"), or empty: it is one of the files
+// read, however named, the export folder, a patch file (or the temporary
+// file of one) that the run writes or would write, an existing file that
+// starts as a bank or program does ("CcnK"), or a folder. Checked before
+// anything is converted.
+std::string reportFileProblem(const std::filesystem::path& file, const ReportNeighbours& run);
 
 // Writes the report; a failure says why it could not be written. Where the
 // file is the standard output or error itself (/dev/stdout), the report

@@ -28,6 +28,7 @@ std::string summaryLine(const RunReport& report, const std::filesystem::path& ex
     std::vector<std::string> notes;  // what did not go as asked
     if (counts.refused > 0) notes.push_back(counted(counts.refused, "file refused", "files refused"));
     if (counts.failed > 0) notes.push_back(counted(counts.failed, "patch not written", "patches not written"));
+    if (counts.leftOut > 0) notes.push_back(counted(counts.leftOut, "entry left out", "entries left out"));
     if (counts.duplicates > 0) notes.push_back(counted(counts.duplicates, "file given twice", "files given twice"));
     for (std::size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? "; " : ", ") + notes[i];
     return line;

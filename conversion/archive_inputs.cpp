@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
+#include "support/ascii_text.h"
 #include "support/natural_order.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr unsigned long kStored = 0;
 constexpr unsigned long kDeflated = 8;
-// Archives whose entry index is kept between the reads of their entries.
-constexpr std::size_t kIndexedArchives = 4;
 
 // A name that stays inside the archive's path as it stands: relative, no
 // "." or ".." and no empty step, no backslash or colon (which Windows reads
@@ -42,29 +40,52 @@ bool isPlainEntryName(std::string_view name) {
 }
 
 // Sources and left-out entries by their names alone, nothing read.
-ArchiveListing sortEntries(std::vector<ZipEntry>& entries) {
+ArchiveListing sortEntries(const std::vector<ZipEntry>& entries) {
     ArchiveListing listing;
-    std::unordered_set<std::string> names;
-    for (ZipEntry& entry : entries) {
+    std::unordered_set<std::string_view> names;
+    names.reserve(entries.size());
+    for (const ZipEntry& entry : entries) {
         if (entry.folder) continue;
         const fs::path name = pathFromUtf8(entry.name);
-        std::string reason;
+        LeftOutEntry leftOut{entry.name, "", true, true};
         if (!names.insert(entry.name).second)
-            reason = "a second entry of the same name";
+            leftOut.reason = "a second entry of the same name";
         else if (!isPlainEntryName(entry.name))
-            reason = "its name is not a plain relative path";
+            leftOut.reason = "its name would leave the archive (an absolute path, \"..\", a drive or a backslash)";
         else if (isArchiveFile(name))
-            reason = "an archive inside an archive, which is not opened";
+            leftOut = {entry.name, "an archive inside an archive, which is not opened", true, false};
         else if (!isSourceFile(name))
-            reason = "not a bank or program file";
-        if (reason.empty())
-            listing.sources.push_back(std::move(entry));
+            leftOut = {entry.name, "not a bank or program file", false, false};
+        if (leftOut.reason.empty())
+            listing.sources.push_back(entry);  // copied: names holds views of entries
         else
-            listing.leftOut.push_back({entry.name, std::move(reason)});
+            listing.leftOut.push_back(std::move(leftOut));
     }
     std::sort(listing.sources.begin(), listing.sources.end(), [](const ZipEntry& a, const ZipEntry& b) {
         return naturalPathLess(pathFromUtf8(a.name), pathFromUtf8(b.name));
     });
+    listing.byName.resize(listing.sources.size());
+    for (std::uint32_t i = 0; i < listing.byName.size(); ++i) listing.byName[i] = i;
+    std::sort(listing.byName.begin(), listing.byName.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return listing.sources[a].name < listing.sources[b].name; });
+    if (listing.sources.empty()) listing.refusal = kNoSourcesInArchive;
+    return listing;
+}
+
+// Whether the entry is read ahead for the check of the whole archive: one
+// that can be read at all.
+bool isCheckedAhead(const ZipEntry& entry) {
+    return !entry.encrypted && (entry.compressionMethod == kStored || entry.compressionMethod == kDeflated);
+}
+
+std::string damagedReason(const ZipEntry& entry, const StepResult& read) {
+    return "a damaged archive: " + entry.name + ": " + read.reason();
+}
+
+ArchiveListing refusedListing(std::string reason) {
+    ArchiveListing listing;
+    listing.refusal = std::move(reason);
+    listing.unreadable = true;
     return listing;
 }
 
@@ -87,74 +108,85 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// The source entries of an archive by name, so that reading each of many
-// entries does not walk the directory again. Kept for a few archives, and
-// only while the file keeps its size and time.
-struct ArchiveIndex {
-    std::string key;
-    std::unordered_map<std::string, ZipEntry> sources;
-};
-
-// The index of the archive at path, listed from archive unless it is kept;
-// why not when its directory cannot be listed.
-StepResult indexOf(const fs::path& path, ZipArchive& archive, std::shared_ptr<const ArchiveIndex>& found) {
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<const ArchiveIndex>> kept;
+std::optional<FileStamp> stampOf(const fs::path& path) {
+    const std::optional<FileIdentity> identity = fileIdentity(path);
     std::error_code sizeError, timeError;
     const auto size = fs::file_size(path, sizeError);
     const auto time = fs::last_write_time(path, timeError);
-    const std::string key = pathBytes(fs::absolute(path, sizeError)) + '\0' + std::to_string(size) + '\0' +
-                            std::to_string(static_cast<long long>(time.time_since_epoch().count()));
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& index : kept)
-            if (index->key == key) {
-                found = index;
-                return {};
-            }
-    }
-    std::vector<ZipEntry> entries;
-    if (StepResult listed = archive.listEntries(entries); !listed.ok()) return listed;
-    auto index = std::make_shared<ArchiveIndex>();
-    index->key = key;
-    for (ZipEntry& entry : sortEntries(entries).sources) index->sources.emplace(entry.name, std::move(entry));
-    std::lock_guard lock(mutex);
-    if (kept.size() == kIndexedArchives) kept.erase(kept.begin());
-    kept.push_back(index);
-    found = std::move(index);
-    return {};
+    if (!identity || sizeError || timeError) return std::nullopt;
+    return FileStamp{*identity, size, static_cast<std::int64_t>(time.time_since_epoch().count())};
 }
 
-StepResult readEntryInput(const fs::path& archivePath, const std::string& name, SourceFile& out) {
-    FileSource source(archivePath);
-    if (!source.isOpen()) return StepResult::failed("cannot open the archive");
-    ZipArchive archive(source);
-    if (!archive.isOpen()) return archive.opened();
-    std::shared_ptr<const ArchiveIndex> index;
-    if (StepResult indexed = indexOf(archivePath, archive, index); !indexed.ok()) return indexed;
-    const auto found = index->sources.find(name);
-    if (found == index->sources.end()) return StepResult::failed("no bank or program of this name in the archive");
-    return readArchiveSource(archive, found->second, out);
+// Reads every source entry that can be read, with up to jobs threads, each
+// with the archive open on its own; the first damaged one in the listing's
+// order refuses the archive. Up to keptBytes of the bytes read go into kept,
+// by place.
+std::string firstDamage(const fs::path& path, const std::vector<ZipEntry>& sources, unsigned jobs,
+                        std::size_t keptBytes, std::vector<std::vector<std::uint8_t>>& kept) {
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::size_t firstBad = sources.size();
+    std::size_t keptSoFar = 0;
+    std::string reason;
+    kept.assign(keptBytes > 0 ? sources.size() : 0, {});
+    auto check = [&] {
+        FileSource source(path);
+        ZipArchive archive(source);
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = next++; i < sources.size(); i = next++) {
+            {
+                std::lock_guard lock(mutex);
+                if (i > firstBad) return;
+            }
+            if (!isCheckedAhead(sources[i])) continue;
+            const StepResult read = archive.read(sources[i], kBankFileSize, bytes);
+            std::lock_guard lock(mutex);
+            if (!read.ok()) {
+                if (i < firstBad) {
+                    firstBad = i;
+                    reason = damagedReason(sources[i], read);
+                }
+            } else if (keptSoFar + bytes.size() <= keptBytes) {
+                keptSoFar += bytes.size();
+                kept[i] = std::move(bytes);
+                bytes = {};
+            }
+        }
+    };
+    const auto threads =
+        static_cast<unsigned>(std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(sources.size(), 1)));
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(check);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones there are check it all.
+    }
+    check();
+    for (std::thread& helper : helpers) helper.join();
+    if (!reason.empty()) kept.clear();
+    return reason;
 }
 
 }  // namespace
 
-bool isArchiveFile(const fs::path& path) {
-    std::string extension = utf8FromPath(path.extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension == ".zip";
+bool isArchiveFile(const fs::path& path) { return asciiLower(utf8FromPath(path.extension())) == ".zip"; }
+
+const ZipEntry* ArchiveListing::findSource(std::string_view name) const {
+    const auto found =
+        std::lower_bound(byName.begin(), byName.end(), name,
+                         [&](std::uint32_t place, std::string_view n) { return sources[place].name < n; });
+    return found != byName.end() && sources[*found].name == name ? &sources[*found] : nullptr;
 }
 
 ArchiveListing listArchive(ZipArchive& archive) {
     std::vector<ZipEntry> entries;
-    if (StepResult listed = archive.listEntries(entries); !listed.ok()) return {listed.reason(), {}, {}};
+    if (StepResult listed = archive.listEntries(entries); !listed.ok()) return refusedListing(listed.reason());
     ArchiveListing listing = sortEntries(entries);
     std::vector<std::uint8_t> bytes;
     for (const ZipEntry& entry : listing.sources) {
-        if (entry.encrypted || (entry.compressionMethod != kStored && entry.compressionMethod != kDeflated)) continue;
+        if (!isCheckedAhead(entry)) continue;
         if (StepResult read = archive.read(entry, kBankFileSize, bytes); !read.ok())
-            return {"a damaged archive: " + entry.name + ": " + read.reason(), {}, {}};
+            return refusedListing(damagedReason(entry, read));
     }
     return listing;
 }
@@ -165,38 +197,104 @@ StepResult readArchiveSource(ZipArchive& archive, const ZipEntry& entry, SourceF
     return parseSourceFile(bytes.data(), bytes.size(), out);
 }
 
-ArchiveListing listArchiveFile(const fs::path& path) {
+ListedArchive::ListedArchive(fs::path path, FileStamp stamp, ArchiveListing listing)
+    : path_(std::move(path)), stamp_(stamp), listing_(std::move(listing)) {}
+
+std::shared_ptr<const ListedArchive> ListedArchive::list(const fs::path& path, unsigned jobs, std::size_t keptBytes) {
+    const std::optional<FileStamp> stamp = stampOf(path);
     FileSource source(path);
-    if (!source.isOpen()) return {"cannot open the archive", {}, {}};
+    if (!stamp || !source.isOpen())
+        return std::make_shared<ListedArchive>(path, FileStamp{}, refusedListing("cannot open the archive"));
+    ArchiveListing listing;
+    {
+        ZipArchive archive(source);
+        std::vector<ZipEntry> entries;
+        if (StepResult listed = archive.listEntries(entries); !listed.ok())
+            return std::make_shared<ListedArchive>(path, *stamp, refusedListing(listed.reason()));
+        listing = sortEntries(entries);
+    }
+    std::vector<std::vector<std::uint8_t>> kept;
+    if (std::string damage = firstDamage(path, listing.sources, jobs, keptBytes, kept); !damage.empty())
+        listing = refusedListing(std::move(damage));
+    // Listed from another file than the one stamped: its entries are refused
+    // when they are read.
+    auto listed = std::make_shared<ListedArchive>(path, *stamp, std::move(listing));
+    listed->kept_ = std::move(kept);
+    if (stampOf(path) != stamp) listed->changed_ = true;
+    return listed;
+}
+
+StepResult ListedArchive::read(std::size_t place, SourceFile& out) const {
+    if (place >= listing_.sources.size()) return StepResult::failed("no bank or program of this name in the archive");
+    const ZipEntry& entry = listing_.sources[place];
+    auto changed = [this] {
+        changed_ = true;
+        return StepResult::failed(std::string(kArchiveChanged));
+    };
+    if (changed_) return changed();
+    if (stampOf(path_) != stamp_) return changed();
+    std::vector<std::uint8_t> bytes;
+    {
+        std::lock_guard lock(keptMutex_);
+        if (place < kept_.size()) bytes = std::move(kept_[place]);
+    }
+    // What the check read of the archive as it was listed.
+    if (!bytes.empty()) return parseSourceFile(bytes.data(), bytes.size(), out);
+    FileSource source(path_);
+    if (!source.isOpen()) return StepResult::failed("cannot open the archive");
     ZipArchive archive(source);
-    return listArchive(archive);
+    if (!archive.isOpen()) return changed();
+    const StepResult read = archive.read(entry, kBankFileSize, bytes);
+    // The entry was read whole when it was listed: failing now, it is not
+    // the same entry.
+    if (!read.ok() && isCheckedAhead(entry)) return changed();
+    // Replaced while it was read: what was read may be of either file.
+    if (stampOf(path_) != stamp_) return changed();
+    if (!read.ok()) return read;
+    return parseSourceFile(bytes.data(), bytes.size(), out);
+}
+
+RunInput::RunInput(fs::path file) : path(std::move(file)) {}
+
+RunInput::RunInput(std::shared_ptr<const ListedArchive> archive, std::size_t source)
+    : path(archiveEntryPath(archive->path(), archive->listing().sources.at(source).name)),
+      archive(std::move(archive)),
+      source(source) {}
+
+RunInput RunInput::refused(fs::path file, std::string reason) {
+    RunInput input(std::move(file));
+    input.refusal = StepResult::failed(std::move(reason));
+    return input;
+}
+
+const std::string& RunInput::entryName() const {
+    static const std::string none;
+    return archive ? archive->listing().sources[source].name : none;
+}
+
+StepResult readRunInput(const RunInput& input, SourceFile& out) {
+    if (!input.refusal.ok()) return input.refusal;
+    if (input.archive) return input.archive->read(input.source, out);
+    return readSourceFile(input.path, out);
 }
 
 fs::path archiveEntryPath(const fs::path& archive, std::string_view entryName) {
     // The entry's name with the system's separators, as the rest of a path in
-    // the editor's job has them.
-    return archive / pathFromUtf8(entryName).make_preferred();
+    // the editor's job has them; joined as text, so that a name left out for
+    // starting at the root still shows its archive.
+    fs::path path = archive;
+    path += fs::path::preferred_separator;
+    path += pathFromUtf8(entryName).make_preferred();
+    return path;
 }
 
-std::optional<ArchiveEntryInput> archiveEntryOf(const fs::path& path) {
-    fs::path prefix;
-    for (auto step = path.begin(); step != path.end(); ++step) {
-        prefix /= *step;
-        std::error_code error;
-        if (std::next(step) == path.end() || !isArchiveFile(prefix) || !fs::is_regular_file(prefix, error)) continue;
-        std::string name;
-        for (auto rest = std::next(step); rest != path.end(); ++rest) {
-            if (!name.empty()) name += '/';
-            name += utf8FromPath(*rest);
-        }
-        return ArchiveEntryInput{prefix, std::move(name)};
-    }
-    return std::nullopt;
-}
-
-StepResult readSourceInput(const fs::path& path, SourceFile& out) {
-    if (const auto entry = archiveEntryOf(path)) return readEntryInput(entry->archive, entry->entryName, out);
-    return readSourceFile(path, out);
+std::vector<RunInput> inputsOfArchive(const std::shared_ptr<const ListedArchive>& archive) {
+    const ArchiveListing& listing = archive->listing();
+    if (!listing.refusal.empty()) return {RunInput::refused(archive->path(), listing.refusal)};
+    std::vector<RunInput> inputs;
+    inputs.reserve(listing.sources.size());
+    for (std::size_t i = 0; i < listing.sources.size(); ++i) inputs.emplace_back(archive, i);
+    return inputs;
 }
 
 }  // namespace qvx

@@ -80,6 +80,11 @@ void warnAboutCounts(const std::uint8_t* data, SourceFile& out) {
 }  // namespace
 
 StepResult parseSourceFile(const std::uint8_t* data, std::size_t size, SourceFile& out) {
+    // A zip's first entry, or the end of an empty zip: archives are opened by
+    // their name, so one given otherwise (a pipe, a bank's name) is told for
+    // what it is.
+    if (size >= 4 && (hasTag(data, 0, "PK\x03\x04") || hasTag(data, 0, "PK\x05\x06")))
+        return StepResult::failed("a zip archive, which is read only from a file named *.zip");
     if (size < 12 || !hasTag(data, 0, "CcnK")) return StepResult::failed("not a VST bank or program file");
     if (hasTag(data, 8, "FxBk")) {
         if (size < kBankFileSize) return StepResult::failed(sizeReason("bank", size, kBankFileSize));

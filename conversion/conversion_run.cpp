@@ -65,19 +65,12 @@ struct Task {
 
 class Run {
 public:
-    Run(const std::vector<std::filesystem::path>& inputs, const RunOptions& options)
-        : inputs_(inputs), options_(options) {
+    Run(const std::vector<RunInput>& inputs, const RunOptions& options) : inputs_(inputs), options_(options) {
         report_.inputs.resize(inputs.size());
     }
 
     RunReport execute() {
         markDuplicates();
-        if (!options_.listOnly) {
-            if (StepResult opened = openExportFolder(options_.exportFolder, exportFolder_); opened.ok())
-                sweepAndList(exportFolder_, exportListing_);
-            else
-                exportFolderBlock_.block(opened.reason());
-        }
         const unsigned workers = std::clamp(options_.jobs, 1u, kMostJobs);
         std::vector<std::thread> threads;
         try {
@@ -89,7 +82,7 @@ public:
         for (std::thread& thread : threads) thread.join();
         // Its files went into the folder it opened; a run whose folder was
         // moved or replaced meanwhile is no success all the same.
-        if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() && !exportFolder_.stillInPlace())
+        if (exportFolderOpened_ && !exportFolderBlock_.reasonIfBlocked() && !exportFolder_.stillInPlace())
             exportFolderBlock_.block(vanishedFolderReason(options_.exportFolder, true));
         if (const std::string* reason = exportFolderBlock_.reasonIfBlocked()) report_.folderError = *reason;
         return std::move(report_);
@@ -100,7 +93,7 @@ private:
         const std::vector<std::size_t> firstPlaces = firstPlacesOfInputs(inputs_);
         for (std::size_t i = 0; i < inputs_.size(); ++i) {
             InputOutcome& outcome = report_.inputs[i];
-            outcome.path = inputs_[i];
+            outcome.path = inputs_[i].path;
             if (firstPlaces[i] == i) continue;
             outcome.status = InputStatus::Duplicate;
             outcome.duplicateOf = firstPlaces[i];
@@ -140,7 +133,7 @@ private:
         auto named = std::make_shared<NamedInput>();
         named->index = index;
         if (outcome.status != InputStatus::Duplicate) {
-            const bool read = takeReadInput(outcome, readSourceInput(inputs_[index], named->source), named->source);
+            const bool read = takeReadInput(outcome, readRunInput(inputs_[index], named->source), named->source);
             outcome.status = read ? InputStatus::Converted : InputStatus::Refused;
             if (read && options_.skipIdentical) fingerprintTexts(*named, properties, text);
         }
@@ -176,10 +169,23 @@ private:
         }
     }
 
+    // The export folder, made and listed for the first input that goes into
+    // it; in input order, before any file is written.
+    void openExportFolderOnce() {
+        if (exportFolderOpened_ || exportFolderBlock_.reasonIfBlocked()) return;
+        if (StepResult opened = openExportFolder(options_.exportFolder, exportFolder_); opened.ok()) {
+            sweepAndList(exportFolder_, exportListing_);
+            exportFolderOpened_ = true;
+        } else {
+            exportFolderBlock_.block(opened.reason());
+        }
+    }
+
     // Runs in input order, one input at a time.
     void nameFiles(NamedInput& named) {
         InputOutcome& outcome = report_.inputs[named.index];
-        InputNames names = naming_.name(utf8FromPath(inputs_[named.index].stem()), named.source);
+        if (!options_.listOnly) openExportFolderOnce();
+        InputNames names = naming_.name(utf8FromPath(inputs_[named.index].path.stem()), named.source);
         // Names are UTF-8; a std::string joined to a path as it is would be
         // read in the ANSI code page on Windows.
         named.folder = options_.exportFolder;
@@ -278,7 +284,7 @@ private:
         options_.onInputDone(outcome, ++announced_, inputs_.size());
     }
 
-    const std::vector<std::filesystem::path>& inputs_;
+    const std::vector<RunInput>& inputs_;
     const RunOptions& options_;
     RunReport report_;
     NamingTurn turn_;
@@ -292,6 +298,7 @@ private:
     std::size_t inputsBeingNamed_ = 0;
 
     OutputFolder exportFolder_;
+    bool exportFolderOpened_ = false;  // set in input order, before any file is written
     FolderListing exportListing_;
     Gate writers_{kFilesWrittenAtOnce};
     std::mutex blockMutex_;
@@ -303,8 +310,12 @@ private:
 
 }  // namespace
 
-RunReport runConversion(const std::vector<std::filesystem::path>& inputs, const RunOptions& options) {
+RunReport runConversion(const std::vector<RunInput>& inputs, const RunOptions& options) {
     return Run(inputs, options).execute();
+}
+
+RunReport runConversion(const std::vector<std::filesystem::path>& files, const RunOptions& options) {
+    return runConversion(std::vector<RunInput>(files.begin(), files.end()), options);
 }
 
 }  // namespace qvx

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/archive_inputs.h"
 #include "conversion/run_report.h"
 
 namespace qvx {
@@ -44,7 +45,11 @@ struct RunOptions {
 
 // Converts every program of every input into its own patch file. File names
 // are decided in input order, so the result does not depend on `jobs`. Only a
-// few inputs are held in memory at a time, whatever their number.
-RunReport runConversion(const std::vector<std::filesystem::path>& inputs, const RunOptions& options);
+// few inputs are held in memory at a time, whatever their number. The export
+// folder is made when the first input is converted, so a run that converts
+// nothing leaves none behind.
+RunReport runConversion(const std::vector<RunInput>& inputs, const RunOptions& options);
+// The same for inputs that are all files.
+RunReport runConversion(const std::vector<std::filesystem::path>& files, const RunOptions& options);
 
 }  // namespace qvx

@@ -44,6 +44,7 @@ std::size_t RunReport::failedFiles() const { return counts().failed; }
 
 RunCounts RunReport::counts() const {
     RunCounts counts;
+    counts.leftOut = leftOut.size();
     for (const InputOutcome& input : inputs) {
         if (input.status == InputStatus::Refused) ++counts.refused;
         if (input.status == InputStatus::Duplicate) ++counts.duplicates;

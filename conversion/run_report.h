@@ -78,11 +78,15 @@ struct RunCounts {
     std::size_t unchanged = 0;     // patch files that already held their text
     std::size_t identical = 0;     // patches skipped, the same as an earlier one
     std::size_t failed = 0;        // patch files not written
+    std::size_t leftOut = 0;       // entries of archives left out as problems
 };
 
 struct RunReport {
     std::vector<InputOutcome> inputs;
     std::string folderError;  // the export folder could not be created, or disappeared
+    // Entries of the archives given that were left out as problems (a name
+    // that would leave the archive), each named before the run.
+    std::vector<RunProblem> leftOut;
 
     // Every problem in run order; a folder that could not be created is
     // named once, not once for each of its files.
@@ -100,7 +104,9 @@ struct RunReport {
     // No input refused, no file failed, and no folder that went away or was
     // replaced during the run, even where every file reached the folder the
     // run had opened.
-    bool complete() const { return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0 && problems().empty(); }
+    bool complete() const {
+        return countInputs(InputStatus::Refused) == 0 && failedFiles() == 0 && problems().empty() && leftOut.empty();
+    }
 };
 
 }  // namespace qvx

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
-#include "conversion/archive_inputs.h"
+#include "conversion/conversion_run.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
@@ -14,24 +15,44 @@ bool isArchiveChoice(const std::string& path) {
     return isArchiveFile(file) && std::filesystem::is_regular_file(file, error);
 }
 
-void addArchiveBanks(const std::string& archive, std::vector<std::string>& banks, std::vector<std::string>& leftOut) {
+bool addArchiveBanks(const std::string& archive, std::vector<std::string>& banks, ChosenArchives& archives,
+                     std::vector<std::string>& leftOut, bool& unreadable) {
     const std::filesystem::path path = pathFromUtf8(archive);
     const std::string name = utf8FromPath(path.filename());
-    const ArchiveListing listing = listArchiveFile(path);
+    std::shared_ptr<const ListedArchive> listed = ListedArchive::list(path, defaultJobs());
+    const ArchiveListing& listing = listed->listing();
     if (!listing.refusal.empty()) {
         leftOut.push_back(name + " (" + listing.refusal + ")");
-        return;
+        unreadable = unreadable || listing.unreadable;
+        return false;
     }
-    if (listing.sources.empty()) leftOut.push_back(name + " (no banks in this archive)");
     for (const ZipEntry& entry : listing.sources) banks.push_back(utf8FromPath(archiveEntryPath(path, entry.name)));
     for (const LeftOutEntry& entry : listing.leftOut)
-        if (isArchiveFile(pathFromUtf8(entry.name)))
-            leftOut.push_back(name + "/" + entry.name + " (" + entry.reason + ")");
+        if (entry.named) leftOut.push_back(name + "/" + entry.name + " (" + entry.reason + ")");
+    archives.push_back(std::move(listed));
+    return true;
 }
 
-std::string fileOutsideArchive(const std::string& path) {
-    const auto entry = archiveEntryOf(pathFromUtf8(path));
-    return entry ? utf8FromPath(entry->archive) : path;
+std::vector<RunInput> inputsOfJob(const std::vector<std::string>& paths, const ChosenArchives& archives) {
+    std::unordered_map<std::string, RunInput> entries;
+    for (const std::shared_ptr<const ListedArchive>& archive : archives)
+        for (RunInput& input : inputsOfArchive(archive)) entries.emplace(utf8FromPath(input.path), std::move(input));
+    std::vector<RunInput> inputs;
+    for (const std::string& path : paths) {
+        const auto entry = entries.find(path);
+        inputs.push_back(entry != entries.end() ? entry->second : RunInput(pathFromUtf8(path)));
+    }
+    return inputs;
+}
+
+std::string fileOutsideArchive(const std::string& path, const ChosenArchives& archives) {
+    for (const std::shared_ptr<const ListedArchive>& archive : archives) {
+        const std::string file = utf8FromPath(archive->path());
+        if (path.size() > file.size() && path.starts_with(file) &&
+            (path[file.size()] == '/' || path[file.size()] == '\\'))
+            return file;
+    }
+    return path;
 }
 
 }  // namespace qvx

@@ -23,14 +23,14 @@ ConverterModel::ConverterModel(PlatformServices& services) : platformServices(se
     copyBounded(conversionJob.folderText, "None");
 }
 
-void ConverterModel::selectSourceFiles() { qvx::selectSourceFiles(conversionJob, platformServices); }
+void ConverterModel::selectSourceFiles() { qvx::selectSourceFiles(conversionJob, chosenArchives, platformServices); }
 
 void ConverterModel::selectExportFolder() { qvx::selectExportFolder(conversionJob, platformServices); }
 
 void ConverterModel::openHelpDocument() { qvx::openHelpDocument(platformServices); }
 
 void ConverterModel::takeDroppedFiles(const std::vector<std::string>& paths, bool ontoExportRow) {
-    qvx::takeDroppedFiles(conversionJob, platformServices, paths, ontoExportRow);
+    qvx::takeDroppedFiles(conversionJob, chosenArchives, platformServices, paths, ontoExportRow);
 }
 
 void ConverterModel::setEditorWindow(void* window) { platformServices.setMessageOwner(window); }
@@ -40,8 +40,9 @@ void ConverterModel::runConversion() {
     platformServices.showMessage("Started Converting", 0);
 
     const auto count = static_cast<std::size_t>(std::min<std::int32_t>(conversionJob.sourceCount, kMaxSourceFiles));
-    std::vector<std::filesystem::path> inputs;
-    for (std::size_t i = 0; i < count; ++i) inputs.push_back(pathFromUtf8(conversionJob.sourcePaths[i].data()));
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < count; ++i) paths.emplace_back(conversionJob.sourcePaths[i].data());
+    const std::vector<RunInput> inputs = inputsOfJob(paths, chosenArchives);
 
     RunOptions options;
     options.exportFolder = pathFromUtf8(conversionJob.exportFolder.data());

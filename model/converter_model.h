@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/editor_model.h"
+#include "model/archive_choice.h"
 #include "model/conversion_job.h"
 #include "support/platform_services.h"
 
@@ -42,6 +43,7 @@ public:
 
 private:
     ConversionJob conversionJob;
+    ChosenArchives chosenArchives;  // the archives the job's banks run through, as listed
     PlatformServices& platformServices;
 };
 

@@ -37,15 +37,15 @@ std::string fileName(const std::filesystem::path& path, const std::string& text)
 // Where the next dialog opens, as the dialog itself gives it after a choice:
 // for one bank its folder with the separator, for several their folder
 // without one. A bank inside an archive counts as the archive.
-std::string folderOfChoice(const std::vector<std::string>& banks) {
-    const std::string first = fileOutsideArchive(banks[0]);
+std::string folderOfChoice(const std::vector<std::string>& banks, const ChosenArchives& archives) {
+    const std::string first = fileOutsideArchive(banks[0], archives);
     return banks.size() == 1 ? directoryPart(first) : utf8FromPath(pathFromUtf8(first).parent_path());
 }
 
 }  // namespace
 
-void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std::vector<std::string>& paths,
-                      bool ontoExportRow) {
+void takeDroppedFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services,
+                      const std::vector<std::string>& paths, bool ontoExportRow) {
     if (paths.empty()) return;
     std::vector<DroppedItem> items;
     for (const std::string& text : paths) items.push_back(dropped(text));
@@ -56,9 +56,11 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
 
     std::vector<std::string> banks;
     std::vector<std::string> leftOut;
+    ChosenArchives dropped;
+    bool unreadableArchive = false;
     for (const DroppedItem& item : items) {
         if (isArchiveChoice(item.text)) {
-            addArchiveBanks(item.text, banks, leftOut);
+            addArchiveBanks(item.text, banks, dropped, leftOut, unreadableArchive);
             continue;
         }
         if (!item.isFolder) {
@@ -83,19 +85,23 @@ void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std:
 
     if (banks.empty()) {
         services.showMessage(
-            ("Nothing was chosen: no banks (*.fxb) or zip archives were dropped.\n" + leftOutList(leftOut)).c_str(),
+            ((unreadableArchive ? "Nothing was chosen: a dropped zip archive could not be read.\n"
+                                : "Nothing was chosen: no banks (*.fxb) or zip archives were dropped.\n") +
+             leftOutList(leftOut))
+                .c_str(),
             kWarningBox);
         return;
     }
 
     BankChoice choice;
     choice.paths = banks;
-    choice.folder = folderOfChoice(banks);
+    choice.folder = folderOfChoice(banks, dropped);
+    choice.archives = std::move(dropped);
     if (banks.size() == 1)
         choice.names = banks;
     else
         for (const std::string& bank : banks) choice.names.push_back(fileName(pathFromUtf8(bank), bank));
-    if (takeBankChoice(job, services, std::move(choice)) && !leftOut.empty())
+    if (takeBankChoice(job, archives, services, std::move(choice)) && !leftOut.empty())
         services.showMessage(
             ("Only banks (*.fxb) and the banks and programs in zip archives are converted; left out:\n" +
              leftOutList(leftOut))

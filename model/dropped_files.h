@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/archive_choice.h"
 #include "model/conversion_job.h"
 #include "support/platform_services.h"
 
@@ -20,8 +21,9 @@ namespace qvx {
 // the banks inside each dropped folder, sorted as the command line sorts a
 // folder, make the new choice, with the dialog's summary and limits; other
 // files are left out and a message says which. Without any bank the choice
-// stays as it was, and a message says why.
-void takeDroppedFiles(ConversionJob& job, PlatformServices& services, const std::vector<std::string>& paths,
-                      bool ontoExportRow);
+// stays as it was, and a message says why. The archives of a new choice go
+// into archives.
+void takeDroppedFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services,
+                      const std::vector<std::string>& paths, bool ontoExportRow);
 
 }  // namespace qvx

@@ -80,7 +80,7 @@ std::string leftOutList(const std::vector<std::string>& names) {
     return text;
 }
 
-bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice) {
+bool takeBankChoice(ConversionJob& job, ChosenArchives& archives, PlatformServices& services, BankChoice choice) {
     const std::size_t leftOut = choice.paths.size() > kMaxSourceFiles ? choice.paths.size() - kMaxSourceFiles : 0;
     if (leftOut > 0) {
         choice.paths.resize(kMaxSourceFiles);
@@ -101,6 +101,7 @@ bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice c
         copyBounded(job.sourcePaths[i], used ? choice.paths[i].c_str() : "");
     }
     job.sourceCount = static_cast<std::int32_t>(choice.paths.size());
+    archives = std::move(choice.archives);
     copyBounded(job.dialogResult, choice.folder.c_str());
     copyBounded(job.bankFolder, choice.folder.c_str());
     copyBounded(job.filesText, summariseChoice(choice.names, choice.listWasCut).c_str());
@@ -108,18 +109,18 @@ bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice c
     return true;
 }
 
-void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
+void selectSourceFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services) {
     FileChoice dialog;
     if (openFilesDialog(services, "Select Files", job.bankFolder.data(), kSourceFilter, "!", dialog) == 0) return;
     BankChoice choice;
     choice.folder = dialog.folder;
     std::vector<std::string> leftOut;
-    bool anyArchive = false;
+    bool anyArchive = false, unreadable = false;
     for (const std::string& name : dialog.names) {
         const std::string path = dialog.single ? name : dialog.folder + "\\" + name;
         if (isArchiveChoice(path)) {
             anyArchive = true;
-            addArchiveBanks(path, choice.paths, leftOut);
+            addArchiveBanks(path, choice.paths, choice.archives, leftOut, unreadable);
         } else {
             choice.paths.push_back(path);
         }
@@ -134,11 +135,14 @@ void selectSourceFiles(ConversionJob& job, PlatformServices& services) {
     }
     const std::string leftOutText = leftOutList(leftOut);
     if (choice.paths.empty()) {
-        services.showMessage(("Nothing was chosen: no banks in the chosen archives." + leftOutText).c_str(),
+        services.showMessage(((unreadable ? "Nothing was chosen: a chosen zip archive could not be read."
+                                          : "Nothing was chosen: no banks in the chosen archives.") +
+                              leftOutText)
+                                 .c_str(),
                              kWarningBox);
         return;
     }
-    if (takeBankChoice(job, services, std::move(choice)) && !leftOut.empty())
+    if (takeBankChoice(job, archives, services, std::move(choice)) && !leftOut.empty())
         services.showMessage(("Left out:" + leftOutText).c_str(), kWarningBox);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/archive_choice.h"
 #include "model/conversion_job.h"
 #include "support/platform_services.h"
 
@@ -45,7 +46,8 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
 // The first command: a new choice replaces the job's banks and summary; a
 // cancelled dialog keeps the previous choice, and a choice whose paths do not
 // fit the job's fields is refused with a message.
-void selectSourceFiles(ConversionJob& job, PlatformServices& services);
+// The archives of the choice go into archives.
+void selectSourceFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services);
 
 // What a message lists as left out: a line for each of the first few
 // names, each after a line break, then how many more.
@@ -60,13 +62,15 @@ struct BankChoice {
     std::vector<std::string> names;
     std::string folder;
     bool listWasCut = false;
+    ChosenArchives archives;  // those that paths run through
 };
 
 // Puts a choice into the job as the dialog's choice goes there: at most 256
 // banks (the rest cut off, the summary ending in "..", and a message saying
 // how many were left out and why), each path and the folder of at most 255
 // characters, or else the whole choice refused with a message and the job
-// left as it was. True when the choice was taken.
-bool takeBankChoice(ConversionJob& job, PlatformServices& services, BankChoice choice);
+// left as it was. True when the choice was taken; its archives then replace
+// archives.
+bool takeBankChoice(ConversionJob& job, ChosenArchives& archives, PlatformServices& services, BankChoice choice);
 
 }  // namespace qvx

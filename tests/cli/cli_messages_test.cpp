@@ -73,6 +73,26 @@ TEST(CliReport, PathsThatWouldNotBeSeenAreQuoted) {
     EXPECT_EQ(cli::quotedText("abc"), "'abc'");
 }
 
+// In the listing, a stored name that would not be seen for what it is (a
+// quote at the start, a control character) is quoted; others are as stored.
+TEST(CliReport, TheListingQuotesStoredNamesThatWouldNotBeSeen) {
+    RunReport report;
+    report.inputs = {input(InputStatus::Converted, SourceKind::Bank, 3, 0)};
+    const char* names[] = {"'Quoted", "Tab\there", "It's fine"};
+    for (std::size_t g = 0; g < 3; ++g) {
+        report.inputs[0].programs[g].storedName = names[g];
+        report.inputs[0].programs[g].state = PatchState::Listed;
+        report.inputs[0].programs[g].savedVersion = 1.5f;
+    }
+    std::ostringstream out;
+    cli::printListing(out, report, "out", false);
+    EXPECT_EQ(out.str(),
+              "file\tprogram\tname\tversion\tpatch\n"
+              "bank.fxb\t1\t'\\'Quoted'\t1.5\tP0.repatch\n"
+              "bank.fxb\t2\t'Tab\\there'\t1.5\tP1.repatch\n"
+              "bank.fxb\t3\tIt's fine\t1.5\tP2.repatch\n");
+}
+
 TEST(CliReport, DiagnosticsNameTheFolderOnceAndEachFailure) {
     RunReport report;
     report.inputs = {input(InputStatus::Refused, SourceKind::Bank, 0, 0),

@@ -121,6 +121,15 @@ run_case "a report into a link to a device" 0 "" out-report-device -- -q --repor
 run_case "a report into a device" 0 "" out-report-device -- -q --report out-report-device/own-null demo.fxb
 [ -L out-report-device/null ] && [ -c out-report-device/own-null ] || fail "the device or its link was replaced"
 [ "$(stat -L -c %t,%T out-report-device/own-null)" = "1,3" ] || fail "the device was replaced"
+# Through a link over a longer file, the report is written in place and the
+# file ends where the report does: nothing of the older text is left after it.
+mkdir out-report-link
+head -c 200000 /dev/zero | tr '\0' x >out-report-link/older.json
+ln -s older.json out-report-link/link.json
+run_case "a report through a link over a longer file" 0 "" out-report-link -- -q --report out-report-link/link.json demo.fxb
+[ -L out-report-link/link.json ] || fail "the link was replaced"
+[ "$(tail -n 1 out-report-link/older.json)" = "}" ] && ! grep -q xxxxxxxx out-report-link/older.json ||
+    fail "the report left the older text behind it: $(tail -c 100 out-report-link/older.json)"
 # By /dev/fd/1 rather than /dev/stdout: a command that replaced its FILE
 # would replace the machine's /dev/stdout.
 run_case "a report onto standard output, by its name" 0 "" out-report-stdout -- --report /dev/fd/1 demo.fxb

@@ -1,13 +1,15 @@
 // Reads the JSON report of a mixed run and the JSON listing back with a JSON
-// parser and checks every field: against what the in-memory conversion gives
-// for the same inputs in the same order, and against the files on disk.
+// parser and checks every field: against what the inputs hold (from the
+// generator that made them), the golden manifest of the demo bank's patches,
+// and the files on disk; never against the converter's own output.
 //
 //   report_check prepare DIR                      the inputs of the run
-//   report_check report DIR REPORT VERSION STATUS first|again
+//   report_check report DIR REPORT VERSION STATUS first|again MANIFEST
 //                                                 the report of the run (see report_test.cmake), made
 //                                                 first or again into the same folder
-//   report_check listing DIR LISTING              the output of --list --json --skip-identical
+//   report_check listing DIR LISTING MANIFEST     the output of --list --json --skip-identical
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,6 @@
 #include <nlohmann/json.hpp>
 
 #include "conversion/bank_writer.h"
-#include "conversion/memory_conversion.h"
 #include "support/utf8_text.h"
 #include "tools/demo_bank.h"
 
@@ -123,61 +124,148 @@ void expectPath(const Json& object, const std::string& key, const fs::path& expe
 
 const std::set<std::string> kProgramKeys = {"number", "name", "saved_version", "patch", "status", "reason", "same_as"};
 
-// What the in-memory conversion gives for the run's inputs, in order; a
-// duplicate gives nothing, as it is not converted again.
-struct Expected {
-    std::vector<ConvertedInput> inputs;
+// What each input holds, from the generator that made it (its programs'
+// stored names and versions), and what its patches must be, from references
+// the converter has no part in: the demo bank's patches are the golden
+// manifest's names and texts (report_test.cmake checks their bytes against
+// it), a copy of the demo bank gives nothing new, and every patch of a run has
+// a name of its own that starts with its program's name.
+struct ExpectedProgram {
+    int number = 0;
+    std::string storedName;
+    float savedVersion = 0;
 };
 
-Expected expectedConversion(const std::vector<fs::path>& inputs, const std::vector<bool>& duplicate) {
-    MemoryConversion memory({std::string(kDefaultProductId), false, false, true});
-    Expected expected;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (duplicate[i]) {
-            expected.inputs.emplace_back();
-            continue;
-        }
-        const std::string bytes = readAll(inputs[i]);
-        expected.inputs.push_back(memory.convert(inputs[i].filename().string(),
-                                                 reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+struct ExpectedInput {
+    std::string refusal;
+    std::vector<ExpectedProgram> programs;
+    bool demo = false;  // the demo bank's programs, in the manifest
+};
+
+constexpr std::size_t kVersionParam = 776;  // where a bank file keeps the version that saved it
+
+ExpectedInput expectedInput(const fs::path& input) {
+    ExpectedInput expected;
+    const std::string name = input.filename().string();
+    if (name == "notes.fxb") {
+        expected.refusal = "not a VST bank or program file";
+        return expected;
     }
+    const std::uint32_t variant = name == "bank 10.fxb" ? 2 : name == "demo.fxb" || name == "bank 9.fxb" ? 0 : 1;
+    expected.demo = variant == 0;
+    const std::vector<ProgramImage> programs = demo::demoPrograms(variant);
+    for (std::size_t g = 0; g < programs.size(); ++g)
+        expected.programs.push_back({static_cast<int>(g + 1), programs[g].name, programs[g].params[kVersionParam]});
     return expected;
 }
 
-double versionNumber(float version) { return std::stod(numberText(version)); }
+// The golden manifest's patch names ("SHA256  NAME" lines).
+std::set<std::string> manifestNames(const fs::path& manifest) {
+    std::set<std::string> names;
+    std::istringstream lines(readAll(manifest));
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 66) names.insert(line.substr(66));
+    return names;
+}
 
-// One program of the report or the listing against the in-memory conversion
-// and the export folder; returns its status.
-std::string checkProgram(const Json& actual, const ConvertedProgram& expected, bool listed, bool again,
-                         const std::string& what) {
+// A stored name as a file name, by the rule the manual gives: ":" becomes
+// "-", the other characters that Windows refuses blanks, leading blanks go.
+std::string asFileName(const std::string& stored) {
+    std::string name;
+    for (const char c : stored)
+        name += c == ':' ? '-' : std::string_view("\\/*\"<>|?").find(c) != std::string_view::npos ? ' ' : c;
+    return name.substr(std::min(name.find_first_not_of(' '), name.size()));
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The patches a report or listing names, as they come: each must be new to
+// the run (ignoring case), and a same_as must name one that came before.
+struct PatchLedger {
+    std::set<std::string> claimed;
+    std::vector<std::string> demoPatches;  // by program number - 1, from the first demo input
+};
+
+// One program of the report or the listing; returns its status. sameAs is the
+// patch it must be the same as (a copy of the demo bank), or empty when it
+// may be the same as any earlier one.
+std::string checkProgram(const Json& actual, const ExpectedProgram& expected, bool listed, bool again,
+                         const std::string& sameAs, PatchLedger& ledger, const std::string& what) {
     expectKeys(actual, kProgramKeys, what);
     expectEqual(actual["number"], expected.number, what + ".number");
     expectEqual(actual["name"], expected.storedName, what + ".name");
-    expectEqual(actual["saved_version"], versionNumber(expected.savedVersion), what + ".saved_version");
-    const fs::path patch = kExportFolder / fs::path(expected.file);
-    expectPath(actual, "patch", listed ? fs::path(expected.file) : patch, what);
+    expect(actual["saved_version"].is_number() &&
+               std::abs(actual["saved_version"].get<double>() - expected.savedVersion) < 1e-6,
+           what + ".saved_version is " + actual["saved_version"].dump());
+    if (!actual["patch"].is_string()) {
+        expect(false, what + ".patch is not a text");
+        return "";
+    }
+    const fs::path patchPath = fs::path(actual["patch"].get<std::string>());
+    const fs::path patch = listed ? kExportFolder / patchPath : patchPath;
+    expect(listed || patchPath.parent_path() == kExportFolder, what + ".patch is not in the export folder");
+    const std::string file = patchPath.filename().string();
+    expect(file.rfind(asFileName(expected.storedName), 0) == 0 && patchPath.extension() == ".repatch",
+           what + ".patch " + file + " is not named after " + expected.storedName);
+    expect(ledger.claimed.insert(lowerAscii(file)).second, what + ".patch " + file + " is named twice in the run");
+
     // Run again into the same folder, every file that holds its text is left as it is.
     std::string status = listed ? "listed" : again ? "unchanged" : "written";
-    if (!expected.sameAs.empty()) {
+    if (actual["same_as"].is_string()) {
         status = "identical";
-        expectPath(actual, "same_as", listed ? fs::path(expected.sameAs) : kExportFolder / expected.sameAs, what);
+        const std::string same = fs::path(actual["same_as"].get<std::string>()).filename().string();
+        expect(ledger.claimed.count(lowerAscii(same)) == 1 && same != file, what + ".same_as " + same + " came before");
+        if (!sameAs.empty()) expectEqual(same, sameAs, what + ".same_as");
     } else {
         expectEqual(actual["same_as"], nullptr, what + ".same_as");
+        expect(sameAs.empty(), what + " is not the same as " + sameAs);
     }
-    if (!listed && expected.sameAs.empty() && patch == kBlockedPatch) status = "failed";
+    if (!listed && status != "identical" && patch == kBlockedPatch) status = "failed";
     expectEqual(actual["status"], status, what + ".status");
     if (status == "failed")
         expect(actual["reason"].is_string() && !actual["reason"].get<std::string>().empty(), what + ".reason is empty");
     else
         expectEqual(actual["reason"], nullptr, what + ".reason");
     if (listed) return status;
-    // The files are what the statuses say.
+    // The files are what the statuses say: a patch text, whole, in its place.
     std::error_code error;
-    if (status == "written" || status == "unchanged")
-        expect(readAll(patch) == expected.text, what + ": " + patch.string() + " is not its text");
+    if (status == "written" || status == "unchanged") {
+        const std::string text = readAll(patch);
+        expect(text.rfind("<?xml", 0) == 0 && text.find("<JukeboxPatch") != std::string::npos &&
+                   std::count(text.begin(), text.end(), '\n') == 1936,
+               what + ": " + patch.string() + " is not a whole patch");
+    }
     if (status == "identical")
         expect(!fs::exists(patch, error), what + ": " + patch.string() + " was written though identical");
     return status;
+}
+
+// The programs of one converted input: the demo bank's are the manifest's
+// patches; a copy of it gives only patches the same as those.
+std::vector<std::string> checkPrograms(const Json& actualPrograms, const ExpectedInput& wanted, bool listed, bool again,
+                                       const std::set<std::string>& manifest, PatchLedger& ledger,
+                                       const std::string& what) {
+    std::vector<std::string> statuses;
+    const bool copyOfDemo = wanted.demo && !ledger.demoPatches.empty();
+    std::set<std::string> names;
+    for (std::size_t g = 0; g < wanted.programs.size(); ++g) {
+        const Json& actual = actualPrograms[g];
+        const std::string sameAs = copyOfDemo ? ledger.demoPatches[g] : "";
+        statuses.push_back(checkProgram(actual, wanted.programs[g], listed, again, sameAs, ledger,
+                                        what + ".programs[" + std::to_string(g) + "]"));
+        if (wanted.demo && !copyOfDemo && actual["patch"].is_string())
+            names.insert(fs::path(actual["patch"].get<std::string>()).filename().string());
+    }
+    if (wanted.demo && !copyOfDemo) {
+        expect(names == manifest, what + ": the patches are not the golden manifest's");
+        for (const Json& actual : actualPrograms)
+            ledger.demoPatches.push_back(fs::path(actual["patch"].get<std::string>()).filename().string());
+    }
+    return statuses;
 }
 
 int prepare(const fs::path& folder) {
@@ -200,7 +288,8 @@ int prepare(const fs::path& folder) {
     return 0;
 }
 
-void checkReport(const fs::path& reportFile, const std::string& version, int exitStatus, bool again) {
+void checkReport(const fs::path& reportFile, const std::string& version, int exitStatus, bool again,
+                 const std::set<std::string>& manifest) {
     const Json report = Json::parse(readAll(reportFile));
     expectKeys(report,
                {"report_format", "program", "version", "options", "folders", "archives", "inputs", "folder_error",
@@ -221,7 +310,7 @@ void checkReport(const fs::path& reportFile, const std::string& version, int exi
     expectEqual(options["recursive"], false, "options.recursive");
     expectEqual(options["skip_identical"], true, "options.skip_identical");
     expectEqual(options["jobs"], 3, "options.jobs");
-    expectEqual(options["product_id"], std::string(kDefaultProductId), "options.product_id");
+    expectEqual(options["product_id"], QVX_DEVICE_PRODUCT_ID, "options.product_id");
     expectEqual(options["quiet"], false, "options.quiet");
 
     const Json& folders = report["folders"];
@@ -238,7 +327,7 @@ void checkReport(const fs::path& reportFile, const std::string& version, int exi
     const std::vector<fs::path> inputs = runInputs();
     std::vector<bool> duplicate(inputs.size(), false);
     duplicate[2] = true;
-    const Expected expected = expectedConversion(inputs, duplicate);
+    PatchLedger ledger;
     const Json& actualInputs = report["inputs"];
     if (!actualInputs.is_array() || actualInputs.size() != inputs.size()) {
         expect(false, "inputs: " + std::to_string(actualInputs.size()) + " of " + std::to_string(inputs.size()));
@@ -247,7 +336,7 @@ void checkReport(const fs::path& reportFile, const std::string& version, int exi
     std::size_t written = 0, unchanged = 0, identical = 0, failed = 0, programs = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Json& input = actualInputs[i];
-        const ConvertedInput& wanted = expected.inputs[i];
+        const ExpectedInput wanted = expectedInput(inputs[i]);
         const std::string what = "inputs[" + std::to_string(i) + "]";
         expectKeys(input,
                    {"path", "kind", "status", "reason", "duplicate_of", "duplicate_of_index", "folder_error",
@@ -271,10 +360,10 @@ void checkReport(const fs::path& reportFile, const std::string& version, int exi
         }
         expectEqual(input["duplicate_of"], nullptr, what + ".duplicate_of");
         expectEqual(input["duplicate_of_index"], nullptr, what + ".duplicate_of_index");
-        if (!wanted.reason.empty()) {
+        if (!wanted.refusal.empty()) {
             expectEqual(input["status"], "refused", what + ".status");
             expectEqual(input["kind"], nullptr, what + ".kind");
-            expectEqual(input["reason"], wanted.reason, what + ".reason");
+            expectEqual(input["reason"], wanted.refusal, what + ".reason");
             expectEqual(input["programs"], Json::array(), what + ".programs");
             continue;
         }
@@ -287,9 +376,7 @@ void checkReport(const fs::path& reportFile, const std::string& version, int exi
             continue;
         }
         std::size_t inputWritten = 0, inputUnchanged = 0, inputIdentical = 0, inputFailed = 0;
-        for (std::size_t g = 0; g < wanted.programs.size(); ++g) {
-            const std::string status = checkProgram(actualPrograms[g], wanted.programs[g], false, again,
-                                                    what + ".programs[" + std::to_string(g) + "]");
+        for (const std::string& status : checkPrograms(actualPrograms, wanted, false, again, manifest, ledger, what)) {
             inputWritten += status == "written";
             inputUnchanged += status == "unchanged";
             inputIdentical += status == "identical";
@@ -312,14 +399,15 @@ void checkReport(const fs::path& reportFile, const std::string& version, int exi
 
     const Json& totals = report["totals"];
     expectKeys(totals,
-               {"inputs", "banks", "program_files", "refused", "duplicates", "programs", "written", "unchanged",
-                "identical", "failed", "listed"},
+               {"inputs", "banks", "program_files", "refused", "duplicates", "left_out", "programs", "written",
+                "unchanged", "identical", "failed", "listed"},
                "totals");
     expectEqual(totals["inputs"], inputs.size(), "totals.inputs");
     expectEqual(totals["banks"], inputs.size() - 2, "totals.banks");
     expectEqual(totals["program_files"], 0, "totals.program_files");
     expectEqual(totals["refused"], 1, "totals.refused");
     expectEqual(totals["duplicates"], 1, "totals.duplicates");
+    expectEqual(totals["left_out"], 0, "totals.left_out");
     expectEqual(totals["programs"], programs, "totals.programs");
     expectEqual(totals["written"], written, "totals.written");
     expectEqual(totals["unchanged"], unchanged, "totals.unchanged");
@@ -329,15 +417,17 @@ void checkReport(const fs::path& reportFile, const std::string& version, int exi
 }
 
 // demo.fxb and library, listed: one line per program, in the report's keys.
-void checkListing(const fs::path& listingFile) {
+void checkListing(const fs::path& listingFile, const std::set<std::string>& manifest) {
     std::vector<fs::path> inputs = {"demo.fxb"};
     for (const fs::path& file : libraryFiles()) inputs.push_back(file);
-    const Expected expected = expectedConversion(inputs, std::vector<bool>(inputs.size(), false));
     std::istringstream lines(readAll(listingFile));
     std::string line;
     std::size_t count = 0, identical = 0;
+    PatchLedger ledger;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        for (std::size_t g = 0; g < expected.inputs[i].programs.size(); ++g) {
+        const ExpectedInput wanted = expectedInput(inputs[i]);
+        Json programs = Json::array();
+        for (std::size_t g = 0; g < wanted.programs.size(); ++g) {
             const std::string what = "line " + std::to_string(count + 1);
             if (!std::getline(lines, line)) return expect(false, what + " is missing");
             ++count;
@@ -345,24 +435,29 @@ void checkListing(const fs::path& listingFile) {
             expectPath(actual, "input", inputs[i], what);
             actual.erase("input");
             actual.erase("input_hex");
-            identical += checkProgram(actual, expected.inputs[i].programs[g], true, false, what) == "identical";
+            programs.push_back(std::move(actual));
         }
+        for (const std::string& status :
+             checkPrograms(programs, wanted, true, false, manifest, ledger, inputs[i].string()))
+            identical += status == "identical";
     }
     expect(!std::getline(lines, line), "more lines than programs: " + line);
     expect(identical >= 128, "the listing shows " + std::to_string(identical) + " identical patches");
 }
 
-// The command line's arguments after the mode, for the test it runs.
+// The command line's arguments, for the test that its mode runs.
 std::vector<std::string> arguments;
 
 TEST(ReportCheck, Report) {
+    const std::set<std::string> manifest = manifestNames(arguments[6]);
     fs::current_path(arguments[1]);
-    checkReport(arguments[2], arguments[3], std::stoi(arguments[4]), arguments[5] == "again");
+    checkReport(arguments[2], arguments[3], std::stoi(arguments[4]), arguments[5] == "again", manifest);
 }
 
 TEST(ReportCheck, Listing) {
+    const std::set<std::string> manifest = manifestNames(arguments[3]);
     fs::current_path(arguments[1]);
-    checkListing(arguments[2]);
+    checkListing(arguments[2], manifest);
 }
 
 }  // namespace
@@ -378,15 +473,16 @@ int main(int argc, char** argv) {
         std::cerr << "FAIL: " << e.what() << '\n';
         return 1;
     }
-    if (arguments.size() == 6 && arguments[0] == "report") {
+    if (arguments.size() == 7 && arguments[0] == "report") {
         GTEST_FLAG_SET(filter, "ReportCheck.Report");
         return RUN_ALL_TESTS();
     }
-    if (arguments.size() == 3 && arguments[0] == "listing") {
+    if (arguments.size() == 4 && arguments[0] == "listing") {
         GTEST_FLAG_SET(filter, "ReportCheck.Listing");
         return RUN_ALL_TESTS();
     }
     std::cerr
-        << "usage: report_check prepare DIR | report DIR REPORT VERSION STATUS first|again | listing DIR LISTING\n";
+        << "usage: report_check prepare DIR | report DIR REPORT VERSION STATUS first|again MANIFEST | listing DIR "
+           "LISTING MANIFEST\n";
     return 2;
 }

@@ -53,6 +53,30 @@ for zip in pack.zip pack64.zip; do
     done
 done
 
+# The report never takes the place of what the run reads or writes: the zip
+# given (by another name too), a patch the run writes (flat or in a bank's
+# folder), the export folder. Each is a usage error before anything is made.
+ln -f pack.zip second-name.zip && cp pack.zip pack-before.zip
+run -o report-over-zip --report second-name.zip pack.zip
+expect_status 2 "the zip as the report"
+expect_stderr "qvxconvert: --report: second-name.zip is one of the inputs" "the zip as the report"
+cmp -s pack.zip pack-before.zip || fail "the zip was replaced by the report"
+[ ! -e report-over-zip ] || fail "the zip as the report: something was converted"
+run -q -o report-over-patch pack/Basses/Growl.fxb
+patch=$(ls report-over-patch | head -n 1)
+cp "report-over-patch/$patch" patch-before
+run -o report-over-patch --report "report-over-patch/$patch" pack/Basses/Growl.fxb
+expect_status 2 "a patch of the run as the report"
+expect_stderr "is a patch file that this run writes into the export folder" "a patch of the run as the report"
+cmp -s "report-over-patch/$patch" patch-before || fail "the patch was replaced by the report"
+run -q --per-bank -o report-over-bank-patch --report "report-over-bank-patch/Growl/x.REPATCH" pack/Basses/Growl.fxb
+expect_status 2 "a patch in a bank's folder as the report"
+[ ! -e report-over-bank-patch ] || fail "a patch in a bank's folder as the report: something was converted"
+run -o report-as-folder --report report-as-folder pack/Basses/Growl.fxb
+expect_status 2 "the export folder as the report"
+expect_stderr "qvxconvert: --report: report-as-folder is the export folder" "the export folder as the report"
+[ ! -e report-as-folder ] || fail "the export folder as the report: something was converted"
+
 # A bank with 128 MB of zeros after it: the bank is converted, nothing more
 # is inflated.
 run -q -o bomb hostile/bomb.zip
@@ -80,5 +104,42 @@ expect_status 0 "an archive inside an archive"
 expect_stderr "qvxconvert: hostile/nested.zip/inner.zip: left out: an archive inside an archive, which is not opened" \
     "an archive inside an archive"
 [ "$(ls nested | wc -l)" -eq 128 ] || fail "an archive inside an archive: only the bank beside it is converted"
+
+# Names that would leave the archive: each named (three, then a count),
+# counted in the summary and kept in the report; the run is not complete.
+run -o leaving --report leaving.json hostile/leaving.zip
+expect_status 1 "names that leave the archive"
+grep -qx "1 bank, 128 patches written to leaving; 4 entries left out" stdout.txt || fail "leaving.zip: summary" stdout.txt
+why="left out: its name would leave the archive (an absolute path, \"..\", a drive or a backslash)"
+expect_stderr "qvxconvert: hostile/leaving.zip/../Leads/Acid.fxb: $why" "names that leave the archive"
+expect_stderr "qvxconvert: hostile/leaving.zip//abs.fxb: $why" "names that leave the archive"
+expect_stderr "qvxconvert: hostile/leaving.zip: 1 more entry $why" "names that leave the archive"
+[ "$(grep -c '"name": ".*\.fxb"' leaving.json)" -eq 4 ] || fail "leaving.zip: the report lacks the entries" leaving.json
+grep -q '"left_out": 4' leaving.json || fail "leaving.zip: the report's totals" leaving.json
+
+# An archive that gives nothing is a refused file of the run, counted as one;
+# when nothing else is converted, no export folder is made.
+run -o no-banks hostile/no-banks.zip pack/Basses/Growl.fxb
+expect_status 1 "a zip without banks"
+expect_stderr "qvxconvert: hostile/no-banks.zip: no banks (.fxb) or programs (.fxp) in this archive" "a zip without banks"
+grep -qx "1 bank, 128 patches written to no-banks; 1 file refused" stdout.txt || fail "no-banks.zip: summary" stdout.txt
+run -o damaged-alone hostile/checksum.zip
+expect_status 1 "a damaged zip alone"
+grep -q "; 1 file refused$" stdout.txt || fail "a damaged zip alone: summary" stdout.txt
+[ ! -e damaged-alone ] || fail "a damaged zip alone: the export folder was made"
+
+# One zip under two names (a hard link) is converted once.
+run -o linked pack.zip second-name.zip
+expect_status 0 "one zip under two names"
+grep -qx "6 banks and 1 program file, 769 patches written to linked; 7 files given twice" stdout.txt ||
+    fail "one zip under two names: summary" stdout.txt
+
+# A zip is read from a file named *.zip; given another way, it is told for
+# what it is.
+if [ -z "$emulator" ]; then
+    $convert -o piped /dev/stdin <pack.zip >stdout.txt 2>stderr.txt && status=0 || status=$?
+    expect_status 1 "a zip on standard input"
+    expect_stderr "qvxconvert: /dev/stdin: a zip archive, which is read only from a file named *.zip" "a zip on standard input"
+fi
 
 finish "zip pack: all checks passed"

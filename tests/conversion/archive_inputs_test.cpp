@@ -52,7 +52,7 @@ std::vector<std::string> namesOf(const std::vector<ZipEntry>& entries) {
     return names;
 }
 
-RunReport convert(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& out, bool perBank) {
+RunReport convert(const std::vector<RunInput>& inputs, const std::filesystem::path& out, bool perBank) {
     RunOptions options;
     options.exportFolder = out;
     options.productId = "org.example.Device";
@@ -100,11 +100,11 @@ TEST_P(PackArchive, GivesTheFilesOfItsUnpackedFolder) {
     }
     const std::vector<std::filesystem::path> fromFolder = scanFolder(unpacked, true).files;
 
-    const ArchiveListing listing = listArchiveFile(archive);
+    const std::shared_ptr<const ListedArchive> listed = ListedArchive::list(archive, 4);
+    const ArchiveListing& listing = listed->listing();
     ASSERT_EQ(listing.refusal, "");
-    std::vector<std::filesystem::path> fromArchive;
+    const std::vector<RunInput> fromArchive = inputsOfArchive(listed);
     std::vector<std::string> folderOrder;
-    for (const ZipEntry& entry : listing.sources) fromArchive.push_back(archiveEntryPath(archive, entry.name));
     for (const auto& path : fromFolder) {
         std::string name = utf8FromPath(path.lexically_relative(unpacked));
         std::replace(name.begin(), name.end(), '\\', '/');  // as an archive names it
@@ -115,7 +115,8 @@ TEST_P(PackArchive, GivesTheFilesOfItsUnpackedFolder) {
     EXPECT_EQ(listing.leftOut[0].name, "READ ME.txt");
     EXPECT_EQ(listing.leftOut[0].reason, "not a bank or program file");
 
-    const RunReport expected = convert(fromFolder, scratch / "from folder", GetParam().perBank);
+    const RunReport expected = convert(std::vector<RunInput>(fromFolder.begin(), fromFolder.end()),
+                                       scratch / "from folder", GetParam().perBank);
     const RunReport actual = convert(fromArchive, scratch / "from archive", GetParam().perBank);
     EXPECT_TRUE(actual.complete());
     EXPECT_EQ(actual.counts().written, expected.counts().written);
@@ -126,15 +127,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, PackArchive,
                          ::testing::Values(PackCase{false, false}, PackCase{false, true}, PackCase{true, false},
                                            PackCase{true, true}));
 
+// By another path, and by a second name of the same file (a hard link), an
+// archive is still the one given first.
 TEST(ArchiveInputs, TheSameArchiveGivenTwiceIsConvertedOnce) {
     const ScratchFolder scratch;
-    const std::filesystem::path archive = scratch.write("pack.zip", ZipBuilder().add("a.fxb", bank(1)).bytes());
-    const std::filesystem::path entry = archiveEntryPath(archive, "a.fxb");
-    const RunReport report =
-        convert({entry, archiveEntryPath(scratch / "." / "pack.zip", "a.fxb")}, scratch / "out", false);
-    EXPECT_EQ(report.inputs[0].status, InputStatus::Converted);
-    EXPECT_EQ(report.inputs[1].status, InputStatus::Duplicate);
-    EXPECT_EQ(report.counts().written, 128u);
+    const std::filesystem::path archive =
+        scratch.write("pack.zip", ZipBuilder().add("a.fxb", bank(1)).add("b.fxb", bank(2)).bytes());
+    std::filesystem::create_hard_link(archive, scratch / "copy.zip");
+    std::vector<RunInput> inputs;
+    for (const std::filesystem::path& name : {archive, scratch / "." / "pack.zip", scratch / "copy.zip"})
+        for (RunInput& input : inputsOfArchive(ListedArchive::list(name, 1))) inputs.push_back(std::move(input));
+    const RunReport report = convert(inputs, scratch / "out", false);
+    ASSERT_EQ(report.inputs.size(), 6u);
+    const std::vector<std::size_t> firstOf = {0, 1, 0, 1, 0, 1};
+    for (std::size_t i = 0; i < report.inputs.size(); ++i) {
+        EXPECT_EQ(report.inputs[i].status, i < 2 ? InputStatus::Converted : InputStatus::Duplicate) << i;
+        if (i >= 2) EXPECT_EQ(report.inputs[i].duplicateOf, firstOf[i]) << i;
+    }
+    EXPECT_EQ(report.counts().written, 256u);
 }
 
 // Archives that lie or are broken: each is refused as a whole, or gives what
@@ -153,8 +163,15 @@ TEST(ArchiveInputs, HostileArchives) {
     };
     std::vector<std::uint8_t> cut = ZipBuilder().add("a.fxb", good).add("b.fxb", bank(2)).bytes();
     cut.resize(cut.size() / 2);
+    const std::string kLeaves =
+        "its name would leave the archive (an absolute path, \"..\", a drive or a backslash) (a problem)";
     const std::vector<Case> cases = {
         {"not a zip", good, "not a zip archive, or a damaged one: its directory cannot be found", {}, {}},
+        {"no bank in it",
+         ZipBuilder().add("READ ME.txt", {'h', 'i'}).bytes(),
+         "no banks (.fxb) or programs (.fxp) in this archive",
+         {},
+         {"READ ME.txt: not a bank or program file"}},
         {"cut in half", cut, "not a zip archive, or a damaged one: its directory cannot be found", {}, {}},
         {"a wrong checksum",
          ZipBuilder().add("a.fxb", good).add({"b.fxb", bank(2), true, true, false, 0, false, true}).bytes(),
@@ -178,10 +195,10 @@ TEST(ArchiveInputs, HostileArchives) {
          {"locked.fxb", "open.fxb"},
          {}},
         {"an archive inside",
-         ZipBuilder().add("inner.ZIP", ZipBuilder().add("a.fxb", good).bytes()).bytes(),
+         ZipBuilder().add("inner.ZIP", ZipBuilder().add("a.fxb", good).bytes()).add("A.FXB", good).bytes(),
          "",
-         {},
-         {"inner.ZIP: an archive inside an archive, which is not opened"}},
+         {"A.FXB"},
+         {"inner.ZIP: an archive inside an archive, which is not opened (named)"}},
         {"names that leave the archive's path",
          ZipBuilder()
              .add("../up.fxb", good)
@@ -194,9 +211,8 @@ TEST(ArchiveInputs, HostileArchives) {
              .bytes(),
          "",
          {"ok.fxb"},
-         {"../up.fxb: its name is not a plain relative path", "/root.fxb: its name is not a plain relative path",
-          "a\\b.fxb: its name is not a plain relative path", "c:d.fxb: its name is not a plain relative path",
-          "x//y.fxb: its name is not a plain relative path", "ok.fxb: a second entry of the same name"}},
+         {"../up.fxb: " + kLeaves, "/root.fxb: " + kLeaves, "a\\b.fxb: " + kLeaves, "c:d.fxb: " + kLeaves,
+          "x//y.fxb: " + kLeaves, "ok.fxb: a second entry of the same name (a problem)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,7 +220,11 @@ TEST(ArchiveInputs, HostileArchives) {
         EXPECT_EQ(listing.refusal, c.refusal);
         EXPECT_EQ(namesOf(listing.sources), c.sources);
         std::vector<std::string> leftOut;
-        for (const LeftOutEntry& entry : listing.leftOut) leftOut.push_back(entry.name + ": " + entry.reason);
+        for (const LeftOutEntry& entry : listing.leftOut)
+            leftOut.push_back(entry.name + ": " + entry.reason +
+                              (entry.problem ? " (a problem)"
+                               : entry.named ? " (named)"
+                                             : ""));
         EXPECT_EQ(leftOut, c.leftOut);
     }
 }
@@ -233,15 +253,66 @@ TEST(ArchiveInputs, NamesInCodePage437) {
     EXPECT_EQ(utf8FromCodePage437("plain/name.fxb"), "plain/name.fxb");
 }
 
-TEST(ArchiveInputs, AnEntryPathNamesItsArchiveAndEntry) {
+// An input is its archive and its entry; the listing finds an entry by its
+// name, the same name in another case being another entry.
+TEST(ArchiveInputs, AnInputIsAnEntryOfAListedArchive) {
     const ScratchFolder scratch;
-    const std::filesystem::path archive =
-        scratch.write("Pack.Zip", ZipBuilder().add("Deep/er/a.fxb", bank(1)).add("b.fxp", bank(2)).bytes());
+    const std::filesystem::path archive = scratch.write(
+        "Pack.Zip", ZipBuilder().add("Deep/er/a.fxb", bank(1)).add("b.fxp", bank(2)).add("Z.fxb", bank(3)).bytes());
+    EXPECT_TRUE(isArchiveFile(archive));
+    EXPECT_TRUE(isArchiveFile("PACK.ZIP"));
+    EXPECT_FALSE(isArchiveFile("pack.zipx"));
+    const std::shared_ptr<const ListedArchive> listed = ListedArchive::list(archive, 2);
+    const std::vector<RunInput> inputs = inputsOfArchive(listed);
+    ASSERT_EQ(inputs.size(), 3u);
+    EXPECT_EQ(inputs[0].path, archiveEntryPath(archive, "b.fxp"));
+    EXPECT_EQ(inputs[1].entryName(), "Deep/er/a.fxb");
+    EXPECT_EQ(inputs[1].file(), archive);
     SourceFile file;
-    EXPECT_EQ(readSourceInput(archiveEntryPath(archive, "Deep/er/a.fxb"), file).reason(), "");
+    EXPECT_EQ(readRunInput(inputs[1], file).reason(), "");
     EXPECT_EQ(file.programs.size(), 128u);
-    EXPECT_EQ(readSourceInput(archiveEntryPath(archive, "Deep/a.fxb"), file).reason(),
-              "no bank or program of this name in the archive");
+    ASSERT_NE(listed->listing().findSource("Z.fxb"), nullptr);
+    EXPECT_EQ(listed->listing().findSource("Z.fxb")->name, "Z.fxb");
+    EXPECT_EQ(listed->listing().findSource("z.fxb"), nullptr);
+    EXPECT_EQ(listed->listing().findSource("Deep/a.fxb"), nullptr);
+    EXPECT_EQ(readRunInput(RunInput::refused(archive, "why"), file).reason(), "why");
+
+    // Refused without a reason, an input is refused all the same, and says so.
+    const RunReport report = convert({RunInput::refused(archive, "")}, scratch / "out", false);
+    EXPECT_EQ(report.inputs[0].status, InputStatus::Refused);
+    EXPECT_EQ(report.inputs[0].reason, "failed");
+    EXPECT_FALSE(report.complete());
+    EXPECT_FALSE(std::filesystem::exists(scratch / "out"));  // nothing converted, no folder made
+}
+
+// An archive that changes after it was listed: another file in its place,
+// or the same file rewritten in place with its size and time kept but
+// another directory. The entry is refused, and so is every later one, even
+// once the first file is back: two archives are never mixed.
+TEST(ArchiveInputs, AnArchiveChangedAfterItWasListedIsNotReadFurther) {
+    const ScratchFolder scratch;
+    const std::vector<std::uint8_t> first = ZipBuilder().add("a.fxb", bank(1)).add("b.fxb", bank(2)).bytes();
+    const std::vector<std::uint8_t> other = ZipBuilder().add("c.fxb", bank(1)).add("d.fxb", bank(2)).bytes();
+    ASSERT_EQ(first.size(), other.size());
+    const std::filesystem::path archive = scratch.write("pack.zip", first);
+    SourceFile file;
+
+    const std::vector<RunInput> replaced = inputsOfArchive(ListedArchive::list(archive, 1));
+    ASSERT_EQ(readRunInput(replaced[0], file).reason(), "");
+    const std::filesystem::path elsewhere = scratch.write("other.zip", first);
+    std::filesystem::rename(elsewhere, archive);  // the same bytes, another file
+    EXPECT_EQ(readRunInput(replaced[1], file).reason(), kArchiveChanged);
+    EXPECT_EQ(readRunInput(replaced[0], file).reason(), kArchiveChanged);
+
+    const std::vector<RunInput> rewritten = inputsOfArchive(ListedArchive::list(archive, 1));
+    const auto time = std::filesystem::last_write_time(archive);
+    {
+        std::fstream inPlace(archive, std::ios::binary | std::ios::in | std::ios::out);
+        inPlace.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    }
+    std::filesystem::last_write_time(archive, time);
+    EXPECT_EQ(readRunInput(rewritten[0], file).reason(), kArchiveChanged);
+    EXPECT_EQ(readRunInput(rewritten[1], file).reason(), kArchiveChanged);
 }
 
 }  // namespace

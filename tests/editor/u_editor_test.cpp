@@ -35,7 +35,7 @@ public:
     void getDisplayText(std::int32_t index, char* text) const override {
         qvx::copyDisplayText(conversionJob, index, text);
     }
-    void selectSourceFiles() override { qvx::selectSourceFiles(conversionJob, services); }
+    void selectSourceFiles() override { qvx::selectSourceFiles(conversionJob, archives, services); }
     void selectExportFolder() override { qvx::selectExportFolder(conversionJob, services); }
     void runConversion() override { ++conversions; }
     void openHelpDocument() override { qvx::openHelpDocument(services); }
@@ -45,6 +45,8 @@ public:
     void setEditorWindow(void* window) override { services.setMessageOwner(window); }
 
     qvx::ConversionJob conversionJob;
+
+    qvx::ChosenArchives archives;
     int conversions = 0;
     std::vector<std::pair<std::vector<std::string>, bool>> drops;
 

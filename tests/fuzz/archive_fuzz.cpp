@@ -42,10 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySource source(data, size);
     qvx::ZipArchive archive(source);
     const qvx::ArchiveListing listing = qvx::listArchive(archive);
-    require(listing.refusal.empty() || (listing.sources.empty() && listing.leftOut.empty()),
-            "a refused archive gives nothing");
+    require(listing.refusal.empty() || listing.sources.empty(), "a refused archive gives no source");
+    require(!listing.unreadable || (!listing.refusal.empty() && listing.leftOut.empty()),
+            "an archive that cannot be read gives nothing, and says why");
+    require(!listing.sources.empty() || !listing.refusal.empty(), "an archive that gives nothing says why");
     for (const qvx::ZipEntry& entry : listing.sources) {
         require(!entry.folder && !entry.name.empty(), "a source is a named file");
+        require(listing.findSource(entry.name) == &entry, "a source is found by its name");
         std::vector<std::uint8_t> bytes;
         const qvx::StepResult read = archive.read(entry, qvx::kBankFileSize, bytes);
         require(bytes.size() <= qvx::kBankFileSize, "no more than a bank is read");

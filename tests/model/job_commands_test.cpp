@@ -67,8 +67,9 @@ TEST(SourceSelection, OneFileGivesItsPathAndFolder) {
     FakePlatformServices services;
     services.fileAnswer = oneFile("C:\\Banks\\a.fxb");
     ConversionJob job = initialJob();
+    ChosenArchives archives;
     copyBounded(job.bankFolder, "D:\\Start");
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
 
     ASSERT_EQ(services.fileDialogs.size(), 1u);
     const auto& call = services.fileDialogs[0];
@@ -93,7 +94,8 @@ TEST(SourceSelection, SeveralFilesAreJoinedToTheirFolder) {
         FakePlatformServices services;
         services.fileAnswer = severalFiles(c.folder, {"a.fxb", "b.fxb", "c.fxb"});
         ConversionJob job = initialJob();
-        selectSourceFiles(job, services);
+        ChosenArchives archives;
+        selectSourceFiles(job, archives, services);
         EXPECT_EQ(job.sourceCount, 3);
         EXPECT_STREQ(job.sourceNames[2].data(), "c.fxb");
         EXPECT_STREQ(job.sourcePaths[0].data(), c.firstPath.c_str());
@@ -106,9 +108,10 @@ TEST(SourceSelection, CancelKeepsThePreviousChoice) {
     FakePlatformServices services;
     services.fileAnswer = severalFiles("C:\\Banks", {"a.fxb", "b.fxb"});
     ConversionJob job = initialJob();
-    selectSourceFiles(job, services);
+    ChosenArchives archives;
+    selectSourceFiles(job, archives, services);
     services.fileAnswer.reset();
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(job.sourceCount, 2);
     EXPECT_STREQ(job.sourcePaths[1].data(), "C:\\Banks\\b.fxb");
     EXPECT_STREQ(job.filesText.data(), "a.fxb, b.fxb");
@@ -121,7 +124,8 @@ TEST(SourceSelection, MoreThan256FilesKeepTheFirst256) {
     FakePlatformServices services;
     services.fileAnswer = severalFiles("C:\\B", names);
     ConversionJob job = initialJob();
-    selectSourceFiles(job, services);
+    ChosenArchives archives;
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(job.sourceCount, 256);
     EXPECT_STREQ(job.sourcePaths[255].data(), "C:\\B\\255.fxb");
     const std::string summary = job.filesText.data();
@@ -139,10 +143,11 @@ TEST(SourceSelection, PathsTooLongForTheJobAreRefused) {
     FakePlatformServices services;
     services.fileAnswer = severalFiles("C:\\Banks", {"a.fxb"});
     ConversionJob job = initialJob();
-    selectSourceFiles(job, services);
+    ChosenArchives archives;
+    selectSourceFiles(job, archives, services);
 
     services.fileAnswer = severalFiles("C:\\" + std::string(250, 'd'), {"long-name.fxb"});
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_NE(services.messages[0].find("too long"), std::string::npos);
     EXPECT_EQ(job.sourceCount, 1);  // the earlier choice stands
@@ -159,16 +164,17 @@ std::string cyrillic(std::size_t characters) {
 TEST(SourceSelection, TheLimitsCountCharactersNotBytes) {
     FakePlatformServices services;
     ConversionJob job = initialJob();
+    ChosenArchives archives;
     // 255 characters in all, 505 bytes: the job holds it.
     const std::string longest = "C:\\" + cyrillic(248) + ".fxb";
     services.fileAnswer = oneFile(longest);
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(job.sourceCount, 1);
     EXPECT_EQ(std::string(job.sourcePaths[0].data()), longest);
     EXPECT_TRUE(services.messages.empty());
 
     services.fileAnswer = oneFile("C:\\" + cyrillic(249) + ".fxb");
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(std::string(job.sourcePaths[0].data()), longest);
 
@@ -220,6 +226,7 @@ TEST(SourceSelection, DialogBufferParsing) {
 TEST(FolderSelection, ConfirmCancelAndTooLong) {
     FakePlatformServices services;
     ConversionJob job = initialJob();
+    ChosenArchives archives;
     services.folderAnswer = "D:\\Out";
     selectExportFolder(job, services);
     EXPECT_STREQ(job.exportFolder.data(), "D:\\Out");
@@ -288,7 +295,8 @@ TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
                                                        "as.fxb"));
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {bank}, false);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services, {bank}, false);
     EXPECT_EQ(job.sourceCount, 1);
     EXPECT_EQ(std::string(job.sourcePaths[0].data()), bank);
     EXPECT_EQ(std::string(job.sourceNames[0].data()), bank);
@@ -306,7 +314,8 @@ TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
     std::ofstream(folder / "sub.fxb" / "deep.fxb") << "bank";
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {utf8FromPath(folder)}, false);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services, {utf8FromPath(folder)}, false);
 
     std::vector<std::string> expected;
     for (const auto& file : scanFolder(folder, false).files)
@@ -328,7 +337,8 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
     const std::filesystem::path empty = folderWith(scratch, "empty", {});
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services,
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services,
                      {utf8FromPath(folder / "notes.txt"), utf8FromPath(folder / "b.fxb"), utf8FromPath(empty),
                       utf8FromPath(folder / "a.fxb"), utf8FromPath(folder / "p.fxp")},
                      false);
@@ -341,7 +351,7 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
     EXPECT_EQ(services.messageFlags[0], 0x30u);
 
     // Nothing but other files: the earlier choice stands.
-    takeDroppedFiles(job, services, {utf8FromPath(folder / "notes.txt")}, false);
+    takeDroppedFiles(job, archives, services, {utf8FromPath(folder / "notes.txt")}, false);
     EXPECT_EQ(job.sourceCount, 2);
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_EQ(services.messages[1], "Nothing was chosen: no banks (*.fxb) or zip archives were dropped.\n\nnotes.txt");
@@ -362,10 +372,14 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
                                       .add("inner.zip", test_support::ZipBuilder().add("x.fxb", bank).bytes())
                                       .bytes());
     const std::filesystem::path broken = scratch.write("broken.zip", bank);
+    const std::filesystem::path empty =
+        scratch.write("empty.zip", test_support::ZipBuilder().add("READ ME.txt", bank).bytes());
     const std::filesystem::path loose = scratch.write("loose.fxb", bank);
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {utf8FromPath(pack), utf8FromPath(broken), utf8FromPath(loose)}, false);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services,
+                     {utf8FromPath(pack), utf8FromPath(broken), utf8FromPath(empty), utf8FromPath(loose)}, false);
 
     ASSERT_EQ(job.sourceCount, 4);
     const std::vector<std::string> entries = {"a.fxp", "Leads/bank 2.fxb", "Leads/bank 10.fxb"};
@@ -379,13 +393,15 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
     EXPECT_EQ(services.messages[0],
               "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
               "out:\n\nPack.zip/inner.zip (an archive inside an archive, "
-              "which is not opened)\nbroken.zip (not a zip archive, or a damaged one: its directory cannot be found)");
+              "which is not opened)\nbroken.zip (not a zip archive, or a damaged one: its directory cannot be "
+              "found)\nempty.zip (no banks (.fxb) or programs (.fxp) in this archive)");
+    EXPECT_EQ(archives.size(), 1u);  // the one that gave banks
 
     // Chosen in the dialog, alone, an archive of one bank is that bank.
     const std::filesystem::path single =
         scratch.write("single.zip", test_support::ZipBuilder().add("s.fxb", bank).bytes());
     services.fileAnswer = oneFile(utf8FromPath(single));
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     ASSERT_EQ(job.sourceCount, 1);
     const std::string entry = utf8FromPath(single / "s.fxb");
     EXPECT_EQ(std::string(job.sourcePaths[0].data()), entry);
@@ -393,11 +409,11 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
     EXPECT_EQ(services.messages.size(), 1u);
 
     services.fileAnswer = oneFile(utf8FromPath(broken));
-    selectSourceFiles(job, services);
+    selectSourceFiles(job, archives, services);
     EXPECT_EQ(job.sourceCount, 1);  // the earlier choice stands
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_EQ(services.messages[1],
-              "Nothing was chosen: no banks in the chosen archives.\nbroken.zip (not a zip "
+              "Nothing was chosen: a chosen zip archive could not be read.\nbroken.zip (not a zip "
               "archive, or a damaged one: its directory cannot be found)");
 }
 
@@ -406,7 +422,8 @@ TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
     const std::string folder = utf8FromPath(folderWith(scratch, kUnicodeFolder, {"a.fxb"}));
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {folder}, true);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services, {folder}, true);
     EXPECT_EQ(std::string(job.exportFolder.data()), folder);
     EXPECT_EQ(std::string(job.folderText.data()), folder);
     EXPECT_EQ(job.sourceCount, 0);
@@ -414,10 +431,10 @@ TEST(DroppedFiles, OneFolderOntoTheExportRowBecomesTheExportFolder) {
     // Elsewhere the same folder gives its banks; onto the export row, two
     // folders or a bank are banks too.
     const std::string other = utf8FromPath(folderWith(scratch, "other", {"b.fxb"}));
-    takeDroppedFiles(job, services, {folder, other}, true);
+    takeDroppedFiles(job, archives, services, {folder, other}, true);
     EXPECT_EQ(std::string(job.filesText.data()), "a.fxb, b.fxb");
     EXPECT_EQ(std::string(job.exportFolder.data()), folder);
-    takeDroppedFiles(job, services, {folder}, false);
+    takeDroppedFiles(job, archives, services, {folder}, false);
     EXPECT_EQ(std::string(job.filesText.data()), utf8FromPath(pathFromUtf8(folder) / "a.fxb"));
     EXPECT_TRUE(services.messages.empty());
 }
@@ -429,7 +446,8 @@ TEST(DroppedFiles, TheDialogsLimitsHold) {
     const std::filesystem::path folder = folderWith(scratch, "many", names);
     FakePlatformServices services;
     ConversionJob job = initialJob();
-    takeDroppedFiles(job, services, {utf8FromPath(folder)}, false);
+    ChosenArchives archives;
+    takeDroppedFiles(job, archives, services, {utf8FromPath(folder)}, false);
     EXPECT_EQ(job.sourceCount, 256);
     EXPECT_EQ(std::string(job.sourceNames[255].data()), "bank 1255.fxb");
     EXPECT_TRUE(std::string(job.filesText.data()).ends_with("..")) << job.filesText.data();
@@ -439,7 +457,7 @@ TEST(DroppedFiles, TheDialogsLimitsHold) {
               "out.\n\nChoose the rest for another conversion.");
 
     const std::string tooLong = "C:\\" + std::string(260, 'x') + ".fxb";
-    takeDroppedFiles(job, services, {tooLong}, false);
+    takeDroppedFiles(job, archives, services, {tooLong}, false);
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_NE(services.messages[1].find("too long"), std::string::npos);
     EXPECT_EQ(job.sourceCount, 256);

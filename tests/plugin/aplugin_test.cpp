@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "gui/cframe.h"
 #include "support/bounded_copy.h"
 #include "tests/plugin/fake_platform_services.h"
+#include "tests/support/zip_builder.h"
 #include "tests/test_support.h"
 #include "tests/vst_host/event_list.h"
 
@@ -267,6 +270,59 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
                                         "parameters; read as 128 of 800");
 }
 
+// A zip dropped onto the editor and changed before Convert, while the
+// plug-in lives on: rewritten in place with its size and time kept but other
+// names inside, or replaced by a damaged one. Nothing of either is converted,
+// each bank of it is refused with the reason, and a damaged zip dropped
+// again is refused whole, as at Convert.
+TEST_F(APluginTest, AZipChangedAfterTheDropIsRefusedAtConvert) {
+    qvx::test_support::ScratchFolder folder;
+    const std::vector<std::uint8_t> bank =
+        qvx::encodeBankFile(std::vector<qvx::ProgramImage>(128, qvx::test_support::currentImage("Pad")), 1);
+    const auto pack = [&](const char* first, const char* second) {
+        return qvx::test_support::ZipBuilder().add(first, bank).add(second, bank).bytes();
+    };
+    const std::filesystem::path zip = folder.write("pack.zip", pack("a.fxb", "b.fxb"));
+    const std::string out = (folder / "out").string();
+    auto& model = plugin->model();
+    qvx::copyBounded(model.job().exportFolder, out.c_str());
+    const std::string refused =
+        "Finished Converting\n\n0 patches written to " + out +
+        "\n\n2 banks refused\n\na.fxb: the archive changed after it was opened; nothing more "
+        "of it is converted\nb.fxb: the archive changed after it was opened; nothing more of it "
+        "is converted";
+
+    model.takeDroppedFiles({zip.string()}, false);
+    ASSERT_EQ(model.job().sourceCount, 2);
+    const auto time = std::filesystem::last_write_time(zip);
+    {
+        const std::vector<std::uint8_t> other = pack("c.fxb", "d.fxb");
+        std::fstream inPlace(zip, std::ios::binary | std::ios::in | std::ios::out);
+        inPlace.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    }
+    std::filesystem::last_write_time(zip, time);
+    model.runConversion();
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages[1], refused);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+
+    folder.write("pack.zip", pack("a.fxb", "b.fxb"));
+    model.takeDroppedFiles({zip.string()}, false);
+    std::vector<std::uint8_t> damaged = pack("a.fxb", "b.fxb");
+    damaged[100] ^= 0xFF;  // inside the first entry's data
+    folder.write("pack.zip", damaged);
+    model.runConversion();
+    ASSERT_EQ(services.messages.size(), 4u);
+    EXPECT_EQ(services.messages[3], refused);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+
+    model.takeDroppedFiles({zip.string()}, false);
+    ASSERT_EQ(services.messages.size(), 5u);
+    EXPECT_EQ(services.messages[4],
+              "Nothing was chosen: a dropped zip archive could not be read.\n\npack.zip (a damaged archive: a.fxb: "
+              "its checksum does not match its contents)");
+}
+
 // A folder of more banks than the job holds, dropped onto the editor: the
 // first 256 are chosen, and a message says so before anything is converted.
 TEST_F(APluginTest, BanksBeyondTheJobAreNamedBeforeConverting) {
@@ -316,6 +372,30 @@ TEST_F(APluginTest, TheEditorsButtonsRunThePluginsCommands) {
     click(editor->helpControl());
     EXPECT_EQ(services.openedDocuments, std::vector<std::string>{document.string()});
     editor->close();
+}
+
+// The editor's window owns the message boxes while it is open, and no
+// window once it is closed: the services record the owner of each box.
+TEST_F(APluginTest, TheMessageBoxesBelongToTheEditorsWindowWhileItIsOpen) {
+    int elsewhere = 0;  // an owner that neither opening nor closing gives
+    qvx::test_support::ScratchFolder folder;
+    const std::string notes = folder.write("notes.txt", {'h', 'i'}).string();
+    auto* editor = static_cast<uEditor*>(plugin->getEditor());
+
+    services.messageOwner = &elsewhere;
+    ASSERT_TRUE(editor->open(nullptr));
+    void* window = editor->getFrame()->getSystemWindow();
+    EXPECT_EQ(services.messageOwner, window);
+    plugin->model().takeDroppedFiles({notes}, false);  // nothing to choose: one box
+    ASSERT_EQ(services.messageOwners.size(), 1u);
+    EXPECT_EQ(services.messageOwners[0], window);
+
+    services.messageOwner = &elsewhere;
+    editor->close();
+    EXPECT_EQ(services.messageOwner, nullptr);
+    plugin->model().takeDroppedFiles({notes}, false);
+    ASSERT_EQ(services.messageOwners.size(), 2u);
+    EXPECT_EQ(services.messageOwners[1], nullptr);
 }
 
 // A host may delete the effect with its editor still open: the editor lets

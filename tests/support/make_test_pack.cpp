@@ -116,5 +116,11 @@ int main(int argc, char** argv) {
     cut.resize(cut.size() * 2 / 3);
     write(folder / "hostile/cut.zip", cut);
     write(folder / "hostile/nested.zip", ZipBuilder().add("inner.zip", pack.bytes()).add("outer.fxb", growl).bytes());
+    // Names that would leave the archive, which unzip would put inside the
+    // folder all the same, beside a plain one; and a pack without a bank.
+    ZipBuilder leaving;
+    for (const char* name : {"../Leads/Acid.fxb", "/abs.fxb", "C:\\x.fxb", "a\\..\\b.fxb"}) leaving.add(name, growl);
+    write(folder / "hostile/leaving.zip", leaving.add("plain.fxb", bank(3)).bytes());
+    write(folder / "hostile/no-banks.zip", ZipBuilder().add("READ ME.txt", {'h', 'i'}).bytes());
     return 0;
 }

@@ -1,7 +1,10 @@
+#include "support/ascii_text.h"
 #include "support/file_name_cleaning.h"
 #include "support/natural_order.h"
 #include "support/patch_file_names.h"
 #include "support/path_parts.h"
+#include "support/source_files.h"
+#include "support/step_result.h"
 #include "support/unique_names.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +184,35 @@ TEST(NameHelpers, NaturalPathOrderGoesComponentByComponent) {
     EXPECT_EQ(paths, expected);
     EXPECT_TRUE(naturalPathLess("lib", "lib/a.fxb"));
     EXPECT_FALSE(naturalPathLess("lib/a.fxb", "lib"));
+}
+
+// ASCII case, as extensions and the natural order fold it: every capital
+// from A to Z and nothing else, the ends of the alphabet and their
+// neighbours included, checked against a spelled-out alphabet.
+TEST(NameHelpers, AsciiCaseFoldsTheWholeAlphabetAndNothingElse) {
+    const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ", small = "abcdefghijklmnopqrstuvwxyz";
+    for (int c = 0; c < 256; ++c) {
+        const char byte = static_cast<char>(c);
+        const std::size_t place = capitals.find(byte);
+        EXPECT_EQ(asciiLower(byte), place == std::string::npos ? byte : small[place]) << c;
+    }
+    EXPECT_EQ(asciiLower("@AZ[`az{"), "@az[`az{");
+    for (const char* name : {"Z.FXB", "z.fxb", "ZZ.Fxb", "a.fXb"}) EXPECT_TRUE(isBankFile(name)) << name;
+    for (const char* name : {"a.FXP", "z.fxP"}) EXPECT_TRUE(isSourceFile(name)) << name;
+    for (const char* name : {"a.fx", "a.fxz", "a.fxa", "a.fx["}) EXPECT_FALSE(isSourceFile(name)) << name;
+    // Unfolded, "Z" (0x5A) would come before "a" (0x61), and "Alpha" after "_".
+    EXPECT_TRUE(naturalLess("alpha", "Zeta"));
+    EXPECT_FALSE(naturalLess("Zeta", "alpha"));
+    EXPECT_TRUE(naturalLess("_", "Alpha"));
+}
+
+// A step that fails without saying why still fails, with a reason a reader
+// sees, so that no caller can take it for done.
+TEST(NameHelpers, AFailureIsNeverWithoutAReason) {
+    const StepResult failed = StepResult::failed("");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.reason(), "failed");
+    EXPECT_TRUE(StepResult().ok());
 }
 
 }  // namespace
