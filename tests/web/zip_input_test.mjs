@@ -30,8 +30,11 @@ const work = freshFolder(workFolder);
 run(nativeTool("make_test_pack"), [work]);
 run(nativeTool("qvxconvert"), ["-q", "-r", "-o", "native-flat", "pack"], { cwd: work });
 run(nativeTool("qvxconvert"), ["-q", "-r", "--per-bank", "-o", "native-per-bank", "pack"], { cwd: work });
+// What qvxconvert says of an archive or of one entry of it (named as in its
+// messages: the archive's path and the entry's), listing the archive.
 const reasonOf = (zip) => {
-    const result = run("sh", ["-c", `"$0" -l "$1" 2>&1 >/dev/null || true`, nativeTool("qvxconvert"), zip],
+    const archive = zip.replace(/(\.zip)\/.*$/, "$1");
+    const result = run("sh", ["-c", `"$0" -l "$1" 2>&1 >/dev/null || true`, nativeTool("qvxconvert"), archive],
         { cwd: work });
     return new RegExp(`${zip.replace(/[.]/g, "\\.")}: (.*)`).exec(result)[1];
 };
