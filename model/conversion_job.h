@@ -13,10 +13,11 @@
 
 namespace qvx {
 
-// A path or text of the job holds as much as a text the editor shows
-// (kJobTextCharacters, editor/editor_model.h).
+// A choice holds at most this many banks.
 inline constexpr std::size_t kMaxSourceFiles = 256;
 
+// A path or text of the job holds as much as a text the editor shows
+// (kJobTextCharacters, editor/editor_model.h).
 using JobText = std::array<char, kJobTextSize>;
 
 // kMaxSourceFiles texts of the job, 261 KB, made when the first of them is
