@@ -208,14 +208,24 @@ if (paths.includes("zip")) {
         await withPage(`?deflate-workers=${workers}`, async ({ page, downloads, peaks }) => {
             let parts = [];
             const { times, lastPeak, arrived } = await timedRounds(peaks, async () => {
+                // The first zip comes at once, each other one with a click
+                // on its button as soon as the page offers it.
                 await page.click("#convert");
-                parts = [await downloads.next()];
-                const count = Number(/\(\d+ of (\d+)\)/.exec(parts[0].name)?.[1] || 1);
+                for (;;) {
+                    const offered = await (await page.waitForFunction(() =>
+                        (document.querySelector("#downloads button") ? "offered" : false) ||
+                        (!document.querySelector("#convert").disabled && document.querySelector("#status").dataset.parts
+                            ? "ended" : false), { timeout: 3600000 })).jsonValue();
+                    if (offered === "ended") break;
+                    await page.click("#downloads button");
+                }
+                const count = Number(await page.$eval("#status", (status) => status.dataset.parts));
+                parts = [];
                 while (parts.length < count) parts.push(await downloads.next());
             }, async () => {
                 await idle(page);
                 // The parts may finish in any order.
-                const number = (part) => Number(/\((\d+) of/.exec(part.name)?.[1] || 1);
+                const number = (part) => Number(/\(part (\d+)\)/.exec(part.name)?.[1] || 1);
                 parts.sort((x, y) => number(x) - number(y));
                 const completed = parts.filter((part) => part.state === "completed");
                 const check = completed.length === parts.length

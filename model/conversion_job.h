@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/editor_model.h"
 
@@ -48,6 +49,16 @@ private:
     std::unique_ptr<Texts> texts;
 };
 
+// A choice of more banks than the job holds, converted in parts of at most
+// kMaxSourceFiles: every bank of it (its path, and its name as a summary
+// shows it), and where the part in the job begins. Empty for a choice that
+// fits the job.
+struct ChoiceInParts {
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    std::size_t partStart = 0;
+};
+
 struct ConversionJob {
     // As the file dialog returned them: the summary is made from them when
     // the banks are chosen; kept so that the job holds the whole choice.
@@ -61,6 +72,7 @@ struct ConversionJob {
     // The last dialog's answer, written by the commands as they take it; no
     // later step reads it.
     JobText dialogResult{};
+    ChoiceInParts wholeChoice;
 };
 
 // A path or text the job's fields can hold: at most 255 characters.

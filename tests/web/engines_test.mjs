@@ -75,13 +75,15 @@ async function testPage(via, url) {
     await engine.open(url);
     await engine.waitFor(() => document.body.dataset.ready === "true");
 
-    // What the engine lacks, the page names.
+    // What the engine lacks, the page names, and no button that it hides.
     const lacks = await engine.evaluate(() => ({
         folder: typeof window.showDirectoryPicker !== "function",
         notes: document.getElementById("engine-notes").hidden ? "" : document.getElementById("engine-notes").textContent,
+        hidden: Array.from(document.querySelectorAll(".actions button[hidden]"), (button) => button.textContent),
     }));
-    tally.check(lacks.folder === /Save into a folder/.test(lacks.notes), what("the page names the features it lacks"),
-        lacks.notes || "(none lacking)");
+    tally.check(lacks.folder === /cannot save into a folder/.test(lacks.notes) &&
+        lacks.hidden.every((name) => !lacks.notes.includes(name.replace("…", ""))),
+    what("the page names the features it lacks, and no button it does not show"), lacks.notes || "(none lacking)");
 
     await engine.chooseFiles("#file-input", chosen.map((name) => join(inputs, name)));
     tally.equal(await rowsOnceRead(6), [

@@ -66,8 +66,12 @@ export function probePage(scope = globalThis) {
 // What this browser lacks, and what the page does instead, in its words.
 export function notesOf(engine) {
     const notes = [];
-    if (!engine.canWriteFolder) {
-        notes.push("This browser cannot write into a folder (Save into a folder): the patches come as a zip download.");
+    // Naming no button that the page hides here.
+    if (!engine.canWriteFolder || !engine.canSaveFile) {
+        const into = !engine.canWriteFolder && !engine.canSaveFile ? "into a folder or a file"
+            : !engine.canWriteFolder ? "into a folder" : "into a file";
+        notes.push(`This browser cannot save ${into} that you choose: Convert downloads the patches as zips into its ` +
+            "downloads.");
     }
     if (!engine.canReadDroppedFolders) {
         notes.push("This browser cannot read dropped folders: choose them with “Choose a folder…”.");

@@ -3,9 +3,10 @@
 // reply (or failure) comes back to the promise that asked.
 //
 //   page  --start, check-product-id, classify, order, list-archive,
-//           name, convert (requests); forget, cancel, deflater-failed-->  conversion worker
-//   page <--named, converted (notes); read, start-deflaters (requests);
-//           stop-deflaters--                                             conversion worker
+//           name, convert (requests); forget, cancel, part-taken,
+//           deflater-failed-->                                           conversion worker
+//   page <--named, converted, part (notes); read, start-deflaters
+//           (requests); stop-deflaters--                                 conversion worker
 //   page  --serve (a port and the engine's answers)-->                   deflater
 //   conversion worker --deflater-ready, deflate (requests); spare-->     deflater (over the port)
 
@@ -21,10 +22,12 @@ export const Message = Object.freeze({
     // The page tells the conversion worker.
     forget: "forget",
     cancel: "cancel",
+    partTaken: "part-taken",
     deflaterFailed: "deflater-failed",
     // The conversion worker tells the page, while a request runs.
     named: "named",
     converted: "converted",
+    part: "part",
     stopDeflaters: "stop-deflaters",
     // The conversion worker asks the page.
     read: "read",

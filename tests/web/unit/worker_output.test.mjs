@@ -56,14 +56,17 @@ test("part planning: a new part begins before one would pass the limit, never be
     assert.equal(plan.passesLimit(0, 5000), false, "the next part starts empty");
 });
 
-test("the budget counts the finished parts as well as the one being written", () => {
+test("the budget counts the finished parts the page holds as well as the one being written", () => {
     const plan = new PartPlan({ limit: 1000, budget: 1500, sizes });
     plan.added(10);
     assert.equal(plan.passesBudget(800), false);
     plan.finishPart(954);
     plan.added(10);
-    assert.equal(plan.passesBudget(380), false, "954 made and 534 projected stay within 1500");
-    assert.equal(plan.passesBudget(400), true, "954 made and 554 projected pass 1500");
+    assert.equal(plan.passesBudget(380), false, "954 held and 534 projected stay within 1500");
+    assert.equal(plan.passesBudget(400), true, "954 held and 554 projected pass 1500");
+    plan.released(954);
+    assert.equal(plan.passesBudget(400), false, "a part the page let go of counts no more");
+    assert.equal(plan.heldPeak, 954 + 400);
 });
 
 // Three banks as a conversion into zips stores them: each bank's deflated
@@ -87,23 +90,51 @@ function deflatedBanks(count) {
     return banks;
 }
 
-test("zip parts: a split library's parts are whole zips below the limit, and the budget counts them all", async () => {
+test("zip parts: a split library's parts are whole zips below the limit, each offered as it is made", async () => {
     const banks = deflatedBanks(3);
     const bankBytes = banks[0].reduce((sum, entry) => sum + entry.data.length + 2 * entry.path.length + 88, 0);
-    // Room for one bank a part; a budget for two parts of the three.
+    // Room for one bank a part.
     const limit = Math.ceil(bankBytes * 1.3);
-    const parts = new ZipParts(core, reads(), { limit, blobBudget: Infinity });
+    const offered = [];
+    const parts = new ZipParts(core, reads(), { limit, blobBudget: Infinity, offer: (part) => {
+        offered.push(part);
+        parts.taken();
+    } });
     for (const entries of banks) await parts.add(entries, true);
     await parts.finish();
     assert.equal(parts.parts.length, 3);
     assert.ok(parts.parts.every((part) => part.size <= limit && part.entries === 128));
-
-    const budgeted = new ZipParts(core, reads(), { limit, blobBudget: Math.ceil(bankBytes * 2.5) });
-    await budgeted.add(banks[0], true);
-    await budgeted.add(banks[1], true);
-    await assert.rejects(budgeted.add(banks[2], true), /its zips pass the \d+ MB that the browser holds/);
-    budgeted.discard();
+    assert.deepEqual(offered.map((part) => [part.index, part.entries, part.last, part.blob.size]),
+        parts.parts.map((part, i) => [i, 128, i === 2, part.size]));
 });
+
+test("zip parts in memory: the next part begins once the page took the last, and it never holds more than the budget",
+    async () => {
+        const banks = deflatedBanks(3);
+        const bankBytes = banks[0].reduce((sum, entry) => sum + entry.data.length + 2 * entry.path.length + 88, 0);
+        // Half of the budget is a part's limit: one bank a part.
+        const budget = Math.ceil(bankBytes * 2.6);
+        const events = [];
+        const parts = new ZipParts(core, reads(), { limit: Infinity, blobBudget: budget, offer: (part) => {
+            events.push(`offered ${part.index}`);
+            // The page takes it a moment later.
+            setTimeout(() => {
+                events.push(`taken ${part.index}`);
+                parts.taken();
+            }, 5);
+        } });
+        for (const entries of banks) {
+            await parts.add(entries, true);
+            events.push("bank added");
+        }
+        await parts.finish();
+        assert.equal(parts.parts.length, 3);
+        // Each part is offered before the next bank's entries go in, and taken
+        // before the next part begins.
+        assert.deepEqual(events.slice(0, 7), ["bank added", "offered 0", "taken 0", "bank added", "offered 1", "taken 1",
+            "bank added"]);
+        assert.ok(parts.heldPeak > bankBytes && parts.heldPeak <= budget, `${parts.heldPeak} of ${budget} bytes held`);
+    });
 
 test("a finished zip whose end does not read back as written is not counted as made", async () => {
     const parts = new ZipParts(core, reads(), { limit: Infinity, blobBudget: Infinity });

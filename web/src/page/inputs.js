@@ -159,6 +159,7 @@ export class Inputs {
     // one archive or choice leaves out are folded past a few.
     take(items) {
         const { page } = this;
+        page.listChanged();
         const leftOut = new Map();
         for (const item of items) {
             if (isInput(item)) continue;

@@ -10,12 +10,14 @@ import { Inputs, filesOfDrop, filesOfInput } from "./inputs.js";
 import { Rows } from "./rows.js";
 import { Table, cell } from "./table.js";
 import { startWorkers } from "./workers.js";
+import { whyConvertIsOff } from "../wording.js";
 
 // The elements the page's code uses, by their ids.
 const kElementIds = [
     "drop-zone", "choose-files", "choose-folder", "file-input", "folder-input", "inputs", "input-rows",
     "summary", "warnings", "clear", "per-bank", "product-id", "product-id-error", "convert", "save-zip",
-    "save-folder", "cancel", "progress", "status", "downloads", "engine-notes",
+    "save-folder", "cancel", "progress", "status", "downloads", "engine-notes", "next-steps", "convert-why",
+    "product-id-reset", "app-bar", "app-notes", "install", "reload",
 ];
 
 function findElements() {
@@ -28,7 +30,7 @@ function findElements() {
 function setUp() {
     const engine = probePage();
     const elements = findElements();
-    const state = { busy: false, productIdValid: true, productIdRule: "", workerGone: null };
+    const state = { busy: false, productIdValid: true, productIdRule: "", defaultProductId: "", workerGone: null };
     const page = { engine, elements, state };
     page.setStatus = (text) => {
         elements.status.textContent = text;
@@ -45,12 +47,18 @@ function setUp() {
     });
     const inputs = new Inputs(page);
     const view = new ConversionView(page);
+    page.listChanged = () => view.forgetLastRun();
 
     page.refresh = () => {
         const { rows } = page;
-        const ready = rows.inputsToConvert().length > 0;
-        const off = state.busy || rows.reading || !ready || !state.productIdValid || Boolean(state.workerGone);
+        // Whenever Convert cannot run, the page says why beside it.
+        const why = whyConvertIsOff({
+            counts: rows.counts(), files: rows.list.length, busy: state.busy, productIdValid: state.productIdValid,
+            workerGone: state.workerGone,
+        });
+        const off = state.busy || why !== "";
         elements.convert.disabled = off;
+        elements.convertWhy.textContent = why;
         elements.saveFolder.disabled = off;
         elements.saveZip.disabled = off;
         elements.clear.disabled = state.busy || rows.list.length === 0;
@@ -58,6 +66,7 @@ function setUp() {
         elements.chooseFolder.disabled = state.busy;
         elements.perBank.disabled = state.busy;
         elements.productId.disabled = state.busy;
+        elements.productIdReset.disabled = state.busy || elements.productId.value === state.defaultProductId;
         elements.cancel.hidden = !state.busy;
         elements.summary.textContent = rows.summary();
         const warnings = rows.list.filter((row) => row.warnings.length).flatMap((row) =>
@@ -67,7 +76,10 @@ function setUp() {
         elements.table.hidden = rows.list.length === 0;
         page.table.setBusy(state.busy);
     };
-    page.table.afterDraw = page.refresh;
+    page.table.afterDraw = () => {
+        view.progress();
+        page.refresh();
+    };
     page.readingEnded = () => {
         page.table.drawChanged();
         const gone = state.workerGone;
@@ -78,6 +90,7 @@ function setUp() {
 
     function clearRows() {
         if (state.busy) return;
+        view.forgetLastRun();
         page.rows.clear();
         inputs.clear();
         page.table.clear();
@@ -90,15 +103,22 @@ function setUp() {
     // the others are taken again, in their order.
     function removeRow(row) {
         if (state.busy) return;
+        const at = page.rows.list.indexOf(row);
         const kept = page.rows.list.filter((other) => other !== row).map(Inputs.itemOf);
         clearRows();
         inputs.take(kept);
         inputs.noticeAfterReading = `Removed ${row.path}.`;
         page.setStatus(inputs.noticeAfterReading);
+        // Focus goes to the row that took its place, or the one before it
+        // (a row drawn: not one folded away), or back to the choice of files.
+        const { list } = page.rows;
+        const next = list.slice(at).find((other) => other.element) || list.findLast((other) => other.element);
+        (next ? next.element.querySelector("button.remove") : elements.chooseFiles).focus();
     }
 
     page.worker.on(Message.named, (message) => inputs.named(message));
     page.worker.on(Message.converted, (message) => view.converted(message));
+    page.worker.on(Message.part, (message) => view.part(message));
 
     elements.chooseFiles.addEventListener("click", () => elements.fileInput.click());
     elements.chooseFolder.addEventListener("click", () => elements.folderInput.click());
@@ -147,6 +167,13 @@ function setUp() {
         elements.productIdError.textContent = valid ? "" : `The device product id ${state.productIdRule}.`;
         page.refresh();
     });
+    elements.productIdReset.addEventListener("click", () => {
+        elements.productId.value = state.defaultProductId;
+        elements.productId.dispatchEvent(new Event("input"));
+        elements.productId.focus();
+    });
+    // Focus goes to the words of a conversion's end (see ConversionView).
+    elements.status.tabIndex = -1;
     elements.convert.addEventListener("click", () => view.start({}));
     if (engine.canSaveFile) {
         elements.saveZip.hidden = false;
@@ -165,6 +192,7 @@ function setUp() {
     // read Blobs itself.
     page.worker.request(Message.start, { engine, probe: new Blob([new Uint8Array(1)]) }).then((ready) => {
         state.productIdRule = ready.productIdRule;
+        state.defaultProductId = ready.defaultProductId;
         elements.productId.value = ready.defaultProductId;
         elements.productId.placeholder = ready.defaultProductId;
         // For the tests and the benchmark: the largest zip offered as one.

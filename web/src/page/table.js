@@ -4,6 +4,7 @@
 // them at a time, so that a pack of any size is never laid out whole.
 
 import { Status } from "./rows.js";
+import { adviceFor } from "../advice.js";
 
 // ms between redrawings of the table, and more for each of its lines: each
 // lays the whole table out again.
@@ -35,6 +36,16 @@ function statusText(row) {
 
 function kindText(row) {
     return row.kind === "bank" || row.kind === "program" ? row.kind : "—";
+}
+
+// The musician's words and what to do, for a refused file, a warning, or a
+// file skipped for a reason that asks for something.
+function adviceOf(row) {
+    const reasons = [];
+    if (row.status === Status.refused) reasons.push(row.refusal);
+    if (row.status === Status.skipped && row.skipReason) reasons.push(row.skipReason);
+    reasons.push(...row.warnings);
+    return reasons.map(adviceFor).filter(({ todo }) => todo !== "Nothing to do.");
 }
 
 // The left-out files of one archive or choice, past kLeftOutShown: one line.
@@ -118,6 +129,7 @@ export class Table {
     draw(row) {
         const tr = row.element;
         const hadFocus = tr.contains(document.activeElement);
+        const removeHadFocus = hadFocus && document.activeElement.classList.contains("remove");
         tr.replaceChildren();
         tr.className = `input ${row.status}`;
         tr.append(cell("td", String(row.number), { class: "number" }));
@@ -136,8 +148,8 @@ export class Table {
             fileCell.textContent = row.path;
         }
         tr.append(fileCell);
-        tr.append(cell("td", kindText(row), { class: "kind" }));
-        tr.append(cell("td", row.programs ? String(row.programs.length) : "—", { class: "count" }));
+        tr.append(cell("td", kindText(row), { class: row.kind ? "kind" : "kind none" }));
+        tr.append(cell("td", row.programs ? String(row.programs.length) : "—", { class: row.programs ? "count" : "count none" }));
         const status = cell("td", undefined, { class: "status" });
         status.append(cell("span", statusText(row), { class: "status-word" }));
         for (const warning of row.warnings) status.append(cell("span", `warning: ${warning}`, { class: "warning" }));
@@ -149,7 +161,27 @@ export class Table {
         remove.addEventListener("click", () => this.remove(row));
         removeCell.append(remove);
         tr.append(removeCell);
+        if (removeHadFocus) remove.focus();
+        this.drawAdvice(row);
         this.drawPrograms(row);
+    }
+
+    // The page's words for the row's reasons, on a line under it.
+    drawAdvice(row) {
+        const advice = adviceOf(row);
+        if (advice.length === 0) {
+            if (row.adviceElement) row.adviceElement.remove();
+            row.adviceElement = null;
+            return;
+        }
+        const tr = cell("tr", undefined, { class: "advice" });
+        tr.append(cell("td", undefined, { class: "number" }));
+        const td = cell("td", undefined, { colspan: "5" });
+        for (const { words, todo } of advice) td.append(cell("p", `${words} ${todo}`));
+        tr.append(td);
+        if (row.adviceElement) row.adviceElement.replaceWith(tr);
+        else row.element.after(tr);
+        row.adviceElement = tr;
     }
 
     // The folded line: the count and the common reason, a button that opens
@@ -178,7 +210,9 @@ export class Table {
         tr.append(th);
         for (const row of fold.rows) {
             if (row.element) row.element.remove();
+            if (row.adviceElement) row.adviceElement.remove();
             row.element = null;
+            row.adviceElement = null;
         }
         if (fold.more) fold.more.remove();
         fold.more = null;
@@ -187,8 +221,8 @@ export class Table {
         for (const row of fold.rows.slice(0, fold.shown)) {
             row.element = cell("tr");
             after.after(row.element);
-            after = row.element;
             this.draw(row);
+            after = row.programsElement || row.adviceElement || row.element;
         }
         if (fold.shown < count) {
             fold.more = cell("tr", undefined, { class: "folded-more" });
@@ -251,7 +285,7 @@ export class Table {
         td.append(frame);
         tr.append(td);
         if (row.programsElement) row.programsElement.replaceWith(tr);
-        else row.element.after(tr);
+        else (row.adviceElement || row.element).after(tr);
         row.programsElement = tr;
     }
 }

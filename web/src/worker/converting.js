@@ -111,19 +111,29 @@ export class Converter {
         this.reading = reading;
         this.cancelled = false;
         this.pool = null;
+        this.parts = null;
     }
 
     cancel() {
         this.cancelled = true;
+        // A conversion waiting for the page to take a zip goes on, to stop.
+        if (this.parts) this.parts.taken();
+    }
+
+    // The page has taken the last zip offered.
+    partTaken() {
+        if (this.parts) this.parts.taken();
     }
 
     deflaterFailed(reason) {
         if (this.pool) this.pool.onFailed(reason);
     }
 
-    // Resolves with {outcome: "done", patches, timings, parts, zipBytes},
+    // Resolves with {outcome: "done", patches, timings, parts (their count),
+    // zipBytes, heldPeak},
     // {outcome: "cancelled", stored} or {outcome: "failed", reason, stored,
-    // fileClosed}; each input's end is told along the way ("converted").
+    // fileClosed}; each input's end is told along the way ("converted"), and
+    // each zip made ("part").
     async convert({ items, perBank, productId, directory, file, engine }) {
         const { core } = this;
         if (!core.isValidProductId(productId)) {
@@ -177,7 +187,9 @@ export class Converter {
                     file,
                     writable,
                     folder: waitingRoom,
+                    offer: (part) => this.page.notify(Message.part, part),
                 });
+                this.parts = parts;
                 this.pool = await DeflatePool.fromPage(core, this.page, engine.deflateWorkers);
             }
             // The next file is read while this one is converted.
@@ -220,8 +232,9 @@ export class Converter {
             if (parts) {
                 const finishFrom = performance.now();
                 await parts.finish();
-                done.parts = file ? [] : parts.parts;
+                done.parts = parts.parts.length;
                 done.zipBytes = parts.madeBytes;
+                done.heldPeak = parts.heldPeak;
                 timings.zipMs += performance.now() - finishFrom;
             }
             timings.totalMs = performance.now() - started;
@@ -240,6 +253,7 @@ export class Converter {
             if (parts) parts.discard();
             if (this.pool) this.pool.close();
             this.pool = null;
+            this.parts = null;
         }
     }
 }

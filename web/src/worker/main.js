@@ -62,6 +62,9 @@ page.on(Message.start, (message) => {
     .on(Message.cancel, async () => {
         if (started) (await started).converter.cancel();
     })
+    .on(Message.partTaken, async () => {
+        if (started) (await started).converter.partTaken();
+    })
     .on(Message.deflaterFailed, async ({ reason }) => {
         if (started) (await started).converter.deflaterFailed(reason);
     });

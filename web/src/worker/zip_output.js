@@ -1,9 +1,10 @@
 // The zips the patches go into, and where their bytes go: the parts of a
-// download wait until they are all made in files of the origin's private
-// file system, on disk, where the page has one (served from a web server);
-// else in Blobs, which Chromium holds in memory, about 500 MB of them at
-// once (measured), so that there the parts together stay below the page's
-// blob budget. Save as one zip streams into the file the user chose.
+// download into files of the origin's private file system, on disk, where
+// the page has one (served from a web server); else into Blobs, which
+// Chromium holds in memory, about 500 MB of them at once (measured), so that
+// there the parts held at once stay below the page's blob budget: the page
+// takes each part before the next one is begun. Save as one zip streams into
+// the file the user chose.
 
 import { errorText } from "../protocol.js";
 import { putInput } from "../core.js";
@@ -117,16 +118,18 @@ export async function emptyFolder(folder) {
     for await (const entry of folder.keys()) await folder.removeEntry(entry);
 }
 
-// Where each part ends, and whether the parts together stay within the
-// budget of what the page may hold: a new part begins before one would grow
-// past `limit`, and the bytes of every part, the finished ones and the one
-// being written, count against `budget`. sizes: the core's zipSizes().
+// Where each part ends, and whether the parts held stay within the budget
+// of what the page may hold: a new part begins before one would grow past
+// `limit`, and the bytes of the finished parts that the page still holds
+// and of the one being written count against `budget`. sizes: the core's
+// zipSizes().
 export class PartPlan {
     constructor({ limit, budget, sizes }) {
         this.limit = limit;
         this.budget = budget;
         this.sizes = sizes;
-        this.made = 0;  // bytes of the finished parts
+        this.held = 0;  // bytes of the finished parts the page holds
+        this.heldPeak = 0;  // the most held at once, with the part being written
         this.beginPart();
     }
     beginPart() {
@@ -150,34 +153,62 @@ export class PartPlan {
         ++this.entries;
     }
     finishPart(size) {
-        this.made += size;
+        this.held += size;
         this.beginPart();
     }
+    // The page let go of a finished part of `size` bytes.
+    released(size) {
+        this.held -= size;
+    }
     passesBudget(written) {
-        return this.made + this.projected(written) > this.budget;
+        this.heldPeak = Math.max(this.heldPeak, this.held + written);
+        return this.held + this.projected(written) > this.budget;
     }
 }
 
 // The zips the patches go into, in order: parts of at most `limit` bytes
 // each, or, with a file to write, that one zip whatever its size. Each is
-// read back before it counts as made.
+// read back before it counts as made, and handed to offer(part) as soon as
+// it is. Where the parts wait in memory (opened from disk), a part is at
+// most half the budget, and the next one is begun only once the page has
+// taken the last (taken()): the page then lets go of the one before, so
+// that it holds at most the part being downloaded and the one being made.
 export class ZipParts {
-    constructor(core, reads, { limit, blobBudget, file, writable, folder }) {
+    constructor(core, reads, { limit, blobBudget, file, writable, folder, offer = () => {} }) {
         this.core = core;
         this.reads = reads;
-        this.plan = new PartPlan({ limit: writable ? Infinity : limit, budget: blobBudget, sizes: core.zipSizes() });
+        this.inMemory = !writable && !folder;
+        const partLimit = writable ? Infinity : this.inMemory ? Math.min(limit, Math.floor(blobBudget / 2)) : limit;
+        this.plan = new PartPlan({ limit: partLimit, budget: this.inMemory ? blobBudget : Infinity, sizes: core.zipSizes() });
         this.file = file;
         this.writable = writable;
         this.folder = folder;
+        this.offer = offer;
         this.time = archiveTime(new Date());
-        this.parts = [];  // the finished ones: {blob, size, entries}
+        this.parts = [];  // the finished ones: {size, entries}
         this.archive = null;
         this.sink = null;
+        this.waitingForPage = null;  // {promise, resolve} while the page has the last part to take
+    }
+    // The page has taken the last part offered, and let go of the one
+    // before it; or the conversion stops waiting for it.
+    taken() {
+        const waiting = this.waitingForPage;
+        this.waitingForPage = null;
+        if (!waiting) return;
+        const before = this.parts.at(-2);
+        if (before) this.plan.released(before.size);
+        waiting.resolve();
+    }
+    get heldPeak() {
+        return this.plan.heldPeak;
     }
     get fileClosed() {
         return Boolean(this.sink && this.sink.closed);
     }
     async open() {
+        // In memory, the last part goes to the page first.
+        if (this.waitingForPage) await this.waitingForPage.promise;
         this.archive = new this.core.PatchArchive(this.time);
         this.plan.beginPart();
         if (this.writable) this.sink = new ChosenFileSink(this.file, this.writable);
@@ -204,7 +235,7 @@ export class ZipParts {
             if (error) throw new Error(error);
             this.plan.added(entry.nameBytes);
         }
-        if (this.sink instanceof BlobSink && this.plan.passesBudget(this.archive.size())) {
+        if (this.inMemory && this.plan.passesBudget(this.archive.size())) {
             throw new Error(`its zips pass the ${Math.round(this.plan.budget / 1e6)} MB that the browser holds for a page ` +
                 "opened from disk; Save as one zip… or the page from a web server delivers it whole");
         }
@@ -217,7 +248,8 @@ export class ZipParts {
         this.archive.dropOutput();
         await writing;
     }
-    async close() {
+    // last: no part comes after this one.
+    async close(last = false) {
         const error = this.archive.finish();
         if (error) throw new Error(error);
         await this.flush();
@@ -229,8 +261,16 @@ export class ZipParts {
         const problem = await this.checkEnd(blob, size, entries);
         const name = this.file ? this.file.name : `zip ${this.parts.length + 1}`;
         if (problem) throw new Error(`${name}, read back: ${problem}`);
-        this.parts.push({ blob, size, entries });
+        const index = this.parts.length;
+        this.parts.push({ size, entries });
         this.plan.finishPart(size);
+        if (this.writable) return;
+        if (this.inMemory && !last) {
+            let resolve;
+            const promise = new Promise((done) => { resolve = done; });
+            this.waitingForPage = { promise, resolve };
+        }
+        this.offer({ index, blob, size, entries, last, inMemory: this.inMemory });
     }
     // The finished zip as the browser keeps it: its size, and its end as the
     // core reads it.
@@ -246,12 +286,13 @@ export class ZipParts {
     }
     async finish() {
         if (!this.archive) await this.open();
-        await this.close();
+        await this.close(true);
     }
     get madeBytes() {
         return this.parts.reduce((sum, part) => sum + part.size, 0);
     }
     discard() {
+        this.taken();
         if (this.archive) this.archive.delete();
         this.archive = null;
         if (this.sink) this.sink.abort();
