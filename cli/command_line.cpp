@@ -292,10 +292,10 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     const std::vector<RunInput> inputs = expandArguments(options, request, leftOut, inputsComplete);
     // The report never takes the place of what it reports on.
     if (!options.reportPath.empty() && options.reportPath != "-")
-        if (const std::string problem =
-                reportFileProblem(pathFromUtf8(options.reportPath), neighboursOf(options, inputs));
-            !problem.empty()) {
-            std::cerr << "qvxconvert: --report: " << problem << "\nTry 'qvxconvert --help' for more information.\n";
+        if (const StepResult allowed = checkReportFile(pathFromUtf8(options.reportPath), neighboursOf(options, inputs));
+            !allowed.ok()) {
+            std::cerr << "qvxconvert: --report: " << allowed.reason()
+                      << "\nTry 'qvxconvert --help' for more information.\n";
             return kExitUsage;
         }
 

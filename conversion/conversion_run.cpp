@@ -157,14 +157,9 @@ private:
         auto named = std::make_shared<NamedInput>();
         named->index = index;
         if (outcome.status != InputStatus::Duplicate) {
-            outcome.reason = readRunInput(inputs_[index], named->source).reason();
-            outcome.status = outcome.reason.empty() ? InputStatus::Converted : InputStatus::Refused;
-            if (outcome.status == InputStatus::Converted) {
-                outcome.kind = named->source.kind;
-                outcome.warnings = std::move(named->source.warnings);
-                migrateSourceFile(named->source);
-                if (options_.skipIdentical) fingerprintTexts(*named, properties, text);
-            }
+            const bool read = takeReadInput(outcome, readRunInput(inputs_[index], named->source), named->source);
+            outcome.status = read ? InputStatus::Converted : InputStatus::Refused;
+            if (read && options_.skipIdentical) fingerprintTexts(*named, properties, text);
         }
         const bool converted = outcome.status == InputStatus::Converted;
         turn_.waitFor(index);
@@ -227,15 +222,14 @@ private:
                 if (!outcome.folderError.empty()) named.folderBlock.block(outcome.folderError);
             }
         }
-        const std::vector<SourceProgram>& programs = named.source.programs;
-        outcome.programs.resize(programs.size());
-        for (std::size_t g = 0; g < programs.size(); ++g) {
-            ProgramOutcome& program = outcome.programs[g];
-            describeProgram(program, programs[g], g);
-            program.file = named.folder / pathFromUtf8(names.patchFiles[g]);
-            if (options_.skipIdentical && takenByEarlierText(firstOfText_, named.texts[g], program.file, program))
-                program.state = PatchState::Identical;
-        }
+        describePrograms(outcome, named.source, names,
+                         [&](const std::string& name) { return named.folder / pathFromUtf8(name); });
+        if (options_.skipIdentical)
+            for (std::size_t g = 0; g < outcome.programs.size(); ++g) {
+                ProgramOutcome& program = outcome.programs[g];
+                if (takenByEarlierText(firstOfText_, named.texts[g], program.file, program))
+                    program.state = PatchState::Identical;
+            }
     }
 
     const std::string* blockedFolder(const NamedInput& named) const {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/conversion_job.h"
 #include "editor/editor_model.h"
 #include "model/archive_choice.h"
+#include "model/conversion_job.h"
 #include "support/platform_services.h"
 
 namespace qvx {
@@ -22,8 +22,9 @@ public:
     // both strip texts "None". services must outlive the model.
     explicit ConverterModel(PlatformServices& services);
 
-    const ConversionJob& job() const override { return conversionJob; }
+    const ConversionJob& job() const { return conversionJob; }
     ConversionJob& job() { return conversionJob; }
+    void getDisplayText(std::int32_t index, char* text) const override { copyDisplayText(conversionJob, index, text); }
 
     // The choose-banks and choose-folder commands.
     void selectSourceFiles() override;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/conversion_job.h"
 #include "model/archive_choice.h"
+#include "model/conversion_job.h"
 #include "support/platform_services.h"
 
 namespace qvx {
