@@ -712,7 +712,7 @@ void benchZip(const std::vector<fs::path>& allBanks, const fs::path& command, co
     const std::size_t count = std::min<std::size_t>(allBanks.size(), 200);
     std::printf("\na pack of %zu banks as a zip against its unpacked folder (-r), default jobs (%u):\n", count,
                 setting.defaultJobs);
-    if (!roomFor(setting.scratch, count, 3)) return;
+    if (!roomFor(setting.scratch, count, 1)) return;  // one run's patches at a time
     const fs::path folder = setting.scratch / "zip-pack" / "pack";
     fs::create_directories(folder / "Basses");
     qvx::test_support::ZipBuilder pack;
@@ -762,7 +762,7 @@ void benchZip(const std::vector<fs::path>& allBanks, const fs::path& command, co
         large.add({"Docs/" + std::to_string(e / 1000) + "/note " + std::to_string(e) + ".txt", tiny, false});
     const fs::path largeZip = setting.scratch / "zip-pack" / "large.zip";
     writeFile(largeZip, large.bytes());
-    large = qvx::test_support::ZipBuilder();
+    large = qvx::test_support::ZipBuilder(true);
     auto peak = [&](unsigned jobs) {
         clearFolder(out);
         const CommandRun run =

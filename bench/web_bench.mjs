@@ -22,7 +22,7 @@
 // user would pick, on a local server.
 //
 // node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder,pack] [--workers 1,2,4,all]
-//                          [--pack-entries N] [--folder DIR] [--page DIR]
+//                          [--pack-entries N] [--folder DIR] [--page DIR] [--from server|disk]
 // Needs build/web (./scripts/web.sh) and build/native. A thousand banks need
 // about 9 GB of disk for the folder path.
 
@@ -30,6 +30,7 @@ import { execFileSync } from "node:child_process";
 import { availableParallelism, tmpdir } from "node:os";
 import { readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 
 import {
     catchDownloads,
@@ -45,7 +46,7 @@ import {
 } from "../tests/web/browser.mjs";
 
 const usage = "usage: node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder,pack] " +
-    "[--workers 1,2,4,all] [--pack-entries N] [--folder DIR] [--page DIR]";
+    "[--workers 1,2,4,all] [--pack-entries N] [--folder DIR] [--page DIR] [--from server|disk]";
 const options = {
     banks: 200,
     rounds: 3,
@@ -55,6 +56,9 @@ const options = {
     folder: join(tmpdir(), "qvx-web-bench"),
     // The built page to measure (another build, say, to compare).
     page: join(sourceRoot, "build/web"),
+    // The page from a local server, or opened from disk, where the zips
+    // wait in Blobs (the paths zip and pack).
+    from: "server",
 };
 for (let i = 2; i < process.argv.length; i += 2) {
     const name = process.argv[i].replace(/^--/, "");
@@ -96,7 +100,8 @@ rmSync(join(work, "native"), { recursive: true, force: true });
 const native = spread(nativeTimes);
 const ratio = (s) => `${(s.median / native.median).toFixed(2)}x`;
 console.log(`${options.banks} banks, ${patchFiles.length} patches, ${(textBytes / 1e6).toFixed(0)} MB of patch text; ` +
-    `${options.rounds} rounds, median (lowest to highest); ${availableParallelism()} cores`);
+    `${options.rounds} rounds, median (lowest to highest); ${availableParallelism()} cores; ` +
+    `the page from ${options.from}`);
 console.log(`qvxconvert -j 1, files on disk       ${describe(native)}`);
 
 // Peak resident memory of a process since the last reset (root may reset
@@ -121,6 +126,7 @@ function resetPeak(pid) {
 }
 
 const server = await serveFolder(options.page);
+const pageUrl = options.from === "disk" ? pathToFileURL(join(options.page, "index.html")).href : server.url;
 const memory = [];
 
 // One fresh browser for a path, with the pickers answered from the origin's
@@ -140,7 +146,7 @@ async function withPage(query, body) {
             window.showSaveFilePicker = () => fresh("one.zip", "file");
             window.showDirectoryPicker = () => fresh("chosen", "directory");
         });
-        await page.goto(`${server.url}${query}`);
+        await page.goto(`${pageUrl}${query}`);
         await waitUntilReady(page);
         await (await page.$("#folder-input")).uploadFile(library);
         await page.waitForFunction((count) => document.querySelectorAll("tr.input.ready").length === count,
@@ -366,7 +372,7 @@ with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
                     for (const entry of list.getEntries()) window.qvxLongTasks.push(entry.duration);
                 }).observe({ type: "longtask", buffered: true });
             });
-            await page.goto(server.url);
+            await page.goto(pageUrl);
             await waitUntilReady(page);
             const system = await browser.target().createCDPSession();
             const { processInfo } = await system.send("SystemInfo.getProcessInfo");
@@ -399,14 +405,17 @@ with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
     console.log(`a zip of one bank and ${entries - 1} other files, against the bank alone in a zip:`);
     for (const f of figures) {
         console.log(`  ${f.what.padEnd(28)} table ready ${seconds(f.tableMs)}, Convert ${seconds(f.convertMs)}, ` +
-            `longest main-thread task ${Math.round(f.longest)} ms, renderer peak ${mb(f.peak)}` +
-            `${f.reset ? "" : " (since start)"}; ${f.arrived ? "the zip holds the 128 patches" : "NOT the 128 patches"}`);
+            `longest main-thread task ${f.longest ? `${Math.round(f.longest)} ms` : "none over 50 ms"}, ` +
+            `renderer peak ${mb(f.peak)}` +
+            `${f.reset ? "" : " (since start)"}; ` +
+            `${f.arrived ? "the zip holds the 128 patches" : "NOT the 128 patches"}`);
     }
-    console.log(`  the pack's Convert takes ${seconds(packed.convertMs - bankAlone.convertMs)} more than the bank alone`);
+    const more = packed.convertMs - bankAlone.convertMs;
+    console.log(`  the pack's Convert takes ${seconds(more)} more than the bank alone`);
 }
 server.close();
 
-console.log("peak resident memory in the last round, and what arrived:");
+if (memory.length) console.log("peak resident memory in the last round, and what arrived:");
 for (const { path, peak, arrived } of memory) {
     const shown = ({ before, peak: top }) => `${mb(top)} (${mb(before)} before the click)`;
     console.log(`  ${path}: renderer ${shown(peak.renderer)}, browser process ${shown(peak.browser)}` +

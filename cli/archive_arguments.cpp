@@ -6,6 +6,7 @@
 
 #include "cli/quoting.h"
 #include "report/run_summary.h"
+#include "support/utf8_text.h"
 
 namespace qvx::cli {
 
@@ -20,9 +21,9 @@ bool takeArchiveArgument(const std::filesystem::path& path, unsigned jobs, std::
     for (const LeftOutEntry& entry : listing.leftOut) {
         if (!entry.named) continue;
         const std::filesystem::path shown = archiveEntryPath(path, entry.name);
-        if (++shownOfReason[entry.reason] <= kShownPerReason)
+        if (++shownOfReason[std::string(entry.reason)] <= kShownPerReason)
             err << "qvxconvert: " << shownPath(shown) << ": left out: " << entry.reason << '\n';
-        if (entry.problem) leftOutProblems.push_back({shown, entry.reason});
+        if (entry.problem) leftOutProblems.push_back({shown, std::string(entry.reason)});
     }
     for (const auto& [reason, count] : shownOfReason)
         if (count > kShownPerReason)
@@ -31,6 +32,33 @@ bool takeArchiveArgument(const std::filesystem::path& path, unsigned jobs, std::
     for (RunInput& input : inputsOfArchive(archive)) inputs.push_back(std::move(input));
     request.archives.push_back({path, listing.sources.size(), listing.refusal, archive});
     return true;
+}
+
+bool takeArchiveEntryArgument(const std::filesystem::path& path, unsigned jobs, std::vector<RunInput>& inputs,
+                              ListedArchives& listed) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) return false;
+    std::filesystem::path archive;
+    for (auto step = path.begin(); step != path.end(); ++step) {
+        archive /= *step;
+        if (std::next(step) == path.end() || !isArchiveFile(archive) ||
+            !std::filesystem::is_regular_file(archive, error))
+            continue;
+        std::string name;
+        for (auto rest = std::next(step); rest != path.end(); ++rest)
+            name += (name.empty() ? "" : "/") + utf8FromPath(*rest);
+        std::shared_ptr<const ListedArchive>& known = listed[archive];
+        if (!known) known = ListedArchive::list(archive, jobs);
+        const ArchiveListing& listing = known->listing();
+        const ZipEntry* entry = listing.refusal.empty() ? listing.findSource(name) : nullptr;
+        if (entry)
+            inputs.emplace_back(known, static_cast<std::size_t>(entry - listing.sources.data()));
+        else
+            inputs.push_back(RunInput::refused(
+                path, listing.refusal.empty() ? "no bank or program of this name in the archive" : listing.refusal));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace qvx::cli

@@ -194,9 +194,11 @@ std::optional<int> parseOptions(const std::vector<std::string>& commandLine, Com
 std::vector<RunInput> expandArguments(const CommandOptions& options, ReportRequest& request,
                                       std::vector<RunProblem>& leftOut, bool& complete) {
     std::vector<RunInput> inputs;
+    ListedArchives entryArchives;
     for (const std::string& argument : options.arguments) {
         const fs::path path = pathFromUtf8(argument);
         if (takeArchiveArgument(path, options.jobs, inputs, request, std::cerr, leftOut)) continue;
+        if (takeArchiveEntryArgument(path, options.jobs, inputs, entryArchives)) continue;
         std::error_code code;
         if (!fs::is_directory(path, code)) {
             inputs.push_back(path);
@@ -294,10 +296,10 @@ int runCommandLine(const std::vector<std::string>& commandLine, bool errorIsTerm
     const std::vector<RunInput> inputs = expandArguments(options, request, leftOut, inputsComplete);
     // The report never takes the place of what it reports on.
     if (!options.reportPath.empty() && options.reportPath != "-")
-        if (const std::string problem =
-                reportFileProblem(pathFromUtf8(options.reportPath), neighboursOf(options, inputs));
-            !problem.empty()) {
-            std::cerr << "qvxconvert: --report: " << problem << "\nTry 'qvxconvert --help' for more information.\n";
+        if (const StepResult allowed = checkReportFile(pathFromUtf8(options.reportPath), neighboursOf(options, inputs));
+            !allowed.ok()) {
+            std::cerr << "qvxconvert: --report: " << allowed.reason()
+                      << "\nTry 'qvxconvert --help' for more information.\n";
             return kExitUsage;
         }
 

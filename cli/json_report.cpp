@@ -196,7 +196,7 @@ std::string reportDocument(const RunReport& report, const ReportRequest& request
         Json object = argument(archive);
         Json leftOut = Json::array();
         for (const LeftOutEntry& entry : archive.leftOut())
-            leftOut.push_back({{"name", entry.name}, {"reason", entry.reason}});
+            leftOut.push_back({{"name", entry.name}, {"reason", std::string(entry.reason)}});
         object["left_out"] = std::move(leftOut);
         archives.push_back(std::move(object));
     }

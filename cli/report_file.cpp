@@ -47,9 +47,9 @@ bool isPatchFileName(const std::filesystem::path& name) {
 
 }  // namespace
 
-std::string reportFileProblem(const std::filesystem::path& file, const ReportNeighbours& run) {
+StepResult checkReportFile(const std::filesystem::path& file, const ReportNeighbours& run) {
     const std::filesystem::path exportFolder = run.exportFolder.empty() ? "." : run.exportFolder;
-    if (sameFolder(file, exportFolder)) return shownPath(file) + " is the export folder";
+    if (sameFolder(file, exportFolder)) return StepResult::failed(shownPath(file) + " is the export folder");
     // Where the report goes, links followed: a link is written in place.
     std::error_code error;
     const std::filesystem::path resolved =
@@ -57,15 +57,15 @@ std::string reportFileProblem(const std::filesystem::path& file, const ReportNei
     if (!error && isPatchFileName(resolved.filename())) {
         const std::filesystem::path folder = resolved.parent_path();
         if (sameFolder(folder, exportFolder) || (run.perBank && sameFolder(folder.parent_path(), exportFolder)))
-            return shownPath(file) + " is a patch file that this run writes into the export folder";
+            return StepResult::failed(shownPath(file) + " is a patch file that this run writes into the export folder");
     }
     const std::optional<FileIdentity> identity = fileIdentity(file);
-    if (!identity) return "";  // not there yet, or not to be reached: the write says why
-    if (std::filesystem::is_directory(file, error)) return shownPath(file) + " is a folder";
+    if (!identity) return {};  // not there yet, or not to be reached: the write says why
+    if (std::filesystem::is_directory(file, error)) return StepResult::failed(shownPath(file) + " is a folder");
     for (const std::filesystem::path& input : run.readFiles)
-        if (fileIdentity(input) == identity) return shownPath(file) + " is one of the inputs";
-    if (startsAsSource(file)) return shownPath(file) + " is a bank or program file";
-    return "";
+        if (fileIdentity(input) == identity) return StepResult::failed(shownPath(file) + " is one of the inputs");
+    if (startsAsSource(file)) return StepResult::failed(shownPath(file) + " is a bank or program file");
+    return {};
 }
 
 }  // namespace qvx::cli

@@ -24,13 +24,13 @@ struct ReportNeighbours {
     bool perBank = false;
 };
 
-// Why file must not receive the report, said of it as a usage error does
-// ("banks/a.fxb is one of the inputs"), or empty: it is one of the files
-// read, however named, the export folder, a patch file (or the temporary
-// file of one) that the run writes or would write, an existing file that
-// starts as a bank or program does ("CcnK"), or a folder. Checked before
-// anything is converted.
-std::string reportFileProblem(const std::filesystem::path& file, const ReportNeighbours& run);
+// Whether file may receive the report, or why not, said of it as a usage
+// error does ("banks/a.fxb is one of the inputs"): it must not be one of the
+// files read, however named, the export folder, a patch file (or the
+// temporary file of one) that the run writes or would write, an existing
+// file that starts as a bank or program does ("CcnK"), or a folder. Checked
+// before anything is converted.
+StepResult checkReportFile(const std::filesystem::path& file, const ReportNeighbours& run);
 
 // Writes the report; a failure says why it could not be written. Where the
 // file is the standard output or error itself (/dev/stdout), the report

@@ -6,7 +6,6 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 
 #include "conversion/zip_methods.h"
@@ -38,6 +37,13 @@ bool isPlainEntryName(std::string_view name) {
     });
 }
 
+// Why an entry is left out, in the words every form shows.
+constexpr std::string_view kSecondOfName = "a second entry of the same name";
+constexpr std::string_view kLeavesArchive =
+    "its name would leave the archive (an absolute path, \"..\", a drive or a backslash)";
+constexpr std::string_view kArchiveInside = "an archive inside an archive, which is not opened";
+constexpr std::string_view kNotASource = "not a bank or program file";
+
 // Whether the entry is an AppleDouble file, by its name and its first bytes.
 bool isAppleDoubleEntry(ZipArchive& archive, const ZipEntry& entry) {
     if (!hasAppleDoubleName(utf8FromPath(pathFromUtf8(entry.name).filename()))) return false;
@@ -45,31 +51,46 @@ bool isAppleDoubleEntry(ZipArchive& archive, const ZipEntry& entry) {
     return archive.read(entry, 4, start).ok() && startsAsAppleDouble(start.data(), start.size());
 }
 
-// Sources and left-out entries by their names, and a Mac's metadata by the
-// first bytes of the entries named as AppleDouble files are.
-ArchiveListing sortEntries(const std::vector<ZipEntry>& entries, ZipArchive& archive) {
+// Sources and left-out entries by their names, and a Mac's metadata also by
+// the first bytes of the entries named as AppleDouble files are. The
+// entries' names are moved, not copied: a directory may hold hundreds of
+// thousands.
+ArchiveListing sortEntries(std::vector<ZipEntry>&& entries, ZipArchive& archive) {
+    // The second and later entries of a name, in the directory's order.
+    std::vector<std::uint32_t> byName;
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].folder) byName.push_back(i);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return entries[a].name < entries[b].name; });
+    std::vector<bool> repeated(entries.size(), false);
+    for (std::size_t k = 1; k < byName.size(); ++k)
+        repeated[byName[k]] = entries[byName[k]].name == entries[byName[k - 1]].name;
+    byName = {};
+
     ArchiveListing listing;
-    std::unordered_set<std::string_view> names;
-    names.reserve(entries.size());
-    for (const ZipEntry& entry : entries) {
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        ZipEntry& entry = entries[i];
         if (entry.folder) continue;
         const fs::path name = pathFromUtf8(entry.name);
-        LeftOutEntry leftOut{entry.name, "", true, true};
+        LeftOutEntry leftOut{{}, {}, true, true};
         if (isInMacMetadataFolder(entry.name) || isAppleDoubleEntry(archive, entry))
-            leftOut = {entry.name, kMacMetadataReason, false, false};
-        else if (!names.insert(entry.name).second)
-            leftOut.reason = "a second entry of the same name";
+            leftOut = {{}, kMacMetadataReason, false, false};
+        else if (repeated[i])
+            leftOut.reason = kSecondOfName;
         else if (!isPlainEntryName(entry.name))
-            leftOut.reason = "its name would leave the archive (an absolute path, \"..\", a drive or a backslash)";
+            leftOut.reason = kLeavesArchive;
         else if (isArchiveFile(name))
-            leftOut = {entry.name, "an archive inside an archive, which is not opened", true, false};
+            leftOut = {{}, kArchiveInside, true, false};
         else if (!isSourceFile(name))
-            leftOut = {entry.name, "not a bank or program file", false, false};
-        if (leftOut.reason.empty())
-            listing.sources.push_back(entry);  // copied: names holds views of entries
-        else
+            leftOut = {{}, kNotASource, false, false};
+        if (leftOut.reason.empty()) {
+            listing.sources.push_back(std::move(entry));
+        } else {
+            leftOut.name = std::move(entry.name);
             listing.leftOut.push_back(std::move(leftOut));
+        }
     }
+    entries = {};
     std::sort(listing.sources.begin(), listing.sources.end(), [](const ZipEntry& a, const ZipEntry& b) {
         return naturalPathLess(pathFromUtf8(a.name), pathFromUtf8(b.name));
     });
@@ -188,7 +209,7 @@ const ZipEntry* ArchiveListing::findSource(std::string_view name) const {
 ArchiveListing listArchive(ZipArchive& archive) {
     std::vector<ZipEntry> entries;
     if (StepResult listed = archive.listEntries(entries); !listed.ok()) return refusedListing(listed.reason());
-    ArchiveListing listing = sortEntries(entries, archive);
+    ArchiveListing listing = sortEntries(std::move(entries), archive);
     std::vector<std::uint8_t> bytes;
     for (const ZipEntry& entry : listing.sources) {
         if (!isCheckedAhead(entry)) continue;
@@ -218,7 +239,7 @@ std::shared_ptr<const ListedArchive> ListedArchive::list(const fs::path& path, u
         std::vector<ZipEntry> entries;
         if (StepResult listed = archive.listEntries(entries); !listed.ok())
             return std::make_shared<ListedArchive>(path, *stamp, refusedListing(listed.reason()));
-        listing = sortEntries(entries, archive);
+        listing = sortEntries(std::move(entries), archive);
     }
     std::vector<std::vector<std::uint8_t>> kept;
     if (std::string damage = firstDamage(path, listing.sources, jobs, keptBytes, kept); !damage.empty())
@@ -259,6 +280,30 @@ StepResult ListedArchive::read(std::size_t place, SourceFile& out) const {
     if (stampOf(path_) != stamp_) return changed();
     if (!read.ok()) return read;
     return parseSourceFile(bytes.data(), bytes.size(), out);
+}
+
+void ListedArchive::checkAgain(unsigned jobs) const {
+    if (changed_ || !listing_.refusal.empty()) return;
+    auto sameEntry = [](const ZipEntry& a, const ZipEntry& b) {
+        return a.name == b.name && a.claimedSize == b.claimedSize && a.directoryOffset == b.directoryOffset &&
+               a.entryNumber == b.entryNumber;
+    };
+    ArchiveListing now;
+    {
+        FileSource source(path_);
+        ZipArchive archive(source);
+        std::vector<ZipEntry> entries;
+        if (stampOf(path_) != stamp_ || !source.isOpen() || !archive.listEntries(entries).ok()) {
+            changed_ = true;
+            return;
+        }
+        now = sortEntries(std::move(entries), archive);
+    }
+    std::vector<std::vector<std::uint8_t>> none;
+    if (!std::equal(now.sources.begin(), now.sources.end(), listing_.sources.begin(), listing_.sources.end(),
+                    sameEntry) ||
+        !firstDamage(path_, listing_.sources, jobs, 0, none).empty())
+        changed_ = true;
 }
 
 RunInput::RunInput(fs::path file) : path(std::move(file)) {}

@@ -29,7 +29,7 @@ bool isArchiveFile(const std::filesystem::path& path);
 // An entry that the archive does not stand for, and why.
 struct LeftOutEntry {
     std::string name;
-    std::string reason;
+    std::string_view reason;  // one of the rule's own texts, which live as long as the program
     // Named to the user, not only kept in the report: an archive inside
     // (which is not opened), or a name that would leave the archive or that
     // a second entry has too.
@@ -99,6 +99,12 @@ public:
     const FileStamp& stamp() const { return stamp_; }
     // The source entry at place source of the listing, read and parsed.
     StepResult read(std::size_t source, SourceFile& out) const;
+    // Checks the archive again, as it was checked when it was listed, for a
+    // listing kept a while (the editor's choice, until Convert): when its
+    // directory differs or an entry no longer reads whole, every entry is
+    // refused as changed, even where its size and time tell nothing (a
+    // coarse clock, a file rewritten in place).
+    void checkAgain(unsigned jobs) const;
 
     ListedArchive(std::filesystem::path path, FileStamp stamp, ArchiveListing listing);
 

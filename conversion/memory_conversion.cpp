@@ -4,7 +4,6 @@
 
 #include "conversion/program_conversion.h"
 #include "conversion/program_outcome.h"
-#include "conversion/version_migration.h"
 #include "support/utf8_text.h"
 
 namespace qvx {
@@ -15,22 +14,17 @@ MemoryConversion::MemoryConversion(MemoryConversionOptions options)
 ConvertedInput MemoryConversion::convert(std::string_view inputName, const std::uint8_t* data, std::size_t size) {
     ConvertedInput input;
     SourceFile source;
-    input.refusal = parseSourceFile(data, size, source).reason();
-    if (!input.refusal.empty()) return input;
-    input.kind = source.kind;
-    input.warnings = std::move(source.warnings);
-    migrateSourceFile(source);
-    InputNames names = naming_.name(utf8FromPath(pathFromUtf8(inputName).stem()), source);
-    input.folder = std::move(names.folder);
-    input.programs.resize(source.programs.size());
+    if (!takeReadInput(input, parseSourceFile(data, size, source), source)) return input;
+    const InputNames names = naming_.name(utf8FromPath(pathFromUtf8(inputName).stem()), source);
+    input.folder = names.folder;
+    describePrograms(input, source, names,
+                     [&](const std::string& name) { return input.folder.empty() ? name : input.folder + "/" + name; });
+    if (options_.listOnly && !options_.skipIdentical) return input;
     for (std::size_t g = 0; g < source.programs.size(); ++g) {
         ConvertedProgram& program = input.programs[g];
-        describeProgram(program, source.programs[g], g);
-        program.patchFile = input.folder.empty() ? names.patchFiles[g] : input.folder + "/" + names.patchFiles[g];
-        if (options_.listOnly && !options_.skipIdentical) continue;
         convertProgram(source.programs[g].record, properties_);
         const std::string_view text = text_.build(properties_, options_.productId);
-        if (options_.skipIdentical && takenByEarlierText(firstOfText_, fingerprintOf(text), program.patchFile, program))
+        if (options_.skipIdentical && takenByEarlierText(firstOfText_, fingerprintOf(text), program.file, program))
             continue;
         if (!options_.listOnly) program.text = text;
     }

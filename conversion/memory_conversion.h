@@ -19,15 +19,15 @@ struct ConvertedProgram {
     int number = 0;             // 1-based, within its input
     std::string storedName;     // as cleaned when read
     float savedVersion = 0.0f;  // the version parameter before migration
-    std::string patchFile;      // relative to the export folder: "Init 2.repatch" or "Bank/Init 2.repatch"
+    std::string file;           // relative to the export folder: "Init 2.repatch" or "Bank/Init 2.repatch"
     std::string text;           // the patch file's bytes; empty when only names were asked for
-    // With skipIdentical: the patchFile of an earlier program with the same
+    // With skipIdentical: the file of an earlier program with the same
     // text, which this one is not given again (its text stays empty).
     std::string sameAs;
 };
 
 struct ConvertedInput {
-    std::string refusal;  // why the input is refused; empty when it was converted
+    std::string reason;  // why the input is refused; empty when it was converted
     SourceKind kind = SourceKind::Bank;
     std::string folder;  // its subfolder with one folder per bank
     // What its headers say that is not followed ("the bank says 64 programs

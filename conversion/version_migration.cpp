@@ -64,6 +64,11 @@ void growStepChoices(ProgramRecord& p, const ChoiceGrowth& growth) {
     for (std::size_t k = 0; k < kStepOscCount; ++k) recode(p.params[kStepOscFirst + k], growth);
 }
 
+void growBoth(ProgramRecord& p, const ChoiceGrowth& oscTypes, const ChoiceGrowth& stepChoices) {
+    growOscTypes(p, oscTypes);
+    growStepChoices(p, stepChoices);
+}
+
 template <std::size_t N>
 void renumberOscTypes(ProgramRecord& p, const std::array<std::int32_t, N>& table) {
     for (const std::size_t index : {source::oscType1, source::oscType2}) {
@@ -90,26 +95,14 @@ void raiseLowSubLevels(ProgramRecord& p) {
     raiseLowSubLevel(p.params[source::oscSub1]);
     raiseLowSubLevel(p.params[source::oscSub2]);
 }
-void addOscTypesTo52StepChoicesTo54(ProgramRecord& p) {
-    growOscTypes(p, kOscTypes50To52);
-    growStepChoices(p, kStepChoices52To54);
-}
-void addOscTypesTo55StepChoicesTo57(ProgramRecord& p) {
-    growOscTypes(p, kOscTypes52To55);
-    growStepChoices(p, kStepChoices54To57);
-}
+void addOscTypesTo52StepChoicesTo54(ProgramRecord& p) { growBoth(p, kOscTypes50To52, kStepChoices52To54); }
+void addOscTypesTo55StepChoicesTo57(ProgramRecord& p) { growBoth(p, kOscTypes52To55, kStepChoices54To57); }
 void addReverbParameter7(ProgramRecord& p) {
     presetReverbParameter7(p.params[source::fx1Type], p.params[source::fx1Parameter7]);
     presetReverbParameter7(p.params[source::fx2Type], p.params[source::fx2Parameter7]);
 }
-void addOscTypesTo58StepChoicesTo60(ProgramRecord& p) {
-    growOscTypes(p, kOscTypes55To58);
-    growStepChoices(p, kStepChoices57To60);
-}
-void addOscTypesTo65StepChoicesTo67(ProgramRecord& p) {
-    growOscTypes(p, kOscTypes58To65);
-    growStepChoices(p, kStepChoices60To67);
-}
+void addOscTypesTo58StepChoicesTo60(ProgramRecord& p) { growBoth(p, kOscTypes55To58, kStepChoices57To60); }
+void addOscTypesTo65StepChoicesTo67(ProgramRecord& p) { growBoth(p, kOscTypes58To65, kStepChoices60To67); }
 
 struct Revision {
     int version;  // the synthesizer version that made the change

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/conversion_job.h"
+#include "editor/editor_model.h"
 #include "gui/ccontrol.h"
 
 namespace qvx {

@@ -42,6 +42,9 @@ void ConverterModel::runConversion() {
     const auto count = static_cast<std::size_t>(std::min<std::int32_t>(conversionJob.sourceCount, kMaxSourceFiles));
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < count; ++i) paths.emplace_back(conversionJob.sourcePaths[i].data());
+    // A zip may have changed since it was chosen: it is checked again as it
+    // was then, and converted only as it was.
+    for (const auto& archive : chosenArchives) archive->checkAgain(defaultJobs());
     const std::vector<RunInput> inputs = inputsOfJob(paths, chosenArchives);
 
     RunOptions options;
@@ -49,9 +52,12 @@ void ConverterModel::runConversion() {
     options.productId = QVX_DEVICE_PRODUCT_ID;
     options.jobs = defaultJobs();
     options.keepWrittenPrograms = false;
+    options.namedBefore = convertedInEarlierParts(conversionJob, chosenArchives);
     const RunReport report = qvx::runConversion(inputs, options);
 
-    const std::string message = finishMessage(report, conversionJob.exportFolder.data());
+    std::string message = finishMessage(report, conversionJob.exportFolder.data());
+    // A part that did not reach the export folder stays in the job.
+    if (report.folderError.empty()) message += takeNextPart(conversionJob);
     platformServices.showMessage(message.c_str(), 0);
 }
 

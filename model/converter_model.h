@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/conversion_job.h"
 #include "editor/editor_model.h"
 #include "model/archive_choice.h"
+#include "model/conversion_job.h"
 #include "support/platform_services.h"
 
 namespace qvx {
@@ -22,14 +22,16 @@ public:
     // both strip texts "None". services must outlive the model.
     explicit ConverterModel(PlatformServices& services);
 
-    const ConversionJob& job() const override { return conversionJob; }
+    const ConversionJob& job() const { return conversionJob; }
     ConversionJob& job() { return conversionJob; }
+    void getDisplayText(std::int32_t index, char* text) const override { copyDisplayText(conversionJob, index, text); }
 
     // The choose-banks and choose-folder commands.
     void selectSourceFiles() override;
     void selectExportFolder() override;
     // The convert command: every chosen bank into the export folder, between
     // the start and finish messages; the finish message tells the outcome.
+    // For a choice in parts, the next part is chosen then, and said so.
     void runConversion() override;
     // The help command: the document that the converter's "Help" setting names.
     void openHelpDocument() override;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/conversion_job.h"
+#include "model/conversion_job.h"
 #include "support/platform_services.h"
 
 namespace qvx {

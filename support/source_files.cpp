@@ -73,37 +73,46 @@ std::string folderReadReason(const std::error_code& code) { return "cannot read 
 
 bool byPath(const SkippedFolder& a, const SkippedFolder& b) { return naturalPathLess(a.path, b.path); }
 
+// A folder still to scan, and whether it lies in a "__MACOSX" folder.
+struct Subfolder {
+    fs::path path;
+    bool macMetadata = false;
+};
+
 // One folder's entries; its subfolders are scanned after it, from a list
-// rather than by recursion, so that a deep tree needs no deep stack.
-void scanOne(const fs::path& folder, bool recursive, bool isArgument, FolderScan& scan,
-             std::vector<fs::path>& subfolders) {
+// rather than by recursion, so that a deep tree needs no deep stack. A Mac's
+// metadata (every file from a "__MACOSX" folder down, and every AppleDouble
+// file) is another file, named as such.
+void scanOne(const Subfolder& folder, bool recursive, bool isArgument, FolderScan& scan,
+             std::vector<Subfolder>& subfolders) {
     std::error_code code;
-    fs::directory_iterator entries(folder, code);
+    fs::directory_iterator entries(folder.path, code);
     for (const fs::directory_iterator end; !code && entries != end; entries.increment(code)) {
         const fs::directory_entry& entry = *entries;
         std::error_code typeError;
         const bool isFolder = entry.is_directory(typeError);  // through a link
         if (!isFolder) {
-            if (!isSourceFile(entry.path())) continue;
-            if (isAppleDoubleFile(entry.path()))
-                scan.macMetadata.push_back({entry.path(), kMacMetadataReason});
-            else
+            const bool macMetadata = folder.macMetadata || isAppleDoubleFile(entry.path());
+            if (isSourceFile(entry.path()) && !macMetadata) {
                 scan.files.push_back(entry.path());
+                continue;
+            }
+            scan.otherFiles.push_back(entry.path());
+            if (macMetadata) scan.macMetadata.push_back({entry.path(), kMacMetadataReason});
             continue;
         }
         if (!recursive) continue;
-        if (utf8FromPath(entry.path().filename()) == kMacMetadataFolder)
-            scan.macMetadata.push_back({entry.path(), kMacMetadataReason});
-        else if (isLinkedFolder(entry))
+        if (isLinkedFolder(entry))
             scan.linkedFolders.push_back({entry.path(), kLinkedFolderReason});
         else
-            subfolders.push_back(entry.path());
+            subfolders.push_back(
+                {entry.path(), folder.macMetadata || utf8FromPath(entry.path().filename()) == kMacMetadataFolder});
     }
     if (!code) return;
     if (isArgument)
         scan.error = folderReadReason(code);
     else
-        scan.unreadable.push_back({folder, folderReadReason(code)});
+        scan.unreadable.push_back({folder.path, folderReadReason(code)});
 }
 
 }  // namespace
@@ -117,10 +126,10 @@ bool isBankFile(const fs::path& path) { return lowerExtension(path) == ".fxb"; }
 
 FolderScan scanFolder(const fs::path& folder, bool recursive) {
     FolderScan scan;
-    std::vector<fs::path> subfolders;
-    scanOne(folder, recursive, true, scan, subfolders);
+    std::vector<Subfolder> subfolders;
+    scanOne({folder}, recursive, true, scan, subfolders);
     while (!subfolders.empty()) {
-        const fs::path next = std::move(subfolders.back());
+        const Subfolder next = std::move(subfolders.back());
         subfolders.pop_back();
         scanOne(next, recursive, false, scan, subfolders);
     }

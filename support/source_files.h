@@ -31,6 +31,9 @@ struct FolderScan {
     // taken, so that a pipe, a broken link or a link loop is named and
     // refused later.
     std::vector<std::filesystem::path> files;
+    // The other files the scan met (read-me texts, pictures, zips), in no
+    // particular order: not taken, so that a summary can say what was left out.
+    std::vector<std::filesystem::path> otherFiles;
     // Why the folder itself could not be read (to the end), or empty.
     std::string error;
     // Subfolders that could not be read: a problem of the run.
@@ -38,8 +41,9 @@ struct FolderScan {
     // Links to folders met while descending: left out, not followed (as find
     // and rsync do), so that no folder is taken twice and no loop is walked.
     std::vector<SkippedFolder> linkedFolders;
-    // AppleDouble files named like banks, and "__MACOSX" folders, left out as
-    // a Mac's metadata (support/mac_metadata.h): no problem of the run.
+    // The other files that are a Mac's metadata (support/mac_metadata.h:
+    // AppleDouble files, and every file from a "__MACOSX" folder down), named
+    // for the report: no problem of the run.
     std::vector<SkippedFolder> macMetadata;
 };
 

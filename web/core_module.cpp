@@ -63,7 +63,8 @@ std::string_view inputBytes(double size) {
 }
 
 // The patches of the input in the input buffer (its first `size` bytes),
-// converted and deflated for a worker of the pool: {refusal}, {error}, or
+// converted and deflated for a worker of the pool: {refusal} (the input's,
+// or why its patches could not be deflated), or
 // {entries: [{length, crc, size}], bytes} in program order, `bytes` the
 // entries' deflated bytes one after another, a view to be copied before the
 // next call into the module. The patch files are named where the inputs
@@ -76,16 +77,16 @@ val deflatedPatches(const std::string& productId, const std::string& inputName, 
     const ConvertedInput input =
         conversion.convert(inputName, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     val result = val::object();
-    if (!input.refusal.empty()) {
-        result.set("refusal", input.refusal);
+    if (!input.reason.empty()) {
+        result.set("refusal", input.reason);
         return result;
     }
     val entries = val::array();
     for (std::size_t g = 0; g < input.programs.size(); ++g) {
         const std::string& text = input.programs[g].text;
-        const DeflatedEntry deflated = deflateEntry(text);
-        if (!deflated.ok) {
-            result.set("error", std::string("cannot deflate an entry (out of memory)"));
+        DeflatedEntry deflated;
+        if (StepResult done = deflateEntry(text, deflated); !done.ok()) {
+            result.set("refusal", done.reason());
             return result;
         }
         deflatedBytes += deflated.bytes;
@@ -102,14 +103,16 @@ val deflatedPatches(const std::string& productId, const std::string& inputName, 
 }
 
 // An entry deflated by deflatedPatches, its deflated bytes in the input
-// buffer.
+// buffer. This and finishArchive give the page what went wrong, or an empty
+// text when nothing did (JavaScript has no StepResult).
 std::string addDeflatedInput(PatchArchive& archive, const std::string& path, double size, double crc,
                              double contentsSize) {
-    return archive.addDeflated(path, inputBytes(size), static_cast<std::uint32_t>(crc),
-                               static_cast<std::uint64_t>(contentsSize));
+    return archive
+        .addDeflated(path, inputBytes(size), static_cast<std::uint32_t>(crc), static_cast<std::uint64_t>(contentsSize))
+        .reason();
 }
 
-std::string finishArchive(PatchArchive& archive) { return archive.finish(); }
+std::string finishArchive(PatchArchive& archive) { return archive.finish().reason(); }
 #ifdef QVX_CORE_TEST_EXPORTS
 double archiveEntries(const PatchArchive& archive) { return static_cast<double>(archive.entryCount()); }
 #endif
@@ -131,16 +134,15 @@ public:
 
 #ifdef QVX_CORE_TEST_EXPORTS
     // The same, with the patches deflated into the archive instead of given
-    // as texts, and the milliseconds that took (zipMs); {error} when the
-    // archive could not take them.
+    // as texts, and the milliseconds that took (zipMs); {refusal} too when
+    // the archive could not take them.
     val convertInto(const std::string& inputName, const val& bytes, PatchArchive& archive) {
         const ConvertedInput input = convertBytes(inputName, bytes);
         val result = describe(input, false);
         const double zipStart = emscripten_get_now();
         for (const ConvertedProgram& program : input.programs) {
-            const std::string error = archive.add(program.patchFile, program.text);
-            if (!error.empty()) {
-                result.set("error", error);
+            if (StepResult added = archive.add(program.file, program.text); !added.ok()) {
+                result.set("refusal", added.reason());
                 break;
             }
         }
@@ -157,8 +159,8 @@ private:
 
     static val describe(const ConvertedInput& input, bool withTexts) {
         val result = val::object();
-        if (!input.refusal.empty()) {
-            result.set("refusal", input.refusal);
+        if (!input.reason.empty()) {
+            result.set("refusal", input.reason);
             return result;
         }
         result.set("kind", input.kind == SourceKind::Bank ? "bank" : "program");
@@ -173,7 +175,7 @@ private:
             program.set("number", converted.number);
             program.set("storedName", converted.storedName);
             program.set("savedVersion", numberText(converted.savedVersion));
-            program.set("patchFile", converted.patchFile);
+            program.set("patchFile", converted.file);
             if (withTexts && !converted.text.empty()) program.set("text", bytesOf(converted.text));
             programs.set(g, program);
         }
@@ -225,7 +227,7 @@ public:
         for (const LeftOutEntry& entry : listing_.leftOut) {
             val item = val::object();
             item.set("name", entry.name);
-            item.set("reason", entry.reason);
+            item.set("reason", std::string(entry.reason));
             item.set("named", entry.named);
             leftOut.call<void>("push", item);
         }

@@ -44,8 +44,8 @@ uLong readNothing(voidpf, voidpf, void*, uLong) { return 0; }
 int closeSink(voidpf, voidpf) { return 0; }
 int sinkError(voidpf, voidpf) { return 0; }
 
-std::string zipError(const char* what, int code) {
-    return std::string(what) + " (zip error " + std::to_string(code) + ")";
+StepResult zipError(const char* what, int code) {
+    return StepResult::failed(std::string(what) + " (zip error " + std::to_string(code) + ")");
 }
 
 }  // namespace
@@ -67,8 +67,8 @@ PatchArchive::~PatchArchive() {
     if (zip_) zipClose(zip_, nullptr);
 }
 
-std::string PatchArchive::openEntry(std::string_view path, bool raw) {
-    if (!zip_) return "the archive is closed";
+StepResult PatchArchive::openEntry(std::string_view path, bool raw) {
+    if (!zip_) return StepResult::failed("the archive is closed");
     zip_fileinfo info{};
     info.tmz_date.tm_year = static_cast<uInt>(time_.year);
     info.tmz_date.tm_mon = static_cast<uInt>(time_.month - 1);
@@ -84,11 +84,11 @@ std::string PatchArchive::openEntry(std::string_view path, bool raw) {
     const int result = zipOpenNewFileInZip4_64(
         zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kDeflateLevel, raw ? 1 : 0, -MAX_WBITS,
         DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, plainAscii ? 0 : kUtf8NamesFlag, zip64);
-    return result == ZIP_OK ? std::string() : zipError("cannot start an entry", result);
+    return result == ZIP_OK ? StepResult() : zipError("cannot start an entry", result);
 }
 
-std::string PatchArchive::add(std::string_view path, std::string_view contents) {
-    if (std::string error = openEntry(path, false); !error.empty()) return error;
+StepResult PatchArchive::add(std::string_view path, std::string_view contents) {
+    if (StepResult opened = openEntry(path, false); !opened.ok()) return opened;
     const int result = zipWriteInFileInZip(zip_, contents.data(), static_cast<unsigned>(contents.size()));
     const int closed = zipCloseFileInZip(zip_);
     if (result != ZIP_OK) return zipError("cannot deflate an entry", result);
@@ -97,9 +97,9 @@ std::string PatchArchive::add(std::string_view path, std::string_view contents) 
     return {};
 }
 
-std::string PatchArchive::addDeflated(std::string_view path, std::string_view deflated, std::uint32_t crc,
-                                      std::uint64_t contentsSize) {
-    if (std::string error = openEntry(path, true); !error.empty()) return error;
+StepResult PatchArchive::addDeflated(std::string_view path, std::string_view deflated, std::uint32_t crc,
+                                     std::uint64_t contentsSize) {
+    if (StepResult opened = openEntry(path, true); !opened.ok()) return opened;
     const int result = zipWriteInFileInZip(zip_, deflated.data(), static_cast<unsigned>(deflated.size()));
     const int closed = zipCloseFileInZipRaw64(zip_, contentsSize, crc);
     if (result != ZIP_OK) return zipError("cannot store an entry", result);
@@ -108,30 +108,31 @@ std::string PatchArchive::addDeflated(std::string_view path, std::string_view de
     return {};
 }
 
-DeflatedEntry deflateEntry(std::string_view contents) {
-    DeflatedEntry entry;
+StepResult deflateEntry(std::string_view contents, DeflatedEntry& entry) {
+    entry = {};
+    const StepResult outOfMemory = StepResult::failed("cannot deflate an entry (out of memory)");
     const auto* data = reinterpret_cast<const Bytef*>(contents.data());
     entry.crc = static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(contents.size())));
     z_stream stream{};
     if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
-        return entry;
+        return outOfMemory;
     entry.bytes.resize(deflateBound(&stream, static_cast<uLong>(contents.size())));
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(contents.size());
     stream.next_out = reinterpret_cast<Bytef*>(entry.bytes.data());
     stream.avail_out = static_cast<uInt>(entry.bytes.size());
     // The bound leaves room for everything: one call finishes the stream.
-    entry.ok = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
     entry.bytes.resize(stream.total_out);
     deflateEnd(&stream);
-    return entry;
+    return finished ? StepResult() : outOfMemory;
 }
 
-std::string PatchArchive::finish() {
-    if (!zip_) return "the archive is closed";
+StepResult PatchArchive::finish() {
+    if (!zip_) return StepResult::failed("the archive is closed");
     const int result = zipClose(zip_, nullptr);
     zip_ = nullptr;
-    return result == ZIP_OK ? std::string() : zipError("cannot write the central directory", result);
+    return result == ZIP_OK ? StepResult() : zipError("cannot write the central directory", result);
 }
 
 void PatchArchive::dropOutput() {

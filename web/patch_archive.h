@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/step_result.h"
+
 namespace qvx::web {
 
 // When the entries were made, in local time, as a zip records it.
@@ -16,14 +18,14 @@ struct ArchiveTime {
     int second = 0;
 };
 
-// Deflates one entry's contents as PatchArchive does (raw deflate), for
-// PatchArchive::addDeflated; gives the deflated bytes and the contents' CRC-32.
+// One entry's contents deflated as PatchArchive does (raw deflate), for
+// PatchArchive::addDeflated: the deflated bytes and the contents' CRC-32.
 struct DeflatedEntry {
     std::string bytes;
     std::uint32_t crc = 0;
-    bool ok = false;  // false when zlib could not deflate (out of memory)
 };
-DeflatedEntry deflateEntry(std::string_view contents);
+// Fails only when zlib cannot deflate (out of memory).
+StepResult deflateEntry(std::string_view contents, DeflatedEntry& entry);
 
 // A zip archive of patch files built in memory and handed out in pieces:
 // each entry is deflated as it is added, and the bytes of the entries added
@@ -37,17 +39,16 @@ public:
     PatchArchive(const PatchArchive&) = delete;
     PatchArchive& operator=(const PatchArchive&) = delete;
 
-    // path: "Init 2.repatch" or "Bank/Init 2.repatch". Returns an empty text,
-    // or what went wrong.
-    std::string add(std::string_view path, std::string_view contents);
+    // path: "Init 2.repatch" or "Bank/Init 2.repatch".
+    StepResult add(std::string_view path, std::string_view contents);
 
     // The same with contents already deflated (raw, as deflateEntry gives
     // them), so that many workers can deflate while one archive is written.
-    std::string addDeflated(std::string_view path, std::string_view deflated, std::uint32_t crc,
-                            std::uint64_t contentsSize);
+    StepResult addDeflated(std::string_view path, std::string_view deflated, std::uint32_t crc,
+                           std::uint64_t contentsSize);
 
     // Writes the central directory; nothing can be added after it.
-    std::string finish();
+    StepResult finish();
 
     // The bytes written since the last call, to be copied before anything
     // else is done with the archive.
@@ -67,7 +68,7 @@ public:
     };
 
 private:
-    std::string openEntry(std::string_view path, bool raw);
+    StepResult openEntry(std::string_view path, bool raw);
 
     Sink sink_;
     void* zip_ = nullptr;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "conversion/bank_writer.h"
@@ -62,13 +63,7 @@ void writeAll(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-int failures = 0;
-
-void expect(bool ok, const std::string& what) {
-    if (ok) return;
-    ++failures;
-    if (failures <= 40) std::cerr << "FAIL: " << what << '\n';
-}
+void expect(bool ok, const std::string& what) { EXPECT_TRUE(ok) << what; }
 
 void expectEqual(const Json& actual, const Json& expected, const std::string& what) {
     expect(actual == expected, what + " is " + actual.dump() + ", expected " + expected.dump());
@@ -293,8 +288,8 @@ int prepare(const fs::path& folder) {
     return 0;
 }
 
-int checkReport(const fs::path& reportFile, const std::string& version, int exitStatus, bool again,
-                const std::set<std::string>& manifest) {
+void checkReport(const fs::path& reportFile, const std::string& version, int exitStatus, bool again,
+                 const std::set<std::string>& manifest) {
     const Json report = Json::parse(readAll(reportFile));
     expectKeys(report,
                {"report_format", "program", "version", "options", "folders", "archives", "inputs", "folder_error",
@@ -336,7 +331,7 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
     const Json& actualInputs = report["inputs"];
     if (!actualInputs.is_array() || actualInputs.size() != inputs.size()) {
         expect(false, "inputs: " + std::to_string(actualInputs.size()) + " of " + std::to_string(inputs.size()));
-        return 1;
+        return;
     }
     std::size_t written = 0, unchanged = 0, identical = 0, failed = 0, programs = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -419,11 +414,10 @@ int checkReport(const fs::path& reportFile, const std::string& version, int exit
     expectEqual(totals["identical"], identical, "totals.identical");
     expectEqual(totals["failed"], failed, "totals.failed");
     expectEqual(totals["listed"], 0, "totals.listed");
-    return failures == 0 ? 0 : 1;
 }
 
 // demo.fxb and library, listed: one line per program, in the report's keys.
-int checkListing(const fs::path& listingFile, const std::set<std::string>& manifest) {
+void checkListing(const fs::path& listingFile, const std::set<std::string>& manifest) {
     std::vector<fs::path> inputs = {"demo.fxb"};
     for (const fs::path& file : libraryFiles()) inputs.push_back(file);
     std::istringstream lines(readAll(listingFile));
@@ -435,7 +429,7 @@ int checkListing(const fs::path& listingFile, const std::set<std::string>& manif
         Json programs = Json::array();
         for (std::size_t g = 0; g < wanted.programs.size(); ++g) {
             const std::string what = "line " + std::to_string(count + 1);
-            if (!std::getline(lines, line)) return expect(false, what + " is missing"), 1;
+            if (!std::getline(lines, line)) return expect(false, what + " is missing");
             ++count;
             Json actual = Json::parse(line);
             expectPath(actual, "input", inputs[i], what);
@@ -449,31 +443,43 @@ int checkListing(const fs::path& listingFile, const std::set<std::string>& manif
     }
     expect(!std::getline(lines, line), "more lines than programs: " + line);
     expect(identical >= 128, "the listing shows " + std::to_string(identical) + " identical patches");
-    return failures == 0 ? 0 : 1;
+}
+
+// The command line's arguments, for the test that its mode runs.
+std::vector<std::string> arguments;
+
+TEST(ReportCheck, Report) {
+    const std::set<std::string> manifest = manifestNames(arguments[6]);
+    fs::current_path(arguments[1]);
+    checkReport(arguments[2], arguments[3], std::stoi(arguments[4]), arguments[5] == "again", manifest);
+}
+
+TEST(ReportCheck, Listing) {
+    const std::set<std::string> manifest = manifestNames(arguments[3]);
+    fs::current_path(arguments[1]);
+    checkListing(arguments[2], manifest);
 }
 
 }  // namespace
 }  // namespace qvx
 
 int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    testing::InitGoogleTest(&argc, argv);
+    std::vector<std::string>& arguments = qvx::arguments;
+    arguments.assign(argv + 1, argv + argc);
     try {
         if (arguments.size() == 2 && arguments[0] == "prepare") return qvx::prepare(arguments[1]);
-        if (arguments.size() == 7 && arguments[0] == "report") {
-            const std::set<std::string> manifest = qvx::manifestNames(arguments[6]);
-            fs::current_path(arguments[1]);
-            return qvx::checkReport(arguments[2], arguments[3], std::stoi(arguments[4]), arguments[5] == "again",
-                                    manifest);
-        }
-        if (arguments.size() == 4 && arguments[0] == "listing") {
-            const std::set<std::string> manifest = qvx::manifestNames(arguments[3]);
-            fs::current_path(arguments[1]);
-            return qvx::checkListing(arguments[2], manifest);
-        }
     } catch (const std::exception& e) {
         std::cerr << "FAIL: " << e.what() << '\n';
         return 1;
+    }
+    if (arguments.size() == 7 && arguments[0] == "report") {
+        GTEST_FLAG_SET(filter, "ReportCheck.Report");
+        return RUN_ALL_TESTS();
+    }
+    if (arguments.size() == 4 && arguments[0] == "listing") {
+        GTEST_FLAG_SET(filter, "ReportCheck.Listing");
+        return RUN_ALL_TESTS();
     }
     std::cerr
         << "usage: report_check prepare DIR | report DIR REPORT VERSION STATUS first|again MANIFEST | listing DIR "

@@ -134,6 +134,13 @@ expect_status 0 "one zip under two names"
 grep -qx "6 banks and 1 program file, 769 patches written to linked; 7 files given twice" stdout.txt ||
     fail "one zip under two names: summary" stdout.txt
 
+# One entry given as messages name it converts that entry alone; a name
+# that the archive does not hold is refused.
+run -o one-entry pack.zip/Basses/Growl.fxb pack.zip/Basses/Nothing.fxb
+expect_status 1 "entries given by their paths"
+expect_stderr "qvxconvert: pack.zip/Basses/Nothing.fxb: no bank or program of this name in the archive" "an entry not there"
+[ "$(ls one-entry | wc -l)" -eq 128 ] || fail "one entry given by its path: $(ls one-entry | wc -l) patches"
+
 # A zip is read from a file named *.zip; given another way, it is told for
 # what it is.
 if [ -z "$emulator" ]; then

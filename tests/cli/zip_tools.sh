@@ -58,9 +58,9 @@ run -q -r -o stick mac/stick --report stick.json
 [ "$status" -eq 0 ] || fail "a stick from a Mac: exit status $status" stderr.txt
 diff -r folder stick >diff.txt 2>&1 || fail "a stick from a Mac: differs from the unpacked folder" diff.txt
 rm -rf stick
-mac_report stick.json 7
+# The AppleDouble files of the read-me and the zip inside too.
+mac_report stick.json 9
 same_as_unpacked mac/stick.zip stick-zip folder --report stick-zip.json
-# Also the AppleDouble files of the read-me and the zip inside.
 mac_report stick-zip.json 9
 same_as_unpacked mac/Archive-Utility.zip archive-utility folder --report archive-utility.json
 mac_report archive-utility.json 9

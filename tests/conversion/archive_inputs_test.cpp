@@ -221,7 +221,7 @@ TEST(ArchiveInputs, HostileArchives) {
         EXPECT_EQ(namesOf(listing.sources), c.sources);
         std::vector<std::string> leftOut;
         for (const LeftOutEntry& entry : listing.leftOut)
-            leftOut.push_back(entry.name + ": " + entry.reason +
+            leftOut.push_back(entry.name + ": " + std::string(entry.reason) +
                               (entry.problem ? " (a problem)"
                                : entry.named ? " (named)"
                                              : ""));

@@ -54,9 +54,9 @@ TEST(MemoryConversion, GivesTheFilesOfTheRunOverFiles) {
         std::vector<std::vector<std::string>> warnings;
         for (const auto& [name, bytes] : {std::pair{"a.fxb", &a}, {"junk.fxb", &junk}, {"...fxb", &b}}) {
             const ConvertedInput input = memory.convert(name, bytes->data(), bytes->size());
-            refusals.push_back(input.refusal);
+            refusals.push_back(input.reason);
             warnings.push_back(input.warnings);
-            for (const ConvertedProgram& program : input.programs) inMemory[program.patchFile] = program.text;
+            for (const ConvertedProgram& program : input.programs) inMemory[program.file] = program.text;
         }
         EXPECT_EQ(inMemory, folderContents(options.exportFolder));
         ASSERT_EQ(report.inputs.size(), refusals.size());
@@ -92,9 +92,9 @@ TEST(MemoryConversion, SkipsIdenticalPatchesAsTheRunOverFilesDoes) {
         for (std::size_t g = 0; g < 128; ++g) {
             const ConvertedProgram& program = input.programs[g];
             if (program.sameAs.empty())
-                inMemory[program.patchFile] = program.text;
+                inMemory[program.file] = program.text;
             else
-                sameInMemory[program.patchFile] = program.sameAs;
+                sameInMemory[program.file] = program.sameAs;
             const ProgramOutcome& onDisk = report.inputs[i].programs[g];
             if (!onDisk.sameAs.empty()) sameOnDisk[onDisk.file.filename().string()] = onDisk.sameAs.filename().string();
         }
@@ -110,9 +110,9 @@ TEST(MemoryConversion, NamesOnlyDecidesNamesWithoutTexts) {
     const std::vector<std::uint8_t> bank = encodeBankFile(programsNamed({"Init", "Init"}), kId);
     MemoryConversion memory({std::string(kDefaultProductId), false, true});
     const ConvertedInput input = memory.convert("x.fxb", bank.data(), bank.size());
-    ASSERT_TRUE(input.refusal.empty());
+    ASSERT_TRUE(input.reason.empty());
     ASSERT_EQ(input.programs.size(), 128u);
-    EXPECT_EQ(input.programs[1].patchFile, "Init 2.repatch");
+    EXPECT_EQ(input.programs[1].file, "Init 2.repatch");
     EXPECT_EQ(input.programs[1].number, 2);
     EXPECT_EQ(input.programs[1].storedName, "Init");
     EXPECT_TRUE(input.programs[1].text.empty());

@@ -31,7 +31,10 @@ class FakeEditorModel : public qvx::EditorModel {
 public:
     explicit FakeEditorModel(qvx::PlatformServices& services) : services(services) {}
 
-    const qvx::ConversionJob& job() const override { return conversionJob; }
+    const qvx::ConversionJob& job() const { return conversionJob; }
+    void getDisplayText(std::int32_t index, char* text) const override {
+        qvx::copyDisplayText(conversionJob, index, text);
+    }
     void selectSourceFiles() override { qvx::selectSourceFiles(conversionJob, archives, services); }
     void selectExportFolder() override { qvx::selectExportFolder(conversionJob, services); }
     void runConversion() override { ++conversions; }

@@ -129,11 +129,7 @@ note "finish message confirmed"
 wait_until 15 "editor picture matching $golden after the dialogs" screenshot_matches editor-after-conversion
 note "editor picture still matches the golden render"
 
-for expected in "$workdir/expected"/*.repatch; do
-    name=$(basename "$expected")
-    cmp -s "$expected" "$export_folder/$name" || give_up "$name differs from what qvxconvert writes (or is missing)"
-done
-note "the 128 patch files equal qvxconvert's"
+same_patches "$workdir/expected" "$export_folder"
 
 # Closing the window closes the editor and the effect; the host must end cleanly.
 press_keys "$editor" key alt+F4

@@ -123,6 +123,16 @@ click_in() { timeout 5 xdotool mousemove --window "$1" "$2" "$3" click 1 || give
 
 count_patches() { find "$1" -maxdepth 1 -type f -name '*.repatch' | wc -l; }
 
+# same_patches EXPECTED FOLDER: every patch file of EXPECTED (what qvxconvert
+# wrote) is in FOLDER with the same bytes, or the test gives up.
+same_patches() {
+    for expected in "$1"/*.repatch; do
+        name=$(basename "$expected")
+        cmp -s "$expected" "$2/$name" || give_up "$name differs from what qvxconvert writes (or is missing)"
+    done
+    note "the $(count_patches "$1") patch files equal qvxconvert's"
+}
+
 # subwindow_of_size WIDTHxHEIGHT: the first viewable window of that size
 # anywhere in the tree; its screen position in $found_x, $found_y.
 subwindow_of_size() {

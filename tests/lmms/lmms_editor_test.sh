@@ -35,10 +35,10 @@ absolute() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"
 dll=$(absolute "$1") make_demo_bank=$(absolute "$2") qvxconvert=$(absolute "$3")
 checker=$(absolute "$4") field_probe=$(absolute "$5") golden=$(absolute "$6") workdir=$7
 
-vst_server=/usr/lib/i386-linux-gnu/lmms/RemoteVstPlugin
 . "$(dirname "$0")/../lib/test_preamble.sh"
+. "$(dirname "$0")/lmms_setup.sh"
 require_tools "scripts/install-lmms.sh, scripts/install-e2e-deps.sh" lmms Xvfb xdotool xwininfo import wine wineserver timeout
-[ -x "$vst_server" ] || {
+[ -x "$lmms_vst_server" ] || {
     echo "skipped: LMMS's VST server is missing (scripts/install-lmms.sh)"
     exit 77
 }
@@ -46,16 +46,10 @@ require_tools "scripts/install-lmms.sh, scripts/install-e2e-deps.sh" lmms Xvfb x
 fresh_workdir
 . "$(dirname "$0")/../lib/x_session.sh"
 
-export HOME="$workdir/home"
-export TMPDIR="$workdir/tmp"
-export WINEPREFIX="$workdir/wine"
-export WINEARCH=win32
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
+lmms_environment "$workdir"
 # Wine takes file names and typed text in the locale's charset: UTF-8.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
-unset WAYLAND_DISPLAY
-mkdir -p "$HOME/Documents/lmms" "$TMPDIR" "$WINEPREFIX" "$workdir/plugin"
+mkdir -p "$HOME/Documents/lmms"
 drive_c="$WINEPREFIX/drive_c"
 
 # Names outside every ANSI code page, one character beyond the BMP.
@@ -93,31 +87,7 @@ EOF
 
 module="$workdir/plugin/$(basename "$dll")"
 cp "$dll" "$module"
-module_xml=$(printf '%s' "$module" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/"/\&quot;/g')
-cat >"$workdir/project.mmp" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE lmms-project>
-<lmms-project version="1.0" creator="LMMS" creatorversion="1.2.2" type="song">
-  <head timesig_numerator="4" timesig_denominator="4" bpm="120" mastervol="100" masterpitch="0"/>
-  <song>
-    <trackcontainer type="song">
-      <track type="0" name="Converter" muted="0" solo="0">
-        <instrumenttrack vol="100" pan="0" fxch="0" basenote="57" pitch="0" pitchrange="1" usemasterpitch="1">
-          <instrument name="vestige">
-            <vestige plugin="$module_xml"/>
-          </instrument>
-          <fxchain numofeffects="0" enabled="0"/>
-        </instrumenttrack>
-      </track>
-    </trackcontainer>
-    <fxmixer>
-      <fxchannel num="0" name="Master" volume="1" muted="0" soloed="0">
-        <fxchain numofeffects="0" enabled="0"/>
-      </fxchannel>
-    </fxmixer>
-  </song>
-</lmms-project>
-EOF
+lmms_project "$workdir/project.mmp" "$module" Converter
 
 # Larger than LMMS's window: a Wine window as large as the screen would be
 # taken for a full-screen one, which holds the pointer.
@@ -135,15 +105,7 @@ timeout 60 wine "$qvxconvert" -q -o "$workdir/expected" "$bank" >qvxconvert.log 
 [ "$(count_patches "$workdir/expected")" -eq 128 ] || give_up "qvxconvert wrote $(count_patches "$workdir/expected") patch files, not 128"
 note "Wine prefix, bank and reference patches ready"
 
-# LMMS makes itself a real-time process where it may and then busy-waits
-# for its VST server, which starves everything else on a small machine.
-no_realtime=""
-if [ "$(id -u)" -eq 0 ]; then
-    no_realtime="setpriv --bounding-set=-sys_nice --inh-caps=-sys_nice"
-    $no_realtime true 2>/dev/null || no_realtime=""
-else
-    ulimit -r 0 2>/dev/null || true
-fi
+lmms_no_realtime
 # Qt's subwindows as X windows of their own, so that xwininfo finds them.
 export QT_USE_NATIVE_WINDOWS=1
 # shellcheck disable=SC2086
@@ -211,11 +173,7 @@ press_keys "$finished_box" key Return
 wait_until 15 "end of the finish message box" window_gone_by_id "$finished_box"
 note "converted between the two message boxes"
 
-for expected in "$workdir/expected"/*.repatch; do
-    name=$(basename "$expected")
-    cmp -s "$expected" "$export_folder/$name" || give_up "$name differs from what qvxconvert writes (or is missing)"
-done
-note "the 128 patch files equal qvxconvert's"
+same_patches "$workdir/expected" "$export_folder"
 
 # The dialogs lay over the editor; it shows the chosen paths in its strips.
 wait_until 15 "editor picture matching the golden render after the dialogs" screenshot_matches editor-after

@@ -37,15 +37,14 @@ dll=$1
 expect=$2
 case "$expect" in loads | fails) ;; *) usage ;; esac
 
-vst_server=/usr/lib/i386-linux-gnu/lmms/RemoteVstPlugin
-if ! command -v lmms >/dev/null 2>&1 || [ ! -x "$vst_server" ] || ! command -v sox >/dev/null 2>&1; then
-    echo "SKIPPED: 32-bit LMMS, its VST server or sox is not installed (scripts/install-lmms.sh)"
+. "$(dirname "$0")/../lib/test_preamble.sh"
+. "$(dirname "$0")/lmms_setup.sh"
+require_tools scripts/install-lmms.sh lmms sox
+[ -x "$lmms_vst_server" ] || {
+    echo "skipped: LMMS's VST server is missing (scripts/install-lmms.sh)"
     exit 77
-fi
-if [ "$expect" = loads ] && [ ! -f "$dll" ]; then
-    echo "FAILED: no plug-in module at $dll"
-    exit 1
-fi
+}
+if [ "$expect" = loads ] && [ ! -f "$dll" ]; then give_up "no plug-in module at $dll"; fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvx-lmms.XXXXXX") || exit 1
 cleanup() {
@@ -55,16 +54,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-export HOME="$work/home"
-export TMPDIR="$work/tmp"
-export WINEPREFIX="$work/wine"
-export WINEARCH=win32
-export WINEDEBUG=-all
-# No debugger that could wait for a key after a crash; no Mono or Gecko
-# installer prompts while the prefix is made.
-export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$HOME" "$TMPDIR" "$WINEPREFIX" "$work/plugin"
+lmms_environment "$work"
+unset DISPLAY
 
 # The null display driver, in the registry before Wine first starts: with no
 # X server, the VST server otherwise waits forever for a window.
@@ -74,61 +65,25 @@ printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Wine\\Drivers]' '"Graphic
 # A copy of the module under its own name, in the throw-away folder.
 module="$work/plugin/$(basename "$dll")"
 if [ -f "$dll" ]; then cp "$dll" "$module"; fi
-module_xml=$(printf '%s' "$module" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/"/\&quot;/g')
 
 # One bar at 120 BPM: 2 seconds of song, three notes for the instrument.
 song_seconds=2
-cat >"$work/project.mmp" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE lmms-project>
-<lmms-project version="1.0" creator="LMMS" creatorversion="1.2.2" type="song">
-  <head timesig_numerator="4" timesig_denominator="4" bpm="120" mastervol="100" masterpitch="0"/>
-  <song>
-    <trackcontainer type="song">
-      <track type="0" name="Plug-in under test" muted="0" solo="0">
-        <instrumenttrack vol="100" pan="0" fxch="0" basenote="57" pitch="0" pitchrange="1" usemasterpitch="1">
-          <instrument name="vestige">
-            <vestige plugin="$module_xml"/>
-          </instrument>
-          <fxchain numofeffects="0" enabled="0"/>
-        </instrumenttrack>
-        <pattern type="1" name="" pos="0" len="192" steps="16" muted="0">
+lmms_project "$work/project.mmp" "$module" "Plug-in under test" '        <pattern type="1" name="" pos="0" len="192" steps="16" muted="0">
           <note key="57" vol="100" pan="0" pos="0" len="48"/>
           <note key="60" vol="100" pan="0" pos="48" len="48"/>
           <note key="64" vol="100" pan="0" pos="96" len="48"/>
-        </pattern>
-      </track>
-    </trackcontainer>
-    <fxmixer>
-      <fxchannel num="0" name="Master" volume="1" muted="0" soloed="0">
-        <fxchain numofeffects="0" enabled="0"/>
-      </fxchannel>
-    </fxmixer>
-  </song>
-</lmms-project>
-EOF
+        </pattern>'
 
 cd "$work" || exit 1
 started=$(date +%s)
 if ! timeout -k 10 120 wineboot -i >wineboot.log 2>&1; then
-    echo "FAILED: making the Wine prefix failed or timed out"
     cat wineboot.log
-    exit 1
+    give_up "making the Wine prefix failed or timed out"
 fi
 prefix_ready=$(date +%s)
 
-# LMMS makes itself a real-time (SCHED_FIFO) process where it may, then
-# busy-waits for its VST server: with few cores that starves the server and
-# everything else on the machine. Take that right away: root loses
-# CAP_SYS_NICE, other users get a real-time priority limit of 0.
-no_realtime=""
-if [ "$(id -u)" -eq 0 ]; then
-    no_realtime="setpriv --bounding-set=-sys_nice --inh-caps=-sys_nice"
-    # A container may forbid changing the bounding set; LMMS then runs as is.
-    $no_realtime true 2>/dev/null || no_realtime=""
-else
-    ulimit -r 0 2>/dev/null
-fi
+lmms_no_realtime
+# shellcheck disable=SC2086
 timeout -k 10 120 $no_realtime lmms --allowroot render project.mmp -o render.wav -f wav -a -x 1 >lmms.out 2>lmms.err
 lmms_status=$?
 rendered=$(date +%s)
@@ -179,17 +134,13 @@ else
 fi
 
 if [ "$expect" = loads ]; then
-    if [ -z "$load_problems$run_problems" ]; then
-        echo "PASSED: the plug-in loaded in LMMS and the render ran through it"
-        exit 0
-    fi
-    echo "FAILED: the plug-in did not load and run in LMMS:$load_problems$run_problems"
-    exit 1
+    [ -z "$load_problems$run_problems" ] || fail "the plug-in did not load and run in LMMS:$load_problems$run_problems"
+    finish "PASSED: the plug-in loaded in LMMS and the render ran through it"
 fi
 
 if [ -z "$load_problems" ] || grep -q '^unique ID: [^[:space:]]' messages.txt; then
-    echo "FAILED: the plug-in was expected to be rejected, but it loaded:$load_problems$run_problems"
-    exit 1
+    fail "the plug-in was expected to be rejected, but it loaded:$load_problems$run_problems"
+    finish ""
 fi
 # The rejection counts in LMMS's own words, naming this module: a host that
 # stopped or hung before it looked at the module says nothing of the kind.
@@ -197,11 +148,10 @@ fi
 # stopping its threads), which takes nothing from what it said.
 rejection=$(grep -m1 -F "The VST plugin $module could not be loaded" messages.txt || true)
 if [ -z "$rejection" ]; then
-    echo "FAILED: LMMS did not say that it rejected $module, so nothing shows that it looked at it:$load_problems$run_problems"
-    exit 1
+    fail "LMMS did not say that it rejected $module, so nothing shows that it looked at it:$load_problems$run_problems"
+    finish ""
 fi
 if [ -n "$run_problems" ]; then
     echo "after the rejection, the render did not go through (not held against the module):$run_problems"
 fi
-echo "PASSED: LMMS rejected the module: \"$rejection\"; the other signs:$load_problems"
-exit 0
+finish "PASSED: LMMS rejected the module: \"$rejection\"; the other signs:$load_problems"

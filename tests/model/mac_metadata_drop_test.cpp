@@ -1,6 +1,6 @@
 // A Mac's metadata dropped onto the editor: the AppleDouble files beside the
-// banks of a stick and in a zip are left out as the core leaves them out;
-// one dropped on its own is named as a Mac's metadata.
+// banks of a stick, in a zip and dropped with the banks are left out as the
+// core leaves them out, and counted with the other files.
 
 #include <gtest/gtest.h>
 
@@ -44,15 +44,22 @@ TEST(DroppedMacMetadata, IsLeftOutFromFoldersAndZipsAndNamedAlone) {
     takeDroppedFiles(job, archives, services, {utf8FromPath(scratch / "stick"), utf8FromPath(zip)}, false);
     EXPECT_EQ(job.sourceCount, 2);
     EXPECT_EQ(std::string(job.filesText.data()), "Acid.fxb, Bass.fxb");
-    EXPECT_TRUE(services.messages.empty());
+    // Counted with the other files; the AppleDouble file of a zip inside is
+    // no zip to name.
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0],
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\n3 other files were left out (read-me texts, pictures and the like): only banks and programs "
+              "are converted.");
 
     takeDroppedFiles(job, archives, services,
                      {utf8FromPath(scratch / "stick/._Acid.fxb"), utf8FromPath(scratch / "stick/Acid.fxb")}, false);
     EXPECT_EQ(job.sourceCount, 1);
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0],
-              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left out:\n\n._Acid.fxb "
-              "(a Mac's metadata)");
+    ASSERT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages[1],
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\n1 other file was left out (a read-me text, a picture or the like): only banks and programs "
+              "are converted.");
 }
 
 }  // namespace

@@ -271,10 +271,10 @@ TEST_F(APluginTest, ConversionRunsBetweenItsTwoMessagesAndReportsTheOutcome) {
 }
 
 // A zip dropped onto the editor and changed before Convert, while the
-// plug-in lives on: rewritten in place with its size and time kept but other
-// names inside, or replaced by a damaged one. Nothing of either is converted,
-// each bank of it is refused with the reason, and a damaged zip dropped
-// again is refused whole, as at Convert.
+// plug-in lives on: rewritten in place with its size and time kept, with
+// other names inside, or damaged in one entry. Nothing of either is
+// converted, each bank of it is refused with the reason, and the damaged zip
+// dropped again is refused whole: the same rule at Convert as at the drop.
 TEST_F(APluginTest, AZipChangedAfterTheDropIsRefusedAtConvert) {
     qvx::test_support::ScratchFolder folder;
     const std::vector<std::uint8_t> bank =
@@ -292,15 +292,19 @@ TEST_F(APluginTest, AZipChangedAfterTheDropIsRefusedAtConvert) {
         "of it is converted\nb.fxb: the archive changed after it was opened; nothing more of it "
         "is converted";
 
+    // The same file, size and time, other bytes: nothing but the bytes tells.
+    const auto rewriteInPlace = [&](const std::vector<std::uint8_t>& bytes) {
+        const auto time = std::filesystem::last_write_time(zip);
+        {
+            std::fstream inPlace(zip, std::ios::binary | std::ios::in | std::ios::out);
+            inPlace.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        std::filesystem::last_write_time(zip, time);
+    };
+
     model.takeDroppedFiles({zip.string()}, false);
     ASSERT_EQ(model.job().sourceCount, 2);
-    const auto time = std::filesystem::last_write_time(zip);
-    {
-        const std::vector<std::uint8_t> other = pack("c.fxb", "d.fxb");
-        std::fstream inPlace(zip, std::ios::binary | std::ios::in | std::ios::out);
-        inPlace.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
-    }
-    std::filesystem::last_write_time(zip, time);
+    rewriteInPlace(pack("c.fxb", "d.fxb"));
     model.runConversion();
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_EQ(services.messages[1], refused);
@@ -309,8 +313,8 @@ TEST_F(APluginTest, AZipChangedAfterTheDropIsRefusedAtConvert) {
     folder.write("pack.zip", pack("a.fxb", "b.fxb"));
     model.takeDroppedFiles({zip.string()}, false);
     std::vector<std::uint8_t> damaged = pack("a.fxb", "b.fxb");
-    damaged[100] ^= 0xFF;  // inside the first entry's data
-    folder.write("pack.zip", damaged);
+    damaged[100] ^= 0xFF;  // inside the first entry's data: the second still reads whole
+    rewriteInPlace(damaged);
     model.runConversion();
     ASSERT_EQ(services.messages.size(), 4u);
     EXPECT_EQ(services.messages[3], refused);
@@ -338,10 +342,15 @@ TEST_F(APluginTest, BanksBeyondTheJobAreNamedBeforeConverting) {
     plugin->model().runConversion();
     ASSERT_EQ(services.messages.size(), 3u);
     EXPECT_EQ(services.messages[0],
-              "The converter takes at most 256 banks at a time: the first 256 are chosen and 1 bank was left "
-              "out.\n\nChoose the rest for another conversion.");
+              "You chose 257 banks; the converter takes 256 at a time.\n\nThe first 256 are chosen now. After you "
+              "convert them, the last one (\"bank 257.fxb\") is chosen for you: press CONVERT again to convert it "
+              "too.");
     EXPECT_EQ(services.messages[1], "Started Converting");
     EXPECT_NE(services.messages[2].find("256 banks refused"), std::string::npos) << services.messages[2];
+    EXPECT_TRUE(services.messages[2].ends_with(
+        "\n\nBank 257 of the 257 you chose (\"bank 257.fxb\") is chosen now: press CONVERT to convert it."))
+        << services.messages[2];
+    EXPECT_EQ(plugin->model().job().sourceCount, 1);
 }
 
 // The editor that the plug-in makes edits the plug-in: its buttons run the

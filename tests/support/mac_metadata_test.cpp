@@ -62,7 +62,10 @@ TEST(MacMetadata, AFolderScanLeavesItOut) {
         EXPECT_EQ(left.reason, kMacMetadataReason);
         leftOut.push_back(left.path);
     }
-    EXPECT_EQ(namesOf(leftOut, scratch.path()), (std::vector<std::string>{"__MACOSX", "Leads/._Acid.fxb"}));
+    EXPECT_EQ(namesOf(leftOut, scratch.path()),
+              (std::vector<std::string>{"__MACOSX/Leads/._Acid.fxb", "Leads/._Acid.fxb"}));
+    // Counted with the other files, as a drop's message counts them.
+    EXPECT_EQ(recursive.otherFiles.size(), 2u);
     EXPECT_TRUE(recursive.error.empty());
     EXPECT_TRUE(recursive.unreadable.empty());
 }
@@ -86,7 +89,7 @@ TEST(MacMetadata, AZipLeavesItOutAsTheMacLaysItOut) {
     for (const ZipEntry& entry : listing.sources) sources.push_back(entry.name);
     EXPECT_EQ(sources, (std::vector<std::string>{"Pack/._Real.fxb", "Pack/Leads/Acid.fxb"}));
     std::vector<std::string> leftOut;
-    for (const LeftOutEntry& entry : listing.leftOut) leftOut.push_back(entry.name + ": " + entry.reason);
+    for (const LeftOutEntry& entry : listing.leftOut) leftOut.push_back(entry.name + ": " + std::string(entry.reason));
     EXPECT_EQ(leftOut, (std::vector<std::string>{
                            "__MACOSX/Pack/Leads/._Acid.fxb: a Mac's metadata",
                            "__MACOSX/Pack/._READ ME.txt: a Mac's metadata",

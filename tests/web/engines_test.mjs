@@ -32,6 +32,7 @@ import {
     testArguments,
     writeSampleInputs,
 } from "./browser.mjs";
+import { Message } from "../../web/src/protocol.js";
 
 const [engineName, webFolder, workFolder] = testArguments(
     `engines_test.mjs ${kEngines.join("|")} WEB_FOLDER WORK_FOLDER`, 3, ([engine]) => kEngines.includes(engine));
@@ -100,7 +101,7 @@ async function testPage(via, url) {
     // deflater's, made for the conversion just done), with a listener of its
     // own: the module loads without a violation of the page's policy there
     // either.
-    const violations = await engine.evaluate(() => new Promise((resolve) => {
+    const violations = await engine.evaluate((message) => new Promise((resolve) => {
         const found = [];
         const listen = "self.addEventListener('securitypolicyviolation', (event) => " +
             "postMessage({ type: 'violation', text: event.violatedDirective + ' ' + event.blockedURI }));\n";
@@ -116,15 +117,16 @@ async function testPage(via, url) {
             if (event.data.type === "violation") found.push(event.data.text);
         };
         port1.onmessage = (event) => {
-            if (event.data.type !== "reply") return;
+            if (event.data.type !== message.reply) return;
             if (event.data.error) found.push(`worker error: ${event.data.error}`);
             worker.terminate();
             resolve(found);
         };
-        worker.postMessage({ type: "serve", port: port2, engine: {} }, [port2]);
-        port1.postMessage({ type: "deflater-ready", requestId: 1 });
-    }));
-    tally.equal(violations, [], what("the worker's module loads from its bytes, breaking no rule of the page's policy"));
+        worker.postMessage({ type: message.serve, port: port2, engine: {} }, [port2]);
+        port1.postMessage({ type: message.deflaterReady, requestId: 1 });
+    }), Message);
+    tally.equal(violations, [],
+        what("the worker's module loads from its bytes, breaking no rule of the page's policy"));
 
     await engine.click("#per-bank");
     await convertAndCompare(what, "one folder per bank", join(work, "native-per-bank"));
@@ -191,8 +193,12 @@ async function convertAndCompare(what, layout, nativeFolder) {
     const zip = join(work, `${engine.name}-${Date.now()}.zip`);
     writeFileSync(zip, await blobBytes(engine, -1));
     const check = checkZip(zip, "--same-as", nativeFolder);
+    // When it does not, the rows that were not converted say why.
+    const unconverted = check.ok ? [] : await engine.evaluate(() => Array.from(
+        document.querySelectorAll("#input-rows tr.input:not(.converted):not(.skipped)"),
+        (tr) => `${tr.querySelector(".file").textContent}: ${tr.querySelector(".status").textContent}`));
     tally.check(check.ok, what(`${layout}: the zip holds qvxconvert's files, byte for byte, and no other`),
-        check.output);
+        [...unconverted, check.output].join("\n"));
     rmSync(zip);
     const download = await engine.nextDownload();
     const saved = checkZip(download.path, "--same-as", nativeFolder);

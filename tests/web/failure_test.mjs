@@ -82,8 +82,9 @@ try {
     await choose("stop-convert");
     await page.click("#convert");
     await page.waitForFunction(() => /failed/.test(document.querySelector("#status").textContent), { timeout: 30000 });
-    tally.check(/^The conversion failed \(the page's converter stopped .*\): no zip was offered; nothing was downloaded\. Reload the page to convert again\.$/
-        .test(await status()), "the worker stops while converting: the page says what the user has", await status());
+    tally.check(new RegExp("^The conversion failed \\(the page's converter stopped .*\\): no zip was offered; " +
+        "nothing was downloaded\\. Reload the page to convert again\\.$").test(await status()),
+    "the worker stops while converting: the page says what the user has", await status());
     const after = await tableRows();
     tally.check(after.every(([, state]) => state === "ready"), "and no row says converted or reading",
         JSON.stringify(after));

@@ -46,13 +46,15 @@ const reasonOf = (zip) => {
     return new RegExp(`${zip.replace(/[.]/g, "\\.")}: (.*)`).exec(result)[1];
 };
 
-// One bank and 450 small files that are no banks.
+// One bank, 450 small files that are no banks, and a bank whose name would
+// leave the archive.
 run("python3", ["-c", `
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2], "w") as z:
     z.write(sys.argv[1], "Banks/Growl.fxb")
     for i in range(450):
         z.writestr(f"Samples/sample {i}.wav", b"RIFF")
+    z.writestr(zipfile.ZipInfo("../Escape.fxb"), b"not read")
 `, join(work, "pack/Basses/Growl.fxb"), join(work, "many.zip")]);
 
 const browser = await launchBrowser();
@@ -184,21 +186,26 @@ try {
     tally.check(memory <= 64 * 1024 * 1024,
         "the core's memory stays far below the 128 MB the bomb would inflate to", `${(memory / 1e6).toFixed(1)} MB`);
     // A pack of one bank and many other files: the other files as one
-    // folded line with their count, opened on demand a page at a time.
+    // folded line with their count, opened on demand a page at a time; an
+    // entry that the archive names as left out keeps its own row.
     await page.click("#clear");
     await fileInput.uploadFile(join(work, "many.zip"));
-    await settled(1);
+    await settled(2);
+    const own = (await tableRows())[1];
+    tally.check(own[0] === "many.zip/../Escape.fxb" && own[1].startsWith("skipped"),
+        "an entry whose name would leave the zip is not folded away", JSON.stringify(own));
     const folded = () => page.$$eval("#input-rows tr.folded button", (buttons) => buttons.map((button) =>
         [button.textContent, button.getAttribute("aria-expanded")]));
     tally.equal(await folded(), [["450 entries of many.zip skipped: not a bank or program file", "false"]],
         "the entries a large pack leaves out are one line with their count");
     await page.click("#input-rows tr.folded button");
-    tally.equal([await folded(), await page.$$eval("tr.input.skipped", (trs) => trs.length),
+    tally.equal([await folded(), await page.$$eval("tr.input.skipped", (trs) => trs.filter((tr) =>
+        tr.querySelector(".file").textContent.startsWith("many.zip/Samples/")).length),
         await page.$eval("tr.folded-more button", (button) => button.textContent)],
     [[["450 entries of many.zip skipped: not a bank or program file", "true"]], 200, "Show 200 more of 250"],
     "opened, it shows the first 200 of them, and a button for more");
     tally.equal(await page.$eval("#summary", (summary) => summary.textContent),
-        "1 file to convert, 128 patches, 450 skipped", "the summary counts every one of them");
+        "1 file to convert, 128 patches, 451 skipped", "the summary counts every one of them");
     await page.click("#convert");
     const manyZip = await downloads.next();
     const many = checkZip(manyZip.path, "--entries", "128");

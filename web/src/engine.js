@@ -14,12 +14,17 @@ const kPartLimit = 256 * 1024 * 1024;
 // memory, so that there the zips together stay below this.
 const kBlobBudget = 384 * 1024 * 1024;
 
+// No worker starts workers of its own: one that does hangs now and then in
+// Firefox, and WebKit refuses it for a page opened from disk. The page
+// starts the deflaters for the conversion worker and joins them by ports
+// (page/workers.js).
+
 // ---- On the page
 
 // Settings for tests and the benchmark, from the page's address:
 // ?part-limit=BYTES and ?blob-budget=BYTES (each only lower than its
 // constant), and ?deflate-workers=N; in a test build also ?fail-on=NAME and
-// ?fail-when=name|convert.
+// ?fail-when=name|convert|stop-name|stop-convert (src/test_hooks.js).
 function budgets(query, cores) {
     const number = (name) => {
         const value = Number(query.get(name));

@@ -50,7 +50,7 @@ test("when nothing reads them any more, only the rows still reading are refused,
     assert.equal(skipped.number, 3);
 });
 
-test("look-alikes: the same pick again is one file; files of two folders, or two entries of a zip, are two", async () => {
+test("look-alikes: the same pick again is one file; two folders' files, or two entries of a zip, are two", async () => {
     // Every file here has the same bytes: only the paths tell them apart.
     const lookAlikes = new LookAlikes(async () => true);
     let nextId = 1;

@@ -131,9 +131,12 @@ export class Inputs {
                 opened.push({ ...item, refusal: listing.refusal });
                 continue;
             }
-            const inside = (name) => ({ file: item.file, path: `${item.path}/${name}`, entry: name, foldSource: item.path });
+            const inside = (name) =>
+                ({ file: item.file, path: `${item.path}/${name}`, entry: name, foldSource: item.path });
             for (const name of listing.sources) opened.push({ ...inside(name), archiveId });
-            for (const { name, reason } of listing.leftOut) opened.push({ ...inside(name), skipped: reason });
+            for (const { name, reason, named } of listing.leftOut) {
+                opened.push({ ...inside(name), skipped: reason, named });
+            }
         }
         return opened;
     }
@@ -153,7 +156,8 @@ export class Inputs {
             const { order } = await page.worker.request(Message.order, { paths: taken.map((item) => item.path) });
             this.take([...order.map((i) => taken[i]), ...found.filter((item) => !isInput(item))]);
         } catch (error) {
-            page.setStatus(`These files could not be taken: ${errorText(error)}. Reload the page and choose them again.`);
+            page.setStatus(`These files could not be taken: ${errorText(error)}. ` +
+                "Reload the page and choose them again.");
         }
     }
 
@@ -161,7 +165,8 @@ export class Inputs {
         const { file, path, entry, archiveId, refusal } = item;
         const { rows } = this.page;
         if (!isInput(item)) {
-            return rows.add({ file, path, status: Status.skipped, skipReason: item.skipped, fold, foldSource: item.foldSource });
+            const { foldSource, named } = item;
+            return rows.add({ file, path, status: Status.skipped, skipReason: item.skipped, fold, foldSource, named });
         }
         const name = baseNameOf(path);
         if (refusal) return rows.add({ file, path, name, status: Status.refused, refusal });
@@ -170,19 +175,21 @@ export class Inputs {
 
     // Adds rows in the order given; one choice after the other, as the files
     // of a look-alike must be compared before the next are named. The files
-    // one archive or choice leaves out are folded past a few.
+    // one archive or choice leaves out are folded past a few, but for those
+    // that an archive names as left out (a name that would leave it, say),
+    // which keep a row of their own.
     take(items) {
         const { page } = this;
         page.listChanged();
+        const foldable = (item) => !isInput(item) && !item.named;
         const leftOut = new Map();
-        for (const item of items) {
-            if (isInput(item)) continue;
+        for (const item of items.filter(foldable)) {
             const source = item.foldSource || "";
             leftOut.set(source, (leftOut.get(source) || 0) + 1);
         }
         const folds = new Map();
         for (const [source, count] of leftOut) if (count > kLeftOutShown) folds.set(source, new Fold(source));
-        const added = items.map((item) => this.rowOf(item, isInput(item) ? null : folds.get(item.foldSource || "")));
+        const added = items.map((item) => this.rowOf(item, foldable(item) ? folds.get(item.foldSource || "") : null));
         page.table.add(added);
         page.refresh();
         const reading = added.filter((row) => row.status === Status.reading);
@@ -244,6 +251,7 @@ export class Inputs {
             skipped: row.skipReason,
             kind: row.status === Status.skipped ? "" : "source",
             foldSource: row.foldSource,
+            named: row.named,
         };
     }
 }

@@ -22,7 +22,9 @@ const kElementIds = [
 
 function findElements() {
     const elements = {};
-    for (const id of kElementIds) elements[id.replace(/-(\w)/g, (_, c) => c.toUpperCase())] = document.getElementById(id);
+    for (const id of kElementIds) {
+        elements[id.replace(/-(\w)/g, (_, c) => c.toUpperCase())] = document.getElementById(id);
+    }
     elements.table = elements.inputs;
     return elements;
 }

@@ -100,7 +100,8 @@ export class Table {
     changed(row) {
         this.changedRows.add(row);
         const interval = Math.max(kDrawInterval, kDrawIntervalPerLine * this.lines);
-        if (!this.drawTimer) this.drawTimer = setTimeout(() => this.drawChanged(), this.lastDrawn + interval - performance.now());
+        if (this.drawTimer) return;
+        this.drawTimer = setTimeout(() => this.drawChanged(), this.lastDrawn + interval - performance.now());
     }
 
     drawChanged() {
@@ -232,6 +233,8 @@ export class Table {
             more.addEventListener("click", () => {
                 fold.shown = Math.min(count, fold.shown + kFoldPage);
                 this.drawFold(fold);
+                // On the next "more", or on the line when none is left.
+                (fold.more ? fold.more.querySelector("button") : fold.element.querySelector("button")).focus();
             });
             td.append(more);
             fold.more.append(td);

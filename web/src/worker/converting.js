@@ -20,9 +20,8 @@ const kDeflaterStartMs = 20000;
 // The workers that convert and deflate the zip's entries, each with a core
 // of its own: the worker that names the patches and writes the zip only
 // stores what they give. The page starts them for each conversion and hands
-// over a port to each: a worker that starts workers of its own hangs now and
-// then in Firefox, and WebKit refuses it for a page opened from disk.
-// Without deflaters the entries are made here.
+// over a port to each, as no worker here starts workers of its own
+// (engine.js says why). Without deflaters the entries are made here.
 class DeflatePool {
     // Set once deflaters were tried and none started: later conversions
     // make their entries here at once, without waiting for them again.

@@ -1,10 +1,10 @@
 // The zips the patches go into, and where their bytes go: the parts of a
 // download into files of the origin's private file system, on disk, where
-// the page has one (served from a web server); else into Blobs, which
-// Chromium holds in memory, about 500 MB of them at once (measured), so that
-// there the parts held at once stay below the page's blob budget: the page
-// takes each part before the next one is begun. Save as one zip streams into
-// the file the user chose.
+// the page has one (served from a web server); else into Blobs, which a
+// browser may hold in memory, so that there the parts held at once stay
+// below the page's blob budget (engine.js): the page takes each part before
+// the next one is begun. Save as one zip streams into the file the user
+// chose.
 
 import { errorText } from "../protocol.js";
 import { putInput } from "../core.js";
@@ -221,7 +221,8 @@ export class ZipParts {
         for (const entry of entries) entry.nameBytes = utf8.encode(entry.path).length;
         if (!this.archive) await this.open();
         if (together) {
-            const size = entries.reduce((sum, entry) => sum + this.plan.entryBytes(entry.nameBytes, entry.data.length), 0);
+            const size = entries.reduce((sum, entry) =>
+                sum + this.plan.entryBytes(entry.nameBytes, entry.data.length), 0);
             if (this.plan.passesLimit(this.archive.size(), size)) await this.close();
         }
         for (const entry of entries) {
@@ -236,8 +237,8 @@ export class ZipParts {
             this.plan.added(entry.nameBytes);
         }
         if (this.inMemory && this.plan.passesBudget(this.archive.size())) {
-            throw new Error(`its zips pass the ${Math.round(this.plan.budget / 1e6)} MB that the browser holds for a page ` +
-                "opened from disk; Save as one zip… or the page from a web server delivers it whole");
+            throw new Error(`its zips pass the ${Math.round(this.plan.budget / 1e6)} MB that the browser holds for a ` +
+                "page opened from disk; Save as one zip… or the page from a web server delivers it whole");
         }
         await this.flush();
     }
