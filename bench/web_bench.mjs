@@ -12,13 +12,17 @@
 //   writes in flight;
 // - on each path, the peak resident memory of the renderer that runs the
 //   page and its workers (and of the browser process, which keeps the
-//   zips' Blobs), and whether every zip and file arrived.
+//   zips' Blobs), and whether every zip and file arrived;
+// - a large pack (path "pack"): a zip of one bank and --pack-entries - 1
+//   small files, chosen and converted: the longest task on the page's main
+//   thread, the time until its table is ready, its Convert against the same
+//   bank alone in a zip, and the renderer's peak memory.
 //
 // The origin's private file system stands in for the file and the folder a
 // user would pick, on a local server.
 //
-// node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder] [--workers 1,2,4,all]
-//                          [--folder DIR]
+// node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder,pack] [--workers 1,2,4,all]
+//                          [--pack-entries N] [--folder DIR] [--page DIR]
 // Needs build/web (./scripts/web.sh) and build/native. A thousand banks need
 // about 9 GB of disk for the folder path.
 
@@ -40,14 +44,17 @@ import {
     waitUntilReady,
 } from "../tests/web/browser.mjs";
 
-const usage = "usage: node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder] " +
-    "[--workers 1,2,4,all] [--folder DIR]";
+const usage = "usage: node bench/web_bench.mjs [--banks N] [--rounds N] [--paths zip,one-zip,folder,pack] " +
+    "[--workers 1,2,4,all] [--pack-entries N] [--folder DIR] [--page DIR]";
 const options = {
     banks: 200,
     rounds: 3,
-    paths: "zip,one-zip,folder",
+    paths: "zip,one-zip,folder,pack",
     workers: "1,2,4,all",
+    "pack-entries": 70000,
     folder: join(tmpdir(), "qvx-web-bench"),
+    // The built page to measure (another build, say, to compare).
+    page: join(sourceRoot, "build/web"),
 };
 for (let i = 2; i < process.argv.length; i += 2) {
     const name = process.argv[i].replace(/^--/, "");
@@ -113,7 +120,7 @@ function resetPeak(pid) {
     }
 }
 
-const server = await serveFolder(join(sourceRoot, "build/web"));
+const server = await serveFolder(options.page);
 const memory = [];
 
 // One fresh browser for a path, with the pickers answered from the origin's
@@ -201,14 +208,24 @@ if (paths.includes("zip")) {
         await withPage(`?deflate-workers=${workers}`, async ({ page, downloads, peaks }) => {
             let parts = [];
             const { times, lastPeak, arrived } = await timedRounds(peaks, async () => {
+                // The first zip comes at once, each other one with a click
+                // on its button as soon as the page offers it.
                 await page.click("#convert");
-                parts = [await downloads.next()];
-                const count = Number(/\(\d+ of (\d+)\)/.exec(parts[0].name)?.[1] || 1);
+                for (;;) {
+                    const offered = await (await page.waitForFunction(() =>
+                        (document.querySelector("#downloads button") ? "offered" : false) ||
+                        (!document.querySelector("#convert").disabled && document.querySelector("#status").dataset.parts
+                            ? "ended" : false), { timeout: 3600000 })).jsonValue();
+                    if (offered === "ended") break;
+                    await page.click("#downloads button");
+                }
+                const count = Number(await page.$eval("#status", (status) => status.dataset.parts));
+                parts = [];
                 while (parts.length < count) parts.push(await downloads.next());
             }, async () => {
                 await idle(page);
                 // The parts may finish in any order.
-                const number = (part) => Number(/\((\d+) of/.exec(part.name)?.[1] || 1);
+                const number = (part) => Number(/\(part (\d+)\)/.exec(part.name)?.[1] || 1);
                 parts.sort((x, y) => number(x) - number(y));
                 const completed = parts.filter((part) => part.state === "completed");
                 const check = completed.length === parts.length
@@ -318,6 +335,74 @@ if (paths.includes("folder")) {
         }
         noteMemory("Save into a folder", lastPeak, arrived);
     });
+}
+// A large pack: one bank and many small files in one zip, against the bank
+// alone in a zip.
+if (paths.includes("pack")) {
+    const entries = options["pack-entries"];
+    const pack = join(work, "pack.zip");
+    const alone = join(work, "alone.zip");
+    const bank = join(library, "bank 1.fxb");
+    run("python3", ["-c", `
+import sys, zipfile
+bank, pack, alone, entries = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+with zipfile.ZipFile(alone, "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(bank, "Banks/bank 1.fxb")
+with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(bank, "Banks/bank 1.fxb")
+    for i in range(entries - 1):
+        z.writestr(f"Samples/{i // 1000}/sample {i}.wav", b"RIFF" + i.to_bytes(4, "little"))
+`, bank, pack, alone, String(entries)]);
+    const figures = [];
+    for (const [what, zip] of [["the bank alone", alone], [`the pack of ${entries} entries`, pack]]) {
+        const browser = await launchBrowser();
+        try {
+            const downloads = await catchDownloads(browser, join(work, "downloads"));
+            const page = await browser.newPage();
+            // Every task of the main thread longer than 50 ms, from the start.
+            await page.evaluateOnNewDocument(() => {
+                window.qvxLongTasks = [];
+                new PerformanceObserver((list) => {
+                    for (const entry of list.getEntries()) window.qvxLongTasks.push(entry.duration);
+                }).observe({ type: "longtask", buffered: true });
+            });
+            await page.goto(server.url);
+            await waitUntilReady(page);
+            const system = await browser.target().createCDPSession();
+            const { processInfo } = await system.send("SystemInfo.getProcessInfo");
+            const renderers = processInfo.filter((info) => info.type === "renderer").map((info) => info.id);
+            const reset = renderers.every(resetPeak);
+            await page.evaluate(() => {
+                window.qvxLongTasks.length = 0;
+                window.qvxChosenAt = performance.now();
+            });
+            await (await page.$("#file-input")).uploadFile(zip);
+            await page.waitForFunction(() => document.querySelector("tr.input.ready") &&
+                !document.querySelector("tr.reading") && !document.querySelector("#convert").disabled,
+            { timeout: 600000, polling: "raf" });
+            const tableMs = await page.evaluate(() => performance.now() - window.qvxChosenAt);
+            const started = performance.now();
+            await page.click("#convert");
+            const download = await downloads.next();
+            const convertMs = performance.now() - started;
+            await idle(page);
+            const check = checkZip(download.path, "--entries", "128");
+            rmSync(download.path, { force: true });
+            const longest = await page.evaluate(() => Math.max(0, ...window.qvxLongTasks));
+            const peak = Math.max(...renderers.map((pid) => memoryOf(pid).peak));
+            figures.push({ what, tableMs, convertMs, longest, peak, reset, arrived: check.ok });
+        } finally {
+            await browser.close();
+        }
+    }
+    const [bankAlone, packed] = figures;
+    console.log(`a zip of one bank and ${entries - 1} other files, against the bank alone in a zip:`);
+    for (const f of figures) {
+        console.log(`  ${f.what.padEnd(28)} table ready ${seconds(f.tableMs)}, Convert ${seconds(f.convertMs)}, ` +
+            `longest main-thread task ${Math.round(f.longest)} ms, renderer peak ${mb(f.peak)}` +
+            `${f.reset ? "" : " (since start)"}; ${f.arrived ? "the zip holds the 128 patches" : "NOT the 128 patches"}`);
+    }
+    console.log(`  the pack's Convert takes ${seconds(packed.convertMs - bankAlone.convertMs)} more than the bank alone`);
 }
 server.close();
 

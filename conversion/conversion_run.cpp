@@ -65,8 +65,11 @@ struct Task {
 
 class Run {
 public:
-    Run(const std::vector<RunInput>& inputs, const RunOptions& options) : inputs_(inputs), options_(options) {
-        report_.inputs.resize(inputs.size());
+    Run(const std::vector<RunInput>& inputs, const RunOptions& options)
+        : withNamedBefore_(joined(options.namedBefore, inputs)),
+          inputs_(options.namedBefore.empty() ? inputs : withNamedBefore_),
+          options_(options) {
+        report_.inputs.resize(inputs_.size());
     }
 
     RunReport execute() {
@@ -85,10 +88,31 @@ public:
         if (exportFolderOpened_ && !exportFolderBlock_.reasonIfBlocked() && !exportFolder_.stillInPlace())
             exportFolderBlock_.block(vanishedFolderReason(options_.exportFolder, true));
         if (const std::string* reason = exportFolderBlock_.reasonIfBlocked()) report_.folderError = *reason;
+        leaveOutNamedBefore();
         return std::move(report_);
     }
 
 private:
+    static std::vector<RunInput> joined(const std::vector<RunInput>& first, const std::vector<RunInput>& then) {
+        if (first.empty()) return {};
+        std::vector<RunInput> all = first;
+        all.insert(all.end(), then.begin(), then.end());
+        return all;
+    }
+
+    bool isNamedBefore(std::size_t index) const { return index < options_.namedBefore.size(); }
+
+    void leaveOutNamedBefore() {
+        const std::size_t count = options_.namedBefore.size();
+        if (count == 0) return;
+        report_.inputs.erase(report_.inputs.begin(), report_.inputs.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::size_t i = 0; i < report_.inputs.size(); ++i) {
+            InputOutcome& outcome = report_.inputs[i];
+            if (outcome.status == InputStatus::Duplicate)
+                outcome.duplicateOf = outcome.duplicateOf >= count ? outcome.duplicateOf - count : i;
+        }
+    }
+
     void markDuplicates() {
         const std::vector<std::size_t> firstPlaces = firstPlacesOfInputs(inputs_);
         for (std::size_t i = 0; i < inputs_.size(); ++i) {
@@ -147,7 +171,7 @@ private:
         if (converted) nameFiles(*named);
         turn_.pass();
 
-        const bool writes = converted && !options_.listOnly;
+        const bool writes = converted && !options_.listOnly && !isNamedBefore(index);
         if (writes && named->ownFolder && !blockedFolder(*named)) sweepAndList(named->output, named->listing);
         {
             std::lock_guard lock(queueMutex_);
@@ -160,7 +184,7 @@ private:
             --inputsBeingNamed_;
         }
         queueChanged_.notify_all();
-        if (!writes) finish(outcome);
+        if (!writes && !isNamedBefore(index)) finish(outcome);
     }
 
     // Which patch is the first of its text must not depend on the order in
@@ -189,7 +213,7 @@ private:
     // Runs in input order, one input at a time.
     void nameFiles(NamedInput& named) {
         InputOutcome& outcome = report_.inputs[named.index];
-        if (!options_.listOnly) openExportFolderOnce();
+        if (!options_.listOnly && !isNamedBefore(named.index)) openExportFolderOnce();
         InputNames names = naming_.name(utf8FromPath(inputs_[named.index].path.stem()), named.source);
         // Names are UTF-8; a std::string joined to a path as it is would be
         // read in the ANSI code page on Windows.
@@ -198,7 +222,7 @@ private:
             const std::filesystem::path folderName = pathFromUtf8(names.folder);
             named.folder /= folderName;
             named.ownFolder = true;
-            if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked()) {
+            if (!options_.listOnly && !exportFolderBlock_.reasonIfBlocked() && !isNamedBefore(named.index)) {
                 outcome.folderError = openBankFolder(exportFolder_, folderName, named.folder, named.output).reason();
                 if (!outcome.folderError.empty()) named.folderBlock.block(outcome.folderError);
             }
@@ -287,9 +311,10 @@ private:
         }
         if (!options_.onInputDone) return;
         std::lock_guard lock(announceMutex_);
-        options_.onInputDone(outcome, ++announced_, inputs_.size());
+        options_.onInputDone(outcome, ++announced_, inputs_.size() - options_.namedBefore.size());
     }
 
+    const std::vector<RunInput> withNamedBefore_;  // when there are any
     const std::vector<RunInput>& inputs_;
     const RunOptions& options_;
     RunReport report_;

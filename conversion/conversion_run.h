@@ -38,6 +38,13 @@ struct RunOptions {
     // Keeps the outcome of every written program in the report; without it
     // the report of a long run does not grow with the number of patches.
     bool keepWrittenPrograms = true;
+    // Inputs that an earlier run of the same list converted, in their order
+    // before this run's: read and named again first, so that this run's
+    // inputs get the names that one run of the whole list gives them (a
+    // list converted in parts). Nothing of them is written or reported; an
+    // input of this run given among them counts as given before, its
+    // duplicateOf its own index.
+    std::vector<RunInput> namedBefore;
     // Called once per input when it is done, in no particular order, never
     // from two threads at once.
     std::function<void(const InputOutcome&, std::size_t done, std::size_t total)> onInputDone;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qvx {
 
@@ -17,6 +18,16 @@ inline constexpr std::size_t kJobTextSize = 4 * kJobTextCharacters + 1;  // up t
 inline constexpr std::size_t kMaxSourceFiles = 256;
 
 using JobText = std::array<char, kJobTextSize>;
+
+// A choice of more banks than the job holds, converted in parts of at most
+// kMaxSourceFiles: every bank of it (its path, and its name as a summary
+// shows it), and where the part in the job begins. Empty for a choice that
+// fits the job.
+struct ChoiceInParts {
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    std::size_t partStart = 0;
+};
 
 struct ConversionJob {
     // As the file dialog returned them: the summary is made from them when
@@ -31,6 +42,7 @@ struct ConversionJob {
     // The last dialog's answer, written by the commands as they take it; no
     // later step reads it.
     JobText dialogResult{};
+    ChoiceInParts wholeChoice;
 };
 
 // A path or text the job's fields can hold: at most 255 characters.

@@ -16,19 +16,23 @@ bool isArchiveChoice(const std::string& path) {
 }
 
 bool addArchiveBanks(const std::string& archive, std::vector<std::string>& banks, ChosenArchives& archives,
-                     std::vector<std::string>& leftOut, bool& unreadable) {
+                     LeftOut& leftOut, bool& unreadable) {
     const std::filesystem::path path = pathFromUtf8(archive);
     const std::string name = utf8FromPath(path.filename());
     std::shared_ptr<const ListedArchive> listed = ListedArchive::list(path, defaultJobs());
     const ArchiveListing& listing = listed->listing();
     if (!listing.refusal.empty()) {
-        leftOut.push_back(name + " (" + listing.refusal + ")");
+        leftOut.named.push_back(name + " (" + listing.refusal + ")");
         unreadable = unreadable || listing.unreadable;
         return false;
     }
     for (const ZipEntry& entry : listing.sources) banks.push_back(utf8FromPath(archiveEntryPath(path, entry.name)));
-    for (const LeftOutEntry& entry : listing.leftOut)
-        if (entry.named) leftOut.push_back(name + "/" + entry.name + " (" + std::string(entry.reason) + ")");
+    for (const LeftOutEntry& entry : listing.leftOut) {
+        if (entry.named)
+            leftOut.named.push_back(name + "/" + entry.name + " (" + std::string(entry.reason) + ")");
+        else
+            ++leftOut.otherFiles;
+    }
     archives.push_back(std::move(listed));
     return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/archive_inputs.h"
+#include "model/left_out.h"
 
 namespace qvx {
 
@@ -20,11 +21,12 @@ using ChosenArchives = std::vector<std::shared_ptr<const ListedArchive>>;
 bool isArchiveChoice(const std::string& path);
 
 // Lists the archive and appends the paths of its banks and program files to
-// banks, in the order qvxconvert takes them, and the archive to archives;
-// appends to leftOut, as "NAME (why)", the archive when it gives none and the
-// entries of it that are named as left out. False when it gives none.
+// banks, in the order qvxconvert takes them, and the archive to archives.
+// Names in leftOut, as "NAME (why)", the archive when it gives none and the
+// entries of it that are named as left out (an archive inside, a name that
+// would leave the archive); counts its other files. False when it gives none.
 bool addArchiveBanks(const std::string& archive, std::vector<std::string>& banks, ChosenArchives& archives,
-                     std::vector<std::string>& leftOut, bool& unreadable);
+                     LeftOut& leftOut, bool& unreadable);
 
 // The job's paths as the run's inputs: a path into one of the archives is
 // that archive's entry.

@@ -52,9 +52,12 @@ void ConverterModel::runConversion() {
     options.productId = QVX_DEVICE_PRODUCT_ID;
     options.jobs = defaultJobs();
     options.keepWrittenPrograms = false;
+    options.namedBefore = convertedInEarlierParts(conversionJob, chosenArchives);
     const RunReport report = qvx::runConversion(inputs, options);
 
-    const std::string message = finishMessage(report, conversionJob.exportFolder.data());
+    std::string message = finishMessage(report, conversionJob.exportFolder.data());
+    // A part that did not reach the export folder stays in the job.
+    if (report.folderError.empty()) message += takeNextPart(conversionJob);
     platformServices.showMessage(message.c_str(), 0);
 }
 

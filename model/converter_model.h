@@ -30,6 +30,7 @@ public:
     void selectExportFolder() override;
     // The convert command: every chosen bank into the export folder, between
     // the start and finish messages; the finish message tells the outcome.
+    // For a choice in parts, the next part is chosen then, and said so.
     void runConversion() override;
     // The help command: the document that the converter's "Help" setting names.
     void openHelpDocument() override;

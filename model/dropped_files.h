@@ -17,10 +17,12 @@ namespace qvx {
 // ontoExportRow: the drop landed on the export folder's button or strip.
 //
 // One folder dropped onto the export row becomes the export folder, as if
-// confirmed in the folder dialog. Otherwise each dropped bank (*.fxb) and
-// the banks inside each dropped folder, sorted as the command line sorts a
-// folder, make the new choice, with the dialog's summary and limits; other
-// files are left out and a message says which. Without any bank the choice
+// confirmed in the folder dialog. Otherwise each dropped bank or program
+// (*.fxb, *.fxp), those inside each dropped folder at every depth, sorted as
+// qvxconvert -r takes a folder, and those inside each dropped zip make the
+// new choice, with the dialog's summary and limits. A message names the
+// dropped files that are left out and the entries refused, and counts the
+// other files found in the folders and zips. Without any bank the choice
 // stays as it was, and a message says why. The archives of a new choice go
 // into archives.
 void takeDroppedFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services,

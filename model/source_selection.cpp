@@ -1,5 +1,6 @@
 #include "model/source_selection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "model/archive_choice.h"
@@ -10,14 +11,32 @@
 namespace qvx {
 namespace {
 
-constexpr std::size_t kNamesListed = 5;
+// The part of the whole choice that begins at start, into the job's fields;
+// its summary ends in ".." when the choice holds more.
+void fillJob(ConversionJob& job, const std::vector<std::string>& paths, const std::vector<std::string>& names,
+             std::size_t start, bool listWasCut) {
+    const std::size_t count = std::min(paths.size() - start, kMaxSourceFiles);
+    for (std::size_t i = 0; i < kMaxSourceFiles; ++i) {
+        const bool used = i < count;
+        copyBounded(job.sourceNames[i], used ? names[start + i].c_str() : "");
+        copyBounded(job.sourcePaths[i], used ? paths[start + i].c_str() : "");
+    }
+    job.sourceCount = static_cast<std::int32_t>(count);
+    const auto first = names.begin() + static_cast<std::ptrdiff_t>(start);
+    const std::vector<std::string> shown(first, first + static_cast<std::ptrdiff_t>(count));
+    copyBounded(job.filesText, summariseChoice(shown, listWasCut || count < paths.size()).c_str());
+}
 
-// For a choice of more banks than the job holds.
-std::string leftOverMessage(std::size_t leftOut) {
-    const std::string most = std::to_string(kMaxSourceFiles);
-    return "The converter takes at most " + most + " banks at a time: the first " + most + " are chosen and " +
-           std::to_string(leftOut) + (leftOut == 1 ? " bank was" : " banks were") +
-           " left out.\n\nChoose the rest for another conversion.";
+// For a choice of more banks than the job holds, before anything is converted.
+std::string partsMessage(const ChoiceInParts& parts) {
+    const std::size_t rest = parts.paths.size() - kMaxSourceFiles;
+    const std::string& next = parts.names[kMaxSourceFiles];
+    return "You chose " + std::to_string(parts.paths.size()) + " banks; the converter takes " +
+           std::to_string(kMaxSourceFiles) + " at a time.\n\nThe first " + std::to_string(kMaxSourceFiles) +
+           " are chosen now. After you convert them, " +
+           (rest == 1 ? "the last one (\"" + next + "\") is chosen for you: press CONVERT again to convert it too."
+                      : "the other " + std::to_string(rest) + " (from \"" + next +
+                            "\" on) are chosen for you: press CONVERT again to convert them too.");
 }
 
 }  // namespace
@@ -73,20 +92,8 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
     return choice.names.size();
 }
 
-std::string leftOutList(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i) text += "\n" + names[i];
-    if (names.size() > kNamesListed) text += "\nand " + std::to_string(names.size() - kNamesListed) + " more";
-    return text;
-}
-
 bool takeBankChoice(ConversionJob& job, ChosenArchives& archives, PlatformServices& services, BankChoice choice) {
-    const std::size_t leftOut = choice.paths.size() > kMaxSourceFiles ? choice.paths.size() - kMaxSourceFiles : 0;
-    if (leftOut > 0) {
-        choice.paths.resize(kMaxSourceFiles);
-        choice.names.resize(kMaxSourceFiles);
-        choice.listWasCut = true;
-    }
+    // Every path, also those of later parts, must fit the job.
     const std::string* tooLong = fitsJobText(choice.folder) ? nullptr : &choice.folder;
     for (const std::string& path : choice.paths)
         if (!tooLong && !fitsJobText(path)) tooLong = &path;
@@ -95,18 +102,39 @@ bool takeBankChoice(ConversionJob& job, ChosenArchives& archives, PlatformServic
         return false;
     }
 
-    for (std::size_t i = 0; i < kMaxSourceFiles; ++i) {
-        const bool used = i < choice.paths.size();
-        copyBounded(job.sourceNames[i], used ? choice.names[i].c_str() : "");
-        copyBounded(job.sourcePaths[i], used ? choice.paths[i].c_str() : "");
-    }
-    job.sourceCount = static_cast<std::int32_t>(choice.paths.size());
+    fillJob(job, choice.paths, choice.names, 0, choice.listWasCut);
     archives = std::move(choice.archives);
     copyBounded(job.dialogResult, choice.folder.c_str());
     copyBounded(job.bankFolder, choice.folder.c_str());
-    copyBounded(job.filesText, summariseChoice(choice.names, choice.listWasCut).c_str());
-    if (leftOut > 0) services.showMessage(leftOverMessage(leftOut).c_str(), kWarningBox);
+    job.wholeChoice = {};
+    if (choice.paths.size() > kMaxSourceFiles) {
+        job.wholeChoice.paths = std::move(choice.paths);
+        job.wholeChoice.names = std::move(choice.names);
+        services.showMessage(partsMessage(job.wholeChoice).c_str(), kWarningBox);
+    }
     return true;
+}
+
+std::vector<RunInput> convertedInEarlierParts(const ConversionJob& job, const ChosenArchives& archives) {
+    const auto& paths = job.wholeChoice.paths;
+    return inputsOfJob({paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(job.wholeChoice.partStart)},
+                       archives);
+}
+
+std::string takeNextPart(ConversionJob& job) {
+    ChoiceInParts& parts = job.wholeChoice;
+    const std::size_t total = parts.paths.size();
+    if (total == 0) return "";
+    const std::size_t next = parts.partStart + kMaxSourceFiles;
+    if (next >= total) return "\n\nThat was the last part of the " + std::to_string(total) + " banks you chose.";
+    parts.partStart = next;
+    fillJob(job, parts.paths, parts.names, next, true);
+    const std::string of = " of the " + std::to_string(total) + " you chose";
+    if (job.sourceCount == 1)
+        return "\n\nBank " + std::to_string(next + 1) + of + " (\"" + parts.names[next] +
+               "\") is chosen now: press CONVERT to convert it.";
+    return "\n\nBanks " + std::to_string(next + 1) + " to " + std::to_string(next + job.sourceCount) + of +
+           " (from \"" + parts.names[next] + "\" on) are chosen now: press CONVERT to convert them.";
 }
 
 void selectSourceFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services) {
@@ -114,7 +142,7 @@ void selectSourceFiles(ConversionJob& job, ChosenArchives& archives, PlatformSer
     if (openFilesDialog(services, "Select Files", job.bankFolder.data(), kSourceFilter, "!", dialog) == 0) return;
     BankChoice choice;
     choice.folder = dialog.folder;
-    std::vector<std::string> leftOut;
+    LeftOut leftOut;
     bool anyArchive = false, unreadable = false;
     for (const std::string& name : dialog.names) {
         const std::string path = dialog.single ? name : dialog.folder + "\\" + name;
@@ -133,17 +161,17 @@ void selectSourceFiles(ConversionJob& job, ChosenArchives& archives, PlatformSer
         for (const std::string& path : choice.paths)
             choice.names.push_back(utf8FromPath(pathFromUtf8(path).filename()));
     }
-    const std::string leftOutText = leftOutList(leftOut);
+    const std::string leftOutWords = leftOutText(leftOut);
     if (choice.paths.empty()) {
         services.showMessage(((unreadable ? "Nothing was chosen: a chosen zip archive could not be read."
                                           : "Nothing was chosen: no banks in the chosen archives.") +
-                              leftOutText)
+                              leftOutWords)
                                  .c_str(),
                              kWarningBox);
         return;
     }
     if (takeBankChoice(job, archives, services, std::move(choice)) && !leftOut.empty())
-        services.showMessage(("Left out:" + leftOutText).c_str(), kWarningBox);
+        services.showMessage(("Left out:" + leftOutWords).c_str(), kWarningBox);
 }
 
 }  // namespace qvx

@@ -3,11 +3,13 @@
 // Choosing the source banks: the open-file dialog, what it returns, and the
 // summary that the first strip shows.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editor/conversion_job.h"
 #include "model/archive_choice.h"
+#include "model/left_out.h"
 #include "support/platform_services.h"
 
 namespace qvx {
@@ -49,10 +51,6 @@ std::size_t openFilesDialog(PlatformServices& services, const char* title, const
 // The archives of the choice go into archives.
 void selectSourceFiles(ConversionJob& job, ChosenArchives& archives, PlatformServices& services);
 
-// What a message lists as left out: a line for each of the first few
-// names, each after a line break, then how many more.
-std::string leftOutList(const std::vector<std::string>& names);
-
 // Banks chosen in the dialog or dropped onto the editor: the path of each,
 // the name the summary shows for it (the full path when one bank was chosen,
 // the bare name when several were), the folder where the next dialog opens,
@@ -65,12 +63,22 @@ struct BankChoice {
     ChosenArchives archives;  // those that paths run through
 };
 
-// Puts a choice into the job as the dialog's choice goes there: at most 256
-// banks (the rest cut off, the summary ending in "..", and a message saying
-// how many were left out and why), each path and the folder of at most 255
-// characters, or else the whole choice refused with a message and the job
-// left as it was. True when the choice was taken; its archives then replace
-// archives.
+// Puts a choice into the job as the dialog's choice goes there: each path
+// and the folder of at most 255 characters, or else the whole choice
+// refused with a message and the job left as it was. A choice of more than
+// 256 banks is converted in parts: the job holds the first 256 (the summary
+// ending in ".."), a message says so, and each conversion takes the next
+// part into the job (takeNextPart). True when the choice was taken; its
+// archives then replace archives.
 bool takeBankChoice(ConversionJob& job, ChosenArchives& archives, PlatformServices& services, BankChoice choice);
+
+// The banks of the parts before the one in the job, in their order: a
+// conversion names them first (RunOptions::namedBefore), so that the part's
+// patches get the names one conversion of the whole choice gives them.
+std::vector<RunInput> convertedInEarlierParts(const ConversionJob& job, const ChosenArchives& archives);
+
+// After a conversion of a part: puts the next part into the job and says so,
+// or says that it was the last; empty for a choice that was not in parts.
+std::string takeNextPart(ConversionJob& job);
 
 }  // namespace qvx

@@ -83,7 +83,10 @@ void scanOne(const fs::path& folder, bool recursive, bool isArgument, FolderScan
         std::error_code typeError;
         const bool isFolder = entry.is_directory(typeError);  // through a link
         if (!isFolder) {
-            if (isSourceFile(entry.path())) scan.files.push_back(entry.path());
+            if (isSourceFile(entry.path()))
+                scan.files.push_back(entry.path());
+            else
+                scan.otherFiles.push_back(entry.path());
             continue;
         }
         if (!recursive) continue;

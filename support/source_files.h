@@ -30,6 +30,9 @@ struct FolderScan {
     // taken, so that a pipe, a broken link or a link loop is named and
     // refused later.
     std::vector<std::filesystem::path> files;
+    // The other files the scan met (read-me texts, pictures, zips), in no
+    // particular order: not taken, so that a summary can say what was left out.
+    std::vector<std::filesystem::path> otherFiles;
     // Why the folder itself could not be read (to the end), or empty.
     std::string error;
     // Subfolders that could not be read: a problem of the run.

@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 #include "conversion/number_text.h"
 #include "conversion/product_id.h"
 #include "support/natural_order.h"
+#include "support/source_files.h"
 #include "web/patch_archive.h"
 
 namespace qvx::web {
@@ -107,7 +109,9 @@ std::string addDeflatedInput(PatchArchive& archive, const std::string& path, dou
 }
 
 std::string finishArchive(PatchArchive& archive) { return archive.finish(); }
+#ifdef QVX_CORE_TEST_EXPORTS
 double archiveEntries(const PatchArchive& archive) { return static_cast<double>(archive.entryCount()); }
+#endif
 double archiveSize(const PatchArchive& archive) { return static_cast<double>(archive.size()); }
 
 // The inputs of one conversion, named in the order they are given.
@@ -124,6 +128,7 @@ public:
         return describe(convertBytes(inputName, bytes), true);
     }
 
+#ifdef QVX_CORE_TEST_EXPORTS
     // The same, with the patches deflated into the archive instead of given
     // as texts, and the milliseconds that took (zipMs); {error} when the
     // archive could not take them.
@@ -141,6 +146,7 @@ public:
         result.set("zipMs", emscripten_get_now() - zipStart);
         return result;
     }
+#endif
 
 private:
     ConvertedInput convertBytes(const std::string& inputName, const val& bytes) {
@@ -252,14 +258,111 @@ private:
 std::string defaultProductId() { return std::string(kDefaultProductId); }
 bool validProductId(const std::string& id) { return isValidProductId(id); }
 std::string productIdRule() { return std::string(kProductIdRule); }
-// The order of two paths ("/" between their folders) in which the command
-// line takes a folder's files: negative, zero or positive.
+// The most of a file that is read: nothing after a bank's last block counts.
+double inputBytesRead() { return static_cast<double>(kBankFileSize); }
+
+// ---- What the page asks the core instead of knowing it itself: which
+// files are inputs, their order, and the zip's own sizes and end records.
+
+// "source" for a bank or program file, "archive" for a zip, else "", by the
+// extension as the command line reads it.
+std::string inputKindOf(const std::string& name) {
+    const std::filesystem::path path(name);
+    if (isSourceFile(path)) return "source";
+    if (isArchiveFile(path)) return "archive";
+    return "";
+}
+
+// The order in which the command line takes a folder's files, for paths
+// with "/" between their folders: the indices of `paths`, sorted.
+val naturalOrder(const val& paths) {
+    const std::vector<std::string> texts = emscripten::vecFromJSArray<std::string>(paths);
+    std::vector<std::filesystem::path> parsed(texts.begin(), texts.end());
+    std::vector<std::uint32_t> order(texts.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return naturalPathLess(parsed[a], parsed[b]); });
+    val result = val::array();
+    for (std::size_t i = 0; i < order.size(); ++i) result.set(i, order[i]);
+    return result;
+}
+
+// A zip's records around each entry and at its end, counted generously (the
+// ZIP64 fields an entry may need), so that a part planned by them never
+// ends above its limit.
+constexpr std::uint32_t kLocalHeaderBytes = 30;
+constexpr std::uint32_t kCentralHeaderBytes = 46;
+constexpr std::uint32_t kZip64ExtraBytes = 12;
+constexpr std::uint32_t kEndRecordBytes = 22;
+constexpr std::uint32_t kZip64LocatorBytes = 20;
+constexpr std::uint32_t kZip64EndRecordBytes = 56;
+
+val zipSizes() {
+    val sizes = val::object();
+    sizes.set("localHeader", kLocalHeaderBytes);
+    sizes.set("centralHeader", kCentralHeaderBytes + kZip64ExtraBytes);
+    sizes.set("centralHeaderWritten", kCentralHeaderBytes);
+    sizes.set("endRecords", kEndRecordBytes + kZip64LocatorBytes + kZip64EndRecordBytes);
+    return sizes;
+}
+
+std::uint32_t little32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+std::uint64_t little64(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return static_cast<std::uint64_t>(little32(bytes, at)) | static_cast<std::uint64_t>(little32(bytes, at + 4)) << 32;
+}
+
+// A finished zip, checked by its end as read back from where it was saved:
+// `tail` its last bytes (zipSizes().endRecords of them, or all when it is
+// shorter), `size` what was written, `entries` how many. The end record
+// must count the entries and put the central directory just before it.
+// Returns what is wrong, or "".
+std::string zipEndProblem(const val& tailBytes, double size, double entries) {
+    const std::vector<std::uint8_t> tail = emscripten::convertJSArrayToNumberVector<std::uint8_t>(tailBytes);
+    const auto total = static_cast<std::uint64_t>(size);
+    if (tail.size() < kEndRecordBytes) return "its end record is missing";
+    const std::size_t at = tail.size() - kEndRecordBytes;
+    if (little32(tail, at) != 0x06054b50) return "its end record is missing";
+    std::uint64_t count = static_cast<std::uint64_t>(tail[at + 10]) | static_cast<std::uint64_t>(tail[at + 11]) << 8;
+    std::uint64_t directorySize = little32(tail, at + 12);
+    std::uint64_t directoryOffset = little32(tail, at + 16);
+    std::uint64_t end = total - kEndRecordBytes;
+    if (at >= kZip64LocatorBytes + kZip64EndRecordBytes && little32(tail, at - kZip64LocatorBytes) == 0x07064b50) {
+        const std::size_t zip64 = at - kZip64LocatorBytes - kZip64EndRecordBytes;
+        if (little32(tail, zip64) == 0x06064b50) {
+            count = little64(tail, zip64 + 32);
+            directorySize = little64(tail, zip64 + 40);
+            directoryOffset = little64(tail, zip64 + 48);
+            end = total - kEndRecordBytes - kZip64LocatorBytes - kZip64EndRecordBytes;
+        }
+    }
+    if (count != static_cast<std::uint64_t>(entries))
+        return "its end record counts " + std::to_string(count) + " entries of " +
+               std::to_string(static_cast<std::uint64_t>(entries));
+    if (directoryOffset + directorySize != end) return "its end record does not match its central directory";
+    return "";
+}
+
+#ifdef QVX_CORE_TEST_EXPORTS
+// The order of two paths as naturalOrder sorts them: negative, zero or
+// positive.
 int comparePathsNaturally(const std::string& a, const std::string& b) {
     const std::filesystem::path x(a), y(b);
     return naturalPathLess(x, y) ? -1 : naturalPathLess(y, x) ? 1 : 0;
 }
-// The most of a file that is read: nothing after a bank's last block counts.
-double inputBytesRead() { return static_cast<double>(kBankFileSize); }
+#endif
+
+void bindPageFacts() {
+    emscripten::function("inputKindOf", &inputKindOf);
+    emscripten::function("naturalOrder", &naturalOrder);
+    emscripten::function("zipSizes", &zipSizes);
+    emscripten::function("zipEndProblem", &zipEndProblem);
+#ifdef QVX_CORE_TEST_EXPORTS
+    emscripten::function("comparePathsNaturally", &comparePathsNaturally);
+#endif
+}
 
 EMSCRIPTEN_BINDINGS(qvx_core) {
     emscripten::value_object<ArchiveTime>("ArchiveTime")
@@ -275,12 +378,16 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
         .function("dropOutput", &dropOutput)
         .function("addDeflated", &addDeflatedInput)
         .function("finish", &finishArchive)
+#ifdef QVX_CORE_TEST_EXPORTS
         .function("entryCount", &archiveEntries)
+#endif
         .function("size", &archiveSize);
     emscripten::class_<PageConversion>("PageConversion")
         .constructor<const std::string&, bool, bool>()
-        .function("convert", &PageConversion::convert)
-        .function("convertInto", &PageConversion::convertInto);
+#ifdef QVX_CORE_TEST_EXPORTS
+        .function("convertInto", &PageConversion::convertInto)
+#endif
+        .function("convert", &PageConversion::convert);
     emscripten::class_<PageArchive>("PageArchive")
         .constructor<val>()
         .function("listing", &PageArchive::listing)
@@ -291,7 +398,7 @@ EMSCRIPTEN_BINDINGS(qvx_core) {
     emscripten::function("inputBytesRead", &inputBytesRead);
     emscripten::function("inputAddress", &inputAddress);
     emscripten::function("deflatedPatches", &deflatedPatches);
-    emscripten::function("comparePathsNaturally", &comparePathsNaturally);
+    bindPageFacts();
 }
 
 }  // namespace

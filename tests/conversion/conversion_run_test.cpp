@@ -106,6 +106,43 @@ TEST(ConversionRun, NoProgramOverwritesAnother) {
     EXPECT_EQ(filesIn(folder / "out").size(), 256u);
 }
 
+// A list converted in parts, each part after the inputs of the parts before
+// (namedBefore), gives the files of one run of the whole list: a name of an
+// earlier part is not taken again, nor a bank given again converted twice.
+TEST(ConversionRun, AListConvertedInPartsGivesTheFilesOfOneRun) {
+    ScratchFolder folder;
+    std::vector<ProgramImage> a = namedPrograms("A"), b = namedPrograms("B");
+    a[0].name = "Init";
+    b[0].name = "Init";
+    b[1].name = "A 7";
+    const auto bankA = folder.write("a.fxb", encodeBankFile(a, kId));
+    const auto bankB = folder.write("b.fxb", encodeBankFile(b, kId));
+    const auto bankC = folder.write("c.fxb", encodeBankFile(namedPrograms("C"), kId));
+    ASSERT_TRUE(run({bankA, bankB, bankA, bankC}, folder / "whole").complete());
+
+    RunOptions options;
+    options.exportFolder = folder / "parts";
+    options.productId = "org.example.Device";
+    std::size_t announced = 0, total = 0;
+    options.onInputDone = [&](const InputOutcome&, std::size_t done, std::size_t all) {
+        announced = done;
+        total = all;
+    };
+    ASSERT_TRUE(runConversion(std::vector<std::filesystem::path>{bankA}, options).complete());
+    options.namedBefore = {bankA};
+    const RunReport second = runConversion(std::vector<std::filesystem::path>{bankB, bankA, bankC}, options);
+    ASSERT_TRUE(second.complete());
+    ASSERT_EQ(second.inputs.size(), 3u);  // its own inputs alone
+    EXPECT_EQ(second.inputs[0].programs[0].file.filename().string(), "Init 2.repatch");
+    EXPECT_EQ(second.inputs[0].programs[1].file.filename().string(), "A 7 2.repatch");
+    EXPECT_EQ(second.inputs[1].status, InputStatus::Duplicate);
+    EXPECT_EQ(second.inputs[1].duplicateOf, 1u);
+    EXPECT_EQ(second.writtenFiles(), 256u);  // b and c; a's are not written again
+    EXPECT_EQ(announced, 3u);
+    EXPECT_EQ(total, 3u);
+    EXPECT_EQ(folderContents(folder / "parts"), folderContents(folder / "whole"));
+}
+
 TEST(ConversionRun, SameBankTwiceIsConvertedOnce) {
     ScratchFolder folder;
     const auto bank = folder.write("bank.fxb", encodeBankFile(namedPrograms("P"), kId));

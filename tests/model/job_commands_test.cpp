@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/bank_writer.h"
+#include "conversion/conversion_run.h"
 #include "conversion/run_report.h"
 #include "editor/text_label.h"
 #include "model/converter_model.h"
@@ -131,12 +133,14 @@ TEST(SourceSelection, MoreThan256FilesKeepTheFirst256) {
     const std::string summary = job.filesText.data();
     EXPECT_TRUE(summary.starts_with("0.fxb, 1.fxb, ")) << summary;
     EXPECT_TRUE(summary.ends_with("..")) << summary;
-    // The choice is cut, and said so before anything is converted.
+    // The choice is taken in parts, and said so before anything is converted.
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
-              "The converter takes at most 256 banks at a time: the first 256 are chosen and 44 banks were left "
-              "out.\n\nChoose the rest for another conversion.");
+              "You chose 300 banks; the converter takes 256 at a time.\n\nThe first 256 are chosen now. After you "
+              "convert them, the other 44 (from \"256.fxb\" on) are chosen for you: press CONVERT again to convert "
+              "them too.");
     EXPECT_EQ(services.messageFlags[0], 0x30u);
+    EXPECT_EQ(job.wholeChoice.paths.size(), 300u);
 }
 
 TEST(SourceSelection, PathsTooLongForTheJobAreRefused) {
@@ -306,29 +310,52 @@ TEST(DroppedFiles, OneBankIsChosenAsIfPickedInTheDialog) {
     EXPECT_TRUE(services.fileDialogs.empty());
 }
 
-TEST(DroppedFiles, AFoldersBanksComeSortedAsTheCommandLineSortsThem) {
+// A dropped folder stands for its banks and programs at every depth, in the
+// natural order of their paths, as qvxconvert -r takes it; its other files
+// are counted.
+TEST(DroppedFiles, AFoldersBanksAndProgramsAtEveryDepthComeAsTheCommandLineTakesThem) {
     test_support::ScratchFolder scratch;
     const std::filesystem::path folder =
         folderWith(scratch, kUnicodeFolder, {"b.fxb", "a.FXB", "C.fxb", "\xE9\x9F\xB3.fxb", "p.fxp", "notes.txt"});
-    std::filesystem::create_directories(folder / "sub.fxb");  // a folder named like a bank
+    std::filesystem::create_directories(folder / "sub.fxb" / "bank 10");  // a folder named like a bank
     std::ofstream(folder / "sub.fxb" / "deep.fxb") << "bank";
+    std::ofstream(folder / "sub.fxb" / "bank 10" / "x.fxp") << "program";
+    std::filesystem::create_directories(folder / "sub.fxb" / "bank 9");
+    std::ofstream(folder / "sub.fxb" / "bank 9" / "y.FXP") << "program";
+    std::ofstream(folder / "sub.fxb" / "bank 9" / "cover.png") << "picture";
+    std::ofstream(folder / "sub.fxb" / "bank 9" / "more.zip") << "a pack";
     FakePlatformServices services;
     ConversionJob job = initialJob();
     ChosenArchives archives;
     takeDroppedFiles(job, archives, services, {utf8FromPath(folder)}, false);
 
-    std::vector<std::string> expected;
-    for (const auto& file : scanFolder(folder, false).files)
-        if (isBankFile(file)) expected.push_back(utf8FromPath(file.filename()));
-    EXPECT_EQ(expected, (std::vector<std::string>{"a.FXB", "b.fxb", "C.fxb", "\xE9\x9F\xB3.fxb"}));
-    ASSERT_EQ(job.sourceCount, 4);
+    const std::vector<std::string> expected = {"a.FXB",
+                                               "b.fxb",
+                                               "C.fxb",
+                                               "p.fxp",
+                                               "sub.fxb/bank 9/y.FXP",
+                                               "sub.fxb/bank 10/x.fxp",
+                                               "sub.fxb/deep.fxb",
+                                               "\xE9\x9F\xB3.fxb"};
+    ASSERT_EQ(job.sourceCount, static_cast<std::int32_t>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(std::string(job.sourceNames[i].data()), expected[i]);
-        EXPECT_EQ(std::string(job.sourcePaths[i].data()), utf8FromPath(folder / pathFromUtf8(expected[i])));
+        const std::filesystem::path path = folder / pathFromUtf8(expected[i]).make_preferred();
+        EXPECT_EQ(std::string(job.sourcePaths[i].data()), utf8FromPath(path));
+        EXPECT_EQ(std::string(job.sourceNames[i].data()), utf8FromPath(path.filename()));
     }
-    EXPECT_EQ(std::string(job.filesText.data()), "a.FXB, b.fxb, C.fxb, \xE9\x9F\xB3.fxb");
+    std::vector<std::string> scanned;
+    for (const auto& file : scanFolder(folder, true).files) scanned.push_back(utf8FromPath(file));
+    ASSERT_EQ(scanned.size(), expected.size());
+    for (std::size_t i = 0; i < scanned.size(); ++i) EXPECT_EQ(std::string(job.sourcePaths[i].data()), scanned[i]);
     EXPECT_EQ(std::string(job.bankFolder.data()), utf8FromPath(folder));
-    EXPECT_TRUE(services.messages.empty());  // the program file is not a bank, but lay in a folder
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0],
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\n" +
+                  utf8FromPath(pathFromUtf8(kUnicodeFolder + "/sub.fxb/bank 9/more.zip").make_preferred()) +
+                  " (a zip archive inside a folder, which is not opened: drop the zip "
+                  "itself)\n\n2 other files were left out (read-me texts, pictures and the like): only banks and "
+                  "programs are converted.");
 }
 
 TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
@@ -342,19 +369,21 @@ TEST(DroppedFiles, OtherFilesAreLeftOutAndSaidSo) {
                      {utf8FromPath(folder / "notes.txt"), utf8FromPath(folder / "b.fxb"), utf8FromPath(empty),
                       utf8FromPath(folder / "a.fxb"), utf8FromPath(folder / "p.fxp")},
                      false);
-    EXPECT_EQ(job.sourceCount, 2);
-    EXPECT_EQ(std::string(job.filesText.data()), "b.fxb, a.fxb");  // in the order they were dropped
+    EXPECT_EQ(job.sourceCount, 3);
+    EXPECT_EQ(std::string(job.filesText.data()), "b.fxb, a.fxb, p.fxp");  // in the order they were dropped
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
-              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
-              "out:\n\nnotes.txt\nempty (no banks in this folder)\np.fxp");
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\nnotes.txt\nempty (no banks (.fxb) or programs (.fxp) in this folder)");
     EXPECT_EQ(services.messageFlags[0], 0x30u);
 
     // Nothing but other files: the earlier choice stands.
     takeDroppedFiles(job, archives, services, {utf8FromPath(folder / "notes.txt")}, false);
-    EXPECT_EQ(job.sourceCount, 2);
+    EXPECT_EQ(job.sourceCount, 3);
     ASSERT_EQ(services.messages.size(), 2u);
-    EXPECT_EQ(services.messages[1], "Nothing was chosen: no banks (*.fxb) or zip archives were dropped.\n\nnotes.txt");
+    EXPECT_EQ(services.messages[1],
+              "Nothing was chosen: no banks or programs (*.fxb, *.fxp) were dropped, nor any in the dropped folders "
+              "and zip archives.\n\nnotes.txt");
 }
 
 // A pack as a zip: its banks and program files at every depth, in the order
@@ -369,6 +398,8 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
                                       .add("Leads/bank 2.fxb", bank)
                                       .add("a.fxp", bank)
                                       .add("READ ME.txt", bank)
+                                      .add("Art/cover.png", bank)
+                                      .add("../Leads/up.fxb", bank)
                                       .add("inner.zip", test_support::ZipBuilder().add("x.fxb", bank).bytes())
                                       .bytes());
     const std::filesystem::path broken = scratch.write("broken.zip", bank);
@@ -391,10 +422,12 @@ TEST(DroppedFiles, AnArchiveStandsForTheBanksInside) {
     EXPECT_EQ(std::string(job.bankFolder.data()), utf8FromPath(scratch.path()));
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
-              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
-              "out:\n\nPack.zip/inner.zip (an archive inside an archive, "
-              "which is not opened)\nbroken.zip (not a zip archive, or a damaged one: its directory cannot be "
-              "found)\nempty.zip (no banks (.fxb) or programs (.fxp) in this archive)");
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\nPack.zip/../Leads/up.fxb (its name would leave the archive (an absolute path, \"..\", a drive "
+              "or a backslash))\nPack.zip/inner.zip (an archive inside an archive, which is not opened)\nbroken.zip "
+              "(not a zip archive, or a damaged one: its directory cannot be found)\nempty.zip (no banks (.fxb) or "
+              "programs (.fxp) in this archive)\n\n2 other files were left out (read-me texts, pictures "
+              "and the like): only banks and programs are converted.");
     EXPECT_EQ(archives.size(), 1u);  // the one that gave banks
 
     // Chosen in the dialog, alone, an archive of one bank is that bank.
@@ -453,14 +486,57 @@ TEST(DroppedFiles, TheDialogsLimitsHold) {
     EXPECT_TRUE(std::string(job.filesText.data()).ends_with("..")) << job.filesText.data();
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0],
-              "The converter takes at most 256 banks at a time: the first 256 are chosen and 1 bank was left "
-              "out.\n\nChoose the rest for another conversion.");
+              "You chose 257 banks; the converter takes 256 at a time.\n\nThe first 256 are chosen now. After you "
+              "convert them, the last one (\"bank 1256.fxb\") is chosen for you: press CONVERT again to convert it "
+              "too.");
 
     const std::string tooLong = "C:\\" + std::string(260, 'x') + ".fxb";
     takeDroppedFiles(job, archives, services, {tooLong}, false);
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_NE(services.messages[1].find("too long"), std::string::npos);
     EXPECT_EQ(job.sourceCount, 256);
+}
+
+// A choice of more than 256 banks is converted in parts of 256, each
+// Convert taking the next part, into the files one conversion of the whole
+// choice writes: a name of an earlier part is not taken again.
+TEST(ChoiceInParts, EachConvertTakesTheNextPartIntoTheFilesOfOneConversion) {
+    test_support::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch / "programs");
+    const std::vector<std::uint8_t> program = encodeProgramFile(test_support::currentImage("Init"), 0x51565842);
+    for (int i = 1; i <= 300; ++i) scratch.write("programs/p " + std::to_string(i) + ".fxp", program);
+    const std::filesystem::path folder = scratch / "programs";
+    FakePlatformServices services;
+    ConverterModel model(services);
+    copyBounded(model.job().exportFolder, utf8FromPath(scratch.path() / "out").c_str());
+    model.takeDroppedFiles({utf8FromPath(folder)}, false);
+    ASSERT_EQ(model.job().sourceCount, 256);
+    EXPECT_EQ(std::string(model.job().sourceNames[255].data()), "p 256.fxp");
+
+    model.runConversion();
+    ASSERT_EQ(services.messages.size(), 3u);
+    EXPECT_EQ(services.messages[2], "Finished Converting\n\n256 patches written to " +
+                                        utf8FromPath(scratch.path() / "out") +
+                                        "\n\nBanks 257 to 300 of the 300 you chose (from \"p 257.fxp\" on) are "
+                                        "chosen now: press CONVERT to convert them.");
+    ASSERT_EQ(model.job().sourceCount, 44);
+    EXPECT_EQ(std::string(model.job().sourcePaths[0].data()), utf8FromPath(folder / "p 257.fxp"));
+    EXPECT_TRUE(std::string(model.job().filesText.data()).starts_with("p 257.fxp, p 258.fxp"))
+        << model.job().filesText.data();
+
+    model.runConversion();
+    ASSERT_EQ(services.messages.size(), 5u);
+    EXPECT_EQ(services.messages[4], "Finished Converting\n\n44 patches written to " +
+                                        utf8FromPath(scratch.path() / "out") +
+                                        "\n\nThat was the last part of the 300 banks you chose.");
+    EXPECT_EQ(model.job().sourceCount, 44);
+
+    RunOptions whole;
+    whole.exportFolder = scratch.path() / "whole";
+    whole.productId = QVX_DEVICE_PRODUCT_ID;
+    ASSERT_TRUE(runConversion(scanFolder(folder, true).files, whole).complete());
+    EXPECT_EQ(test_support::folderContents(scratch.path() / "out"), test_support::folderContents(whole.exportFolder));
+    EXPECT_EQ(test_support::filesIn(whole.exportFolder).size(), 300u);
 }
 
 // The module's folder, named in four scripts, with the help page beside the

@@ -342,10 +342,15 @@ TEST_F(APluginTest, BanksBeyondTheJobAreNamedBeforeConverting) {
     plugin->model().runConversion();
     ASSERT_EQ(services.messages.size(), 3u);
     EXPECT_EQ(services.messages[0],
-              "The converter takes at most 256 banks at a time: the first 256 are chosen and 1 bank was left "
-              "out.\n\nChoose the rest for another conversion.");
+              "You chose 257 banks; the converter takes 256 at a time.\n\nThe first 256 are chosen now. After you "
+              "convert them, the last one (\"bank 257.fxb\") is chosen for you: press CONVERT again to convert it "
+              "too.");
     EXPECT_EQ(services.messages[1], "Started Converting");
     EXPECT_NE(services.messages[2].find("256 banks refused"), std::string::npos) << services.messages[2];
+    EXPECT_TRUE(services.messages[2].ends_with(
+        "\n\nBank 257 of the 257 you chose (\"bank 257.fxb\") is chosen now: press CONVERT to convert it."))
+        << services.messages[2];
+    EXPECT_EQ(plugin->model().job().sourceCount, 1);
 }
 
 // The editor that the plug-in makes edits the plug-in: its buttons run the

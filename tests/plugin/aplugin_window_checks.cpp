@@ -3,15 +3,17 @@
 // DROPFILES block (wide paths in four scripts), the strips' pixels after
 // each drop, a conversion started with the mouse and its message boxes
 // (owned by the host's window that holds the editor), and the help button
-// finding the page beside the module; a sound pack dropped as a zip,
-// converted into the files qvxconvert writes for its unpacked folder.
+// finding the page beside the module; a sound pack dropped as a zip and as
+// its unpacked folder, converted into the files qvxconvert -r writes for
+// that folder; 300 programs converted in parts, into qvxconvert's files.
 //
 // aplugin_window_checks [gtest options] PLUGIN DEMO_BANK OPEN_PROBE [PACK]
 //   PLUGIN      the plug-in module
 //   DEMO_BANK   a bank to convert (make_demo_bank's)
 //   OPEN_PROBE  open_probe.exe, which the shell starts for an .html file
 //   PACK        make_test_pack's folder, with qvxconvert's files for the
-//               unpacked pack in its folder "expected"
+//               unpacked pack in its folder "expected", and for programs300.zip in
+//               "programs300-expected"
 // Needs a display: tests/plugin/window_checks.sh runs it on the virtual X
 // server that tests/lib/x_session.sh starts.
 
@@ -324,6 +326,25 @@ protected:
         EXPECT_EQ(differences, 0) << utf8(text);
     }
 
+    // Presses Convert and answers both boxes; the finish message.
+    std::string convert() {
+        const std::size_t before = boxes.texts().size();
+        click(kConvertButton);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (boxes.texts().size() < before + 2 && std::chrono::steady_clock::now() < deadline) pump(100);
+        const std::vector<std::string> texts = boxes.texts();
+        if (texts.size() != before + 2) {
+            ADD_FAILURE() << "no finish message";
+            return {};
+        }
+        EXPECT_EQ(texts[before], "Started Converting");
+        return texts[before + 1];
+    }
+
+    // Converts the chosen banks into a new export folder, which then holds
+    // the files of expected, byte for byte.
+    void convertAndCompare(const fs::path& expected);
+
     fs::path folderWithBanks(const std::wstring& name, const std::vector<std::wstring>& banks) {
         const fs::path folder = scratch / name;
         fs::create_directories(folder);
@@ -349,27 +370,34 @@ TEST_F(ConverterWindow, DroppedBanksAndFoldersShowInTheStripsAndConvert) {
     expectStripShows(140, (banks / L"a.fxb").wstring());
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
-              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left out:\n\nnotes.txt");
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\nnotes.txt");
 
-    // The folder anywhere but the export row: its banks, sorted.
+    // The folder anywhere but the export row: its banks, sorted; the text
+    // file in it counted.
     drop({banks}, POINT{300, 320});
     expectStripShows(140, L"a.fxb, b.fxb, \u97F3.fxb");
     expectStripShows(240, L"None");
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[1],
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\n1 other file was left out (a read-me text, a picture or the like): only banks and programs "
+              "are converted.");
 
     // A folder onto the export row's strip: the export folder.
     const fs::path exportFolder = scratch / kExportName;
     fs::create_directories(exportFolder);
     drop({exportFolder}, kFolderStrip);
     expectStripShows(240, exportFolder.wstring());
-    EXPECT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts().size(), 2u);
 
     click(kConvertButton);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (boxes.texts().size() < 3 && std::chrono::steady_clock::now() < deadline) pump(100);
+    while (boxes.texts().size() < 4 && std::chrono::steady_clock::now() < deadline) pump(100);
     const std::vector<std::string> texts = boxes.texts();
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[1], "Started Converting");
-    EXPECT_EQ(texts[2], "Finished Converting\n\n384 patches written to " + utf8(exportFolder.wstring()));
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2], "Started Converting");
+    EXPECT_EQ(texts[3], "Finished Converting\n\n384 patches written to " + utf8(exportFolder.wstring()));
     // Every box belongs to the window that holds the editor, which takes no
     // clicks or drops while one is open; afterwards it takes both again.
     for (const MessageBoxAnswerer::Owner& owner : boxes.owners()) {
@@ -396,6 +424,18 @@ std::map<std::wstring, std::string> filesUnder(const fs::path& folder) {
     return files;
 }
 
+void ConverterWindow::convertAndCompare(const fs::path& expected) {
+    const fs::path exportFolder = scratch / kExportName;
+    fs::create_directories(exportFolder);
+    drop({exportFolder}, kFolderStrip);
+    const auto wanted = filesUnder(expected);
+    EXPECT_EQ(convert(), "Finished Converting\n\n" + std::to_string(wanted.size()) + " patches written to " +
+                             utf8(exportFolder.wstring()));
+    const auto written = filesUnder(exportFolder);
+    EXPECT_EQ(written.size(), wanted.size());
+    EXPECT_TRUE(written == wanted) << "the plug-in's files differ from qvxconvert's";
+}
+
 TEST_F(ConverterWindow, ADroppedZipGivesTheFilesOfItsUnpackedFolder) {
     if (packPath.empty()) GTEST_SKIP() << "no pack given";
     const fs::path pack = fs::path(wide(packPath));
@@ -409,22 +449,59 @@ TEST_F(ConverterWindow, ADroppedZipGivesTheFilesOfItsUnpackedFolder) {
                      L"\u03A9mega.FXB");
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
-              "Only banks (*.fxb) and the banks and programs in zip archives are converted; left "
-              "out:\n\npack.zip/Extras/more.zip (an archive "
-              "inside an archive, which is not opened)");
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\npack.zip/Extras/more.zip (an archive inside an archive, which is not opened)\n\n1 other file "
+              "was left out (a read-me text, a picture or the like): only banks and programs are converted.");
+    convertAndCompare(pack / L"expected");
+}
+
+// The unpacked pack dropped as a folder: its banks and programs at every
+// depth, and the files qvxconvert -r writes for it.
+TEST_F(ConverterWindow, ADroppedNestedFolderGivesTheFilesOfQvxconvertR) {
+    if (packPath.empty()) GTEST_SKIP() << "no pack given";
+    const fs::path pack = fs::path(wide(packPath));
+    const fs::path folder = scratch / kBanksName / L"pack";
+    fs::create_directories(folder);
+    fs::copy(pack / L"pack", folder, fs::copy_options::recursive);
+
+    drop({folder}, kFilesStrip);
+    expectStripShows(140,
+                     L"Growl.fxb, Growl (copy).fxb, Cr\u00E8me.fxb, bank 2.fxb, bank 10.fxb, Single.fxp, "
+                     L"\u03A9mega.FXB");
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0],
+              "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
+              "out:\n\npack\\Extras\\more.zip (a zip archive inside a folder, which is not opened: drop the zip "
+              "itself)\n\n1 other file was left out (a read-me text, a picture or the like): only banks and programs "
+              "are converted.");
+    convertAndCompare(pack / L"expected");
+}
+
+// 300 programs in a zip: the first 256 are chosen, and each Convert takes
+// the next part, into the files qvxconvert writes for the whole zip.
+TEST_F(ConverterWindow, AChoiceOfMoreThan256IsConvertedInParts) {
+    if (packPath.empty()) GTEST_SKIP() << "no pack given";
+    const fs::path pack = fs::path(wide(packPath));
+    drop({pack / L"programs300.zip"}, kFilesStrip);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0],
+              "You chose 300 banks; the converter takes 256 at a time.\n\nThe first 256 are chosen now. After you "
+              "convert them, the other 44 (from \"p 257.fxp\" on) are chosen for you: press CONVERT again to "
+              "convert them too.");
 
     const fs::path exportFolder = scratch / kExportName;
     fs::create_directories(exportFolder);
     drop({exportFolder}, kFolderStrip);
-    click(kConvertButton);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (boxes.texts().size() < 3 && std::chrono::steady_clock::now() < deadline) pump(100);
-    const std::vector<std::string> texts = boxes.texts();
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[2], "Finished Converting\n\n769 patches written to " + utf8(exportFolder.wstring()));
-    const auto expected = filesUnder(pack / L"expected");
+    const std::string folder = utf8(exportFolder.wstring());
+    EXPECT_EQ(convert(), "Finished Converting\n\n256 patches written to " + folder +
+                             "\n\nBanks 257 to 300 of the 300 you chose (from \"p 257.fxp\" on) are chosen now: "
+                             "press CONVERT to convert them.");
+    EXPECT_EQ(convert(), "Finished Converting\n\n44 patches written to " + folder +
+                             "\n\nThat was the last part of the 300 banks "
+                             "you chose.");
+    const auto expected = filesUnder(pack / L"programs300-expected");
     const auto written = filesUnder(exportFolder);
-    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_EQ(written.size(), 300u);
     EXPECT_TRUE(written == expected) << "the plug-in's files differ from qvxconvert's";
 }
 

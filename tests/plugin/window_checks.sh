@@ -28,10 +28,13 @@ x_session_on_exit on_exit
 x_session_start 1024x768
 # The first Wine program also makes the prefix.
 timeout 120 "$wine_run" "$make_demo_bank" "$workdir/demo.fxb" >/dev/null || give_up "make_demo_bank did not write the bank"
-# The pack, and what qvxconvert writes for its unpacked folder.
+# The pack, and what qvxconvert writes for its unpacked folder and for the
+# zip of 300 programs.
 timeout 120 "$wine_run" "$make_test_pack" "$workdir/pack" >/dev/null || give_up "make_test_pack did not write the pack"
 timeout 120 "$wine_run" "$convert" -q -r -o "$workdir/pack/expected" "$workdir/pack/pack" >/dev/null ||
     give_up "qvxconvert did not convert the unpacked pack"
+timeout 120 "$wine_run" "$convert" -q -o "$workdir/pack/programs300-expected" "$workdir/pack/programs300.zip" >/dev/null ||
+    give_up "qvxconvert did not convert the zip of 300 programs"
 # Waited for here rather than under timeout: checks that hang leave the
 # screenshot of their windows while they are still on screen.
 "$wine_run" "$checks" "$plugin" "$workdir/demo.fxb" "$open_probe" "$workdir/pack" &

@@ -1,7 +1,8 @@
 // Writes the sound pack that the zip tests give every form of the converter:
 // the unpacked folder, the same pack as a zip (stored and deflated entries,
 // names in UTF-8 and in code page 437) and as a ZIP64 zip, and the hostile
-// archives; or small archives of every kind, the seeds of the zip fuzzer.
+// archives, and a zip of 300 programs; or small archives of every kind, the
+// seeds of the zip fuzzer.
 //
 // make_test_pack FOLDER
 // make_test_pack --fuzz-seeds FOLDER
@@ -122,5 +123,12 @@ int main(int argc, char** argv) {
     for (const char* name : {"../Leads/Acid.fxb", "/abs.fxb", "C:\\x.fxb", "a\\..\\b.fxb"}) leaving.add(name, growl);
     write(folder / "hostile/leaving.zip", leaving.add("plain.fxb", bank(3)).bytes());
     write(folder / "hostile/no-banks.zip", ZipBuilder().add("READ ME.txt", {'h', 'i'}).bytes());
+
+    // More programs than the editor takes at a time, all of one name, so that
+    // the names of a later part depend on the parts before it.
+    ZipBuilder many;
+    const Bytes program = qvx::encodeProgramFile(qvx::demo::demoPrograms(6)[9], kSynthesizerId);
+    for (int i = 1; i <= 300; ++i) many.add("Programs/p " + std::to_string(i) + ".fxp", program);
+    write(folder / "programs300.zip", many.bytes());
     return 0;
 }

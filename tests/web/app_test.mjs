@@ -4,7 +4,8 @@
 // switched offline (the browser's network emulation) the page reloads and
 // converts a bank into qvxconvert's files without asking the server for
 // anything; a new build served in its place takes over, says so, and leaves
-// only its own cache.
+// only its own cache. The page says once that it works offline, and offers
+// a Reload button with the new version.
 //
 // node tests/web/app_test.mjs WEB_FOLDER CORE_JS WORK_FOLDER
 
@@ -44,6 +45,10 @@ try {
     await waitUntilReady(page);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
     tally.check(true, "the service worker controls the page after its first visit");
+    await page.waitForFunction(() => !document.querySelector("#app-bar").hidden, { timeout: 10000 }).catch(() => {});
+    tally.equal(await page.$eval("#app-notes", (note) => note.textContent),
+        "The converter now works offline too: this address opens it without a network.",
+        "and the page says that it works offline now");
 
     const session = await page.createCDPSession();
     const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
@@ -87,10 +92,11 @@ try {
     tally.check(cachesBefore.length === 1 && cachesAfter.length === 1 && cachesAfter[0] !== cachesBefore[0] &&
         cachesAfter[0].includes("9.9.9"), "a new page on the server replaces the worker and its cache",
         `${cachesBefore} -> ${cachesAfter}`);
-    await page.reload();
+    tally.equal(await page.$eval("#reload", (button) => !button.hidden), true, "with a Reload button");
+    await Promise.all([page.waitForNavigation(), page.click("#reload")]);
     await waitUntilReady(page);
     tally.check((await page.$eval("footer", (footer) => footer.textContent)).includes("9.9.9"),
-        "and the next visit shows the new page");
+        "which shows the new page");
     tally.equal(errors, [], "the page reports no script errors");
 } finally {
     server.close();

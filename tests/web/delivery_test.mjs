@@ -2,9 +2,10 @@
 // server (the origin's private file system stands in for the files and
 // folders a user would pick):
 // - a library larger than a zip may be, lowered here by the page's
-//   part-limit setting, comes as three zips, each complete by itself and
-//   below the limit; unpacked together they are qvxconvert's files, flat and
-//   per bank, and a bank's folder is never split between two of them;
+//   part-limit setting, comes as three zips, the first downloaded at once and
+//   each other with a click of its own, each complete by itself and below
+//   the limit; unpacked together they are qvxconvert's files, flat and per
+//   bank, and a bank's folder is never split between two of them;
 // - "Save as one zip…" streams one zip of any size into the chosen file;
 // - a save into a folder, cancelled, says how many patches the folder holds;
 // - two banks of one name, size and time from two folders are both
@@ -14,8 +15,9 @@
 // - the visible sentences, whole, and no sideways scroll at 1280 and 390 px
 //   with a 200-character file name;
 // - opened from disk, where the zips wait in memory, a library whose zips
-//   would pass what the browser holds (lowered by the blob-budget setting)
-//   is refused with a reason, and nothing is called converted.
+//   pass what the browser holds (lowered by the blob-budget setting) arrives
+//   whole through Convert, a zip a click, the next one made once the last is
+//   taken, and the page never holds more than the budget.
 //
 // node tests/web/delivery_test.mjs WEB_FOLDER WORK_FOLDER
 
@@ -112,6 +114,28 @@ try {
         await page.goto(`${from}${query}`);
         await waitUntilReady(page);
     };
+    // Convert, and a click on each zip offered until the run has ended: the
+    // zips downloaded, in order.
+    const partNumber = (name) => Number(/\(part (\d+)\)/.exec(name)?.[1] || 0);
+    const convertInParts = async () => {
+        await page.click("#convert");
+        let clicks = 0;
+        for (;;) {
+            const state = await (await page.waitForFunction(() => {
+                if (document.querySelector("#downloads button")) return "offered";
+                const ended = !document.querySelector("#convert").disabled;
+                return ended && document.querySelector("#status").dataset.parts ? "ended" : false;
+            }, { timeout: 120000 })).jsonValue();
+            if (state === "ended") break;
+            await page.click("#downloads button");
+            ++clicks;
+        }
+        const count = Number(await page.$eval("#status", (status) => status.dataset.parts));
+        const parts = [];
+        for (let i = 0; i < count; ++i) parts.push(await downloads.next());
+        return { clicks, parts: parts.sort((a, b) => partNumber(a.name) - partNumber(b.name)) };
+    };
+    const sizeText = (bytes) => `${(bytes / 1024 / 1024).toFixed(1)} MB`;
 
     // The library as one zip first: its size decides a limit that makes
     // three parts.
@@ -135,13 +159,10 @@ try {
         ["per bank", "native-per-bank", true]]) {
         if (perBank) await page.click("#per-bank");
         else await chooseFolder(join(work, "library"), kBanks);
-        await page.click("#convert");
-        // They may finish in any order.
-        const parts = [await downloads.next(), await downloads.next(), await downloads.next()]
-            .sort((a, b) => a.name.localeCompare(b.name));
-        await idle();
-        tally.equal(parts.map((part) => [part.state, part.name]),
-            [1, 2, 3].map((n) => ["completed", `patches (${n} of 3).zip`]), `${layout}: three zips downloaded`);
+        const { clicks, parts } = await convertInParts();
+        tally.equal([clicks, ...parts.map((part) => [part.state, part.name])],
+            [2, ...[1, 2, 3].map((n) => ["completed", `patches (part ${n}).zip`])],
+            `${layout}: three zips downloaded, the first at once and the others with a click each`);
         const sizes = parts.map((part) => statSync(part.path).size);
         tally.check(sizes.every((size) => size <= limit), `${layout}: each below the limit of ${limit} bytes`,
             sizes.join(", "));
@@ -157,14 +178,16 @@ try {
             text: item.textContent,
         })));
         tally.check(listed.length === 3 && listed.every((item, i) => item.name === parts[i].name &&
-            item.text === `${parts[i].name} (${(sizes[i] / 1e6).toFixed(1)} MB, ` +
-                `${checkZip(parts[i].path).output.split(" ")[0]} patches)`),
-            `${layout}: the page lists every zip with its size and a link`, JSON.stringify(listed));
+            item.text === `${parts[i].name} (${sizeText(sizes[i])}, ` +
+                `${checkZip(parts[i].path).output.split(" ")[0]} patches) – downloaded`),
+            `${layout}: the page lists every zip with its size as the browser shows it, and a link`,
+            JSON.stringify(listed));
         const total = sizes.reduce((sum, size) => sum + size, 0);
-        tally.equal(await text("#status"), `${kBanks * 128} patches converted into 3 zips of ` +
-            `${(total / 1e6).toFixed(1)} MB in all, each complete by itself; unpacked into one folder they give ` +
-            "every patch. Each zip is downloaded; if your browser stopped one, use its link below.",
-            `${layout}: the page says what the zips hold`);
+        tally.equal(await text("#status"), `${kBanks * 128} patches converted into 3 zips (${sizeText(total)} ` +
+            "in all), each complete by itself, all downloaded.", `${layout}: the page says what the zips hold`);
+        tally.check(/^The 3 zips are in your browser’s downloads\. Unpack them all into one folder/
+            .test(await text("#next-steps")), `${layout}: and where they are, and what comes next`,
+        await text("#next-steps"));
     }
 
     // Save as one zip: one file, whatever the limit, streamed into it.
@@ -297,21 +320,22 @@ try {
             `${width} px wide: nothing scrolls sideways, and no status word breaks`);
     }
 
-    // Opened from disk, past the memory the zips may take there.
+    // Opened from disk, past the memory the zips may take there: the parts
+    // come one at a time, each made once the last one is taken.
     const budget = Math.floor(zipBytes / 2);
     await open(`?blob-budget=${budget}`, pageUrlOf(webFolder));
     await chooseFolder(join(work, "library"), kBanks);
-    await page.click("#convert");
-    await page.waitForFunction(() => /failed|converted into/.test(document.querySelector("#status").textContent),
-        { timeout: 60000 });
-    await idle();
-    tally.equal(await text("#status"), `The conversion failed (its zips pass the ${Math.round(budget / 1e6)} MB ` +
-        "that the browser holds for a page opened from disk; Save as one zip… or the page from a web server " +
-        "delivers it whole): no zip was offered; nothing was downloaded.",
-        "opened from disk, a library past what the browser holds there is refused, and says why");
-    tally.equal(await text("#summary"), `${kBanks} files to convert, ${kBanks * 128} patches`,
-        "and no file is called converted");
-    tally.equal(await page.$$eval("#downloads li", (items) => items.length), 0, "no zip is offered");
+    const fromDisk = await convertInParts();
+    const held = Number(await page.$eval("#status", (status) => status.dataset.heldPeak));
+    tally.check(fromDisk.parts.length >= 4 && fromDisk.clicks === fromDisk.parts.length - 1 &&
+        fromDisk.parts.every((part) => part.state === "completed"),
+    "opened from disk, a library past what the browser holds there arrives through Convert, a zip a click",
+    fromDisk.parts.map((part) => part.name).join(", "));
+    const wholeFromDisk = checkZip(...fromDisk.parts.map((part) => part.path), "--same-as", join(work, "native-flat"));
+    tally.check(wholeFromDisk.ok, "every patch arrived, and they are qvxconvert's files", wholeFromDisk.output);
+    tally.check(held > 0 && held <= budget, `and the page never held more than the budget (${held} of ${budget} bytes)`);
+    tally.equal(await text("#summary"), `${kBanks} files converted, ${kBanks * 128} patches`,
+        "and every file is called converted");
 
     tally.equal(errors, [], "the page reports no script errors");
 } finally {

@@ -75,31 +75,15 @@ async function testPage(via, url) {
     await engine.open(url);
     await engine.waitFor(() => document.body.dataset.ready === "true");
 
-    // The worker started again with a listener of its own: the module loads
-    // without a violation of the page's policy there either.
-    const violations = await engine.evaluate(() => new Promise((resolve) => {
-        const found = [];
-        const listen = "self.addEventListener('securitypolicyviolation', (event) => " +
-            "postMessage({ type: 'violation', text: event.violatedDirective + ' ' + event.blockedURI }));\n";
-        const worker = new Worker(URL.createObjectURL(new Blob([listen + kWorkerSource], { type: "text/javascript" })));
-        worker.onerror = (event) => found.push(`worker error: ${event.message}`);
-        worker.onmessage = (event) => {
-            if (event.data.type === "violation") found.push(event.data.text);
-            if (event.data.type !== "ready") return;
-            worker.terminate();
-            resolve(found);
-        };
-        worker.postMessage({ type: "start" });
-    }));
-    tally.equal(violations, [], what("the worker's module loads from its bytes, breaking no rule of the page's policy"));
-
-    // What the engine lacks, the page names.
+    // What the engine lacks, the page names, and no button that it hides.
     const lacks = await engine.evaluate(() => ({
         folder: typeof window.showDirectoryPicker !== "function",
         notes: document.getElementById("engine-notes").hidden ? "" : document.getElementById("engine-notes").textContent,
+        hidden: Array.from(document.querySelectorAll(".actions button[hidden]"), (button) => button.textContent),
     }));
-    tally.check(lacks.folder === /Save into a folder/.test(lacks.notes), what("the page names the features it lacks"),
-        lacks.notes || "(none lacking)");
+    tally.check(lacks.folder === /cannot save into a folder/.test(lacks.notes) &&
+        lacks.hidden.every((name) => !lacks.notes.includes(name.replace("…", ""))),
+    what("the page names the features it lacks, and no button it does not show"), lacks.notes || "(none lacking)");
 
     await engine.chooseFiles("#file-input", chosen.map((name) => join(inputs, name)));
     tally.equal(await rowsOnceRead(6), [
@@ -112,6 +96,36 @@ async function testPage(via, url) {
     ], what("the chosen files are read, the chunk bank refused with qvxconvert's reason"));
 
     await convertAndCompare(what, "flat", join(work, "native-flat"));
+    // A worker of the page started again from its own script (the
+    // deflater's, made for the conversion just done), with a listener of its
+    // own: the module loads without a violation of the page's policy there
+    // either.
+    const violations = await engine.evaluate(() => new Promise((resolve) => {
+        const found = [];
+        const listen = "self.addEventListener('securitypolicyviolation', (event) => " +
+            "postMessage({ type: 'violation', text: event.violatedDirective + ' ' + event.blockedURI }));\n";
+        const script = window.qvxWatch.blobs.find((blob) => blob.type === "text/javascript");
+        if (!script) {
+            resolve(["no worker script among the page's Blobs"]);
+            return;
+        }
+        const worker = new Worker(URL.createObjectURL(new Blob([listen, script], { type: "text/javascript" })));
+        const { port1, port2 } = new MessageChannel();
+        worker.onerror = (event) => found.push(`worker error: ${event.message}`);
+        worker.onmessage = (event) => {
+            if (event.data.type === "violation") found.push(event.data.text);
+        };
+        port1.onmessage = (event) => {
+            if (event.data.type !== "reply") return;
+            if (event.data.error) found.push(`worker error: ${event.data.error}`);
+            worker.terminate();
+            resolve(found);
+        };
+        worker.postMessage({ type: "serve", port: port2, engine: {} }, [port2]);
+        port1.postMessage({ type: "deflater-ready", requestId: 1 });
+    }));
+    tally.equal(violations, [], what("the worker's module loads from its bytes, breaking no rule of the page's policy"));
+
     await engine.click("#per-bank");
     await convertAndCompare(what, "one folder per bank", join(work, "native-per-bank"));
     await engine.click("#per-bank");
@@ -144,7 +158,7 @@ async function testPage(via, url) {
     if (via === "server") {
         // The largest zip the page offers as one download, handed over as
         // the page hands over its zips: within what this engine can.
-        const partLimit = await engine.evaluate(() => (typeof kPartLimit === "number" ? kPartLimit : null));
+        const partLimit = await engine.evaluate(() => Number(document.body.dataset.partLimit) || null);
         if (partLimit === null) {
             console.log("# the page offers one zip of any size: no part size to check");
         } else {

@@ -1,19 +1,20 @@
 // The page orders the files it is given as the command line orders a
-// folder's: its natural_order.js against the core's naturalPathLess, on
-// names that try every rule and on many made at random.
+// folder's: the order that the page asks of the core (naturalOrder, one
+// call for a whole choice) against the core's naturalPathLess compared pair
+// by pair, on names that try every rule and on many made at random.
 //
-// node tests/web/natural_order_test.mjs CORE_JS
-
-import { readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+// node tests/web/natural_order_test.mjs CORE_TEST_JS   (the test build of the core's module)
 
 import { Tally, loadCore, testArguments } from "./browser.mjs";
 
-const [coreScript] = testArguments("natural_order_test.mjs CORE_JS", 1);
+const [coreScript] = testArguments("natural_order_test.mjs CORE_TEST_JS", 1);
 const core = await loadCore(coreScript);
-const source = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../../web/src/natural_order.js"), "utf8");
-const comparePathsNaturally = new Function(`${source}\nreturn comparePathsNaturally;`)();
+// The page's order, as a comparison: the places of a and b in it.
+const comparePathsNaturally = (a, b) => {
+    if (a === b) return 0;
+    const [first] = core.naturalOrder([a, b]);
+    return first === 0 ? -1 : 1;
+};
 
 const tally = new Tally();
 const named = [
@@ -44,6 +45,9 @@ for (const a of paths) {
     }
 }
 tally.check(differ === 0, `the page and the command line order ${paths.length} paths alike (${differ} pairs differ)`);
-const sorted = [...named].sort(comparePathsNaturally);
+const sorted = core.naturalOrder(named).map((i) => named[i]);
+const all = core.naturalOrder(paths).map((i) => paths[i]);
+const unordered = all.findIndex((path, k) => k > 0 && core.comparePathsNaturally(all[k - 1], path) > 0);
+tally.check(unordered < 0, `one call orders all ${paths.length} paths as the pairs do`, unordered < 0 ? "" : all[unordered]);
 tally.check(sorted.indexOf("bank 2.fxb") < sorted.indexOf("bank 10.fxb"), "bank 2 before bank 10");
 tally.finish();

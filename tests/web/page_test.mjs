@@ -122,10 +122,11 @@ try {
             return element.id || element.textContent.trim().slice(0, 20);
         }));
     }
-    const order = ["choose-files", "choose-folder", "Bässe.fxb", "Remove", "demo.fxb", "variant-1.fxp", "wild.fxb",
-        "clear", "per-bank", "Advanced"];
+    const order = ["choose-files", "choose-folder", "per-bank", "Advanced", "convert", "Bässe.fxb", "Remove",
+        "demo.fxb", "variant-1.fxp", "wild.fxb", "clear"];
     tally.check(order.every((name, i) => reached.indexOf(name) > (i ? reached.indexOf(order[i - 1]) : -1)),
-        "Tab reaches the file choosers, each bank and its Remove button, the options in reading order", reached.join(", "));
+        "Tab reaches the file choosers, the options, Convert, each bank and its Remove button in reading order",
+        reached.join(", "));
     await page.focus("button.disclosure");
     await page.keyboard.press("Enter");
     const opened = await page.$eval("button.disclosure", (button) => button.getAttribute("aria-expanded"));

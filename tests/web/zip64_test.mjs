@@ -4,14 +4,14 @@
 // is an entry, the archive ends with ZIP64 records, and the first and the
 // last bank hold qvxconvert's bytes.
 //
-// node tests/web/zip64_test.mjs CORE_JS WORK_FOLDER
+// node tests/web/zip64_test.mjs CORE_TEST_JS WORK_FOLDER   (the test build of the core's module)
 
 import { closeSync, openSync, readFileSync, writeFileSync, writeSync } from "node:fs";
 import { join } from "node:path";
 
 import { Tally, checkZip, freshFolder, loadCore, nativeTool, run, testArguments } from "./browser.mjs";
 
-const [coreScript, workFolder] = testArguments("zip64_test.mjs CORE_JS WORK_FOLDER", 2);
+const [coreScript, workFolder] = testArguments("zip64_test.mjs CORE_TEST_JS WORK_FOLDER", 2);
 const kBanks = 513;  // 65,664 patches
 const tally = new Tally();
 const work = freshFolder(workFolder);

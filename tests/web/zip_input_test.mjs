@@ -4,7 +4,8 @@
 // table lists the entries in qvxconvert's order and names the entries left
 // out; the same zip chosen twice is converted once. The hostile archives: a
 // damaged one refused with qvxconvert's reason, an encrypted entry refused
-// with its reason, a zip bomb converted with the page's memory bounded.
+// with its reason, a zip bomb converted with the page's memory bounded. A
+// pack of one bank and hundreds of other files shows them as one line.
 //
 // node tests/web/zip_input_test.mjs WEB_FOLDER WORK_FOLDER
 
@@ -29,11 +30,23 @@ const work = freshFolder(workFolder);
 run(nativeTool("make_test_pack"), [work]);
 run(nativeTool("qvxconvert"), ["-q", "-r", "-o", "native-flat", "pack"], { cwd: work });
 run(nativeTool("qvxconvert"), ["-q", "-r", "--per-bank", "-o", "native-per-bank", "pack"], { cwd: work });
+// What qvxconvert says of an archive or of one entry of it (named as in its
+// messages: the archive's path and the entry's), listing the archive.
 const reasonOf = (zip) => {
-    const result = run("sh", ["-c", `"$0" -l "$1" 2>&1 >/dev/null || true`, nativeTool("qvxconvert"), zip],
+    const archive = zip.replace(/(\.zip)\/.*$/, "$1");
+    const result = run("sh", ["-c", `"$0" -l "$1" 2>&1 >/dev/null || true`, nativeTool("qvxconvert"), archive],
         { cwd: work });
     return new RegExp(`${zip.replace(/[.]/g, "\\.")}: (.*)`).exec(result)[1];
 };
+
+// One bank and 450 small files that are no banks.
+run("python3", ["-c", `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w") as z:
+    z.write(sys.argv[1], "Banks/Growl.fxb")
+    for i in range(450):
+        z.writestr(f"Samples/sample {i}.wav", b"RIFF")
+`, join(work, "pack/Basses/Growl.fxb"), join(work, "many.zip")]);
 
 const browser = await launchBrowser();
 try {
@@ -104,6 +117,27 @@ try {
     const memory = Number(await page.$eval("#status", (status) => status.dataset.wasmMemory));
     tally.check(memory <= 64 * 1024 * 1024,
         "the core's memory stays far below the 128 MB the bomb would inflate to", `${(memory / 1e6).toFixed(1)} MB`);
+    // A pack of one bank and many other files: the other files as one
+    // folded line with their count, opened on demand a page at a time.
+    await page.click("#clear");
+    await fileInput.uploadFile(join(work, "many.zip"));
+    await settled(1);
+    const folded = () => page.$$eval("#input-rows tr.folded button", (buttons) => buttons.map((button) =>
+        [button.textContent, button.getAttribute("aria-expanded")]));
+    tally.equal(await folded(), [["450 entries of many.zip skipped: not a bank or program file", "false"]],
+        "the entries a large pack leaves out are one line with their count");
+    await page.click("#input-rows tr.folded button");
+    tally.equal([await folded(), await page.$$eval("tr.input.skipped", (trs) => trs.length),
+        await page.$eval("tr.folded-more button", (button) => button.textContent)],
+    [[["450 entries of many.zip skipped: not a bank or program file", "true"]], 200, "Show 200 more of 250"],
+    "opened, it shows the first 200 of them, and a button for more");
+    tally.equal(await page.$eval("#summary", (summary) => summary.textContent),
+        "1 file to convert, 128 patches, 450 skipped", "the summary counts every one of them");
+    await page.click("#convert");
+    const manyZip = await downloads.next();
+    const many = checkZip(manyZip.path, "--entries", "128");
+    tally.check(many.ok, "and the pack's bank is converted", many.output);
+
     tally.equal(errors, [], "the page reports no script errors");
 } finally {
     await browser.close();
