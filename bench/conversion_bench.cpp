@@ -762,7 +762,7 @@ void benchZip(const std::vector<fs::path>& allBanks, const fs::path& command, co
         large.add({"Docs/" + std::to_string(e / 1000) + "/note " + std::to_string(e) + ".txt", tiny, false});
     const fs::path largeZip = setting.scratch / "zip-pack" / "large.zip";
     writeFile(largeZip, large.bytes());
-    large = qvx::test_support::ZipBuilder(true);
+    large = qvx::test_support::ZipBuilder();
     auto peak = [&](unsigned jobs) {
         clearFolder(out);
         const CommandRun run =

@@ -14,6 +14,9 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder) {
     if (counts.written == 0 && counts.unchanged > 0)
         return counted(counts.unchanged, "patch", "patches") + " up to date in " + folder;
+    // Where no patch went anywhere, the folder is not named: it may never
+    // have been made, and naming it would say that something is there.
+    if (counts.written == 0 && counts.unchanged == 0 && counts.failed == 0) return "0 patches written";
     std::string text = counted(counts.written, "patch", "patches") + " written to " + folder;
     if (counts.unchanged > 0) text += ", " + std::to_string(counts.unchanged) + " unchanged";
     return text;

@@ -19,7 +19,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 
 // Where the patches are: "384 patches written to OUT"; "384 patches up to
 // date in OUT" when every file already held its text; "256 patches written to
-// OUT, 128 unchanged" when some did.
+// OUT, 128 unchanged" when some did; "0 patches written" when no patch went
+// anywhere (the folder may not exist).
 std::string patchesInPlaceText(const RunCounts& counts, const std::string& folder);
 
 // A run's problems as they are shown: at most three for each reason, in the

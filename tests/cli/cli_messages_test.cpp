@@ -48,7 +48,7 @@ TEST(CliReport, SummaryLine) {
         {{input(InputStatus::Converted, SourceKind::Bank, 128, 0),
           input(InputStatus::Duplicate, SourceKind::Bank, 0, 0), input(InputStatus::Duplicate, SourceKind::Bank, 0, 0)},
          "1 bank, 128 patches written to OUT; 2 files given twice"},
-        {{}, "0 banks, 0 patches written to OUT"},
+        {{}, "0 banks, 0 patches written"},
     };
     for (const Case& c : cases) {
         RunReport report;

@@ -287,10 +287,9 @@ TEST_F(APluginTest, AZipChangedAfterTheDropIsRefusedAtConvert) {
     auto& model = plugin->model();
     qvx::copyBounded(model.job().exportFolder, out.c_str());
     const std::string refused =
-        "Finished Converting\n\n0 patches written to " + out +
-        "\n\n2 banks refused\n\na.fxb: the archive changed after it was opened; nothing more "
-        "of it is converted\nb.fxb: the archive changed after it was opened; nothing more of it "
-        "is converted";
+        "Finished Converting\n\n0 patches written\n\n2 banks refused\n\n"
+        "a.fxb: the archive changed after it was opened; nothing more of it is converted\n"
+        "b.fxb: the archive changed after it was opened; nothing more of it is converted";
 
     // The same file, size and time, other bytes: nothing but the bytes tells.
     const auto rewriteInPlace = [&](const std::vector<std::uint8_t>& bytes) {
