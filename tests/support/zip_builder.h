@@ -25,10 +25,10 @@ struct ZipBuilderEntry {
     bool breakChecksum = false;
     // With compressed given, the entry's data as some other method made it.
     std::uint16_t method = 0;
-    std::vector<std::uint8_t> compressed;
+    std::vector<std::uint8_t> compressed{};
     std::uint16_t methodFlags = 0;
     // Extra fields of the entry's local header and directory record.
-    std::vector<std::uint8_t> extraField;
+    std::vector<std::uint8_t> extraField{};
 };
 
 inline std::vector<std::uint8_t> deflateRaw(const std::vector<std::uint8_t>& data) {
