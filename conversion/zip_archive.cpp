@@ -156,7 +156,7 @@ bool ZipArchive::describeCurrent(ZipEntry& entry, EntryRecord* record) {
                                 nullptr, 0) != UNZ_OK ||
         unzGetFilePos64(handle_, &position) != UNZ_OK)
         return false;
-    entry.name = entryNameOf(name, (info.flag & kUtf8NameFlag) != 0, extraField);
+    entry.name = withoutCurrentFolderSteps(entryNameOf(name, (info.flag & kUtf8NameFlag) != 0, extraField));
     entry.claimedSize = info.uncompressed_size;
     entry.encrypted = (info.flag & kEncryptedFlag) != 0;
     entry.compressionMethod = info.compression_method;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -80,6 +81,21 @@ std::string entryNameOf(std::string_view stored, bool utf8Flag, std::string_view
     // Such a name was written as UTF-8 without the flag.
     if (hasHighByte(stored) && isValidUtf8(stored)) return std::string(stored);
     return utf8FromCodePage437(stored);
+}
+
+std::string withoutCurrentFolderSteps(std::string name) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view step = std::string_view(name).substr(start, end - start);
+        if (step != ".") {
+            kept += step;
+            if (end < name.size()) kept += '/';
+        }
+        start = end + 1;
+    }
+    return kept;
 }
 
 std::string utf8FromCodePage437(std::string_view name) {

@@ -15,6 +15,11 @@ namespace qvx {
 // directory record's extra field.
 std::string entryNameOf(std::string_view stored, bool utf8Flag, std::string_view extraField);
 
+// The name without its "." steps, as unpacking tools take it: bsdtar, given
+// the folder ".", stores "./Leads/Acid.fxb", which unpacks as
+// "Leads/Acid.fxb". Every other step stays as stored.
+std::string withoutCurrentFolderSteps(std::string name);
+
 // A name stored in the old DOS code page 437, as UTF-8.
 std::string utf8FromCodePage437(std::string_view name);
 

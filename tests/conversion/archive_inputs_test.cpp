@@ -199,6 +199,11 @@ TEST(ArchiveInputs, HostileArchives) {
          "",
          {"A.FXB"},
          {"inner.ZIP: an archive inside an archive, which is not opened (named)"}},
+        {"names of the current folder's steps, as bsdtar stores a folder given as \".\"",
+         ZipBuilder().add("./Leads/a.fxb", good).add("Leads/./b.fxb", good).add("./Leads/b.fxb", bank(2)).bytes(),
+         "",
+         {"Leads/a.fxb", "Leads/b.fxb"},
+         {"Leads/b.fxb: a second entry of the same name (a problem)"}},
         {"names that leave the archive's path",
          ZipBuilder()
              .add("../up.fxb", good)

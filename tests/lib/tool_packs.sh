@@ -37,8 +37,9 @@ cp "$methods/Zstandard-part.zip" "$methods/mixed.zip"
 
 rm -f "$names/Info-ZIP.zip" "$names/bsdtar.zip"
 zip -q -r "$names/Info-ZIP.zip" .
-# (Of ".", bsdtar would name every entry "./…".)
-bsdtar --format zip -cf "$names/bsdtar.zip" -- *
+# Of ".", as a user gives it, bsdtar names every entry "./…", which unpacks
+# as the names without it.
+bsdtar --format zip -cf "$names/bsdtar.zip" .
 
 # A Mac's metadata, as it lays it out: FOLDER/mac/stick, the pack copied to
 # a FAT or exFAT stick, with an AppleDouble file beside every file
