@@ -53,6 +53,23 @@ try {
         renameSync(download.path, path);
         return { name: download.name, path };
     };
+    // A click that the page took marks its zip downloaded at once. One that
+    // the driver's input did not deliver to the button (seen once in Firefox
+    // on a loaded machine) is given again and said; a page that takes none
+    // of three fails the test.
+    const clickToTake = async () => {
+        const taken = await engine.evaluate(() => document.querySelectorAll("#downloads .taken").length);
+        for (let attempt = 1; ; ++attempt) {
+            await engine.click("#downloads button");
+            try {
+                await engine.waitFor((n) => document.querySelectorAll("#downloads .taken").length > n, 15000, taken);
+                return;
+            } catch {
+                if (attempt === 3) throw new Error(`${engineName}: the page took none of 3 clicks on a zip's button`);
+                console.log(`# ${engineName}: a click on the zip's button was not taken; clicking again`);
+            }
+        }
+    };
     const arrived = [await nextArrival()];
     let clicks = 0;
     for (;;) {
@@ -60,7 +77,7 @@ try {
             (!document.querySelector("#convert").disabled && document.querySelector("#status").dataset.parts)), 120000);
         const offered = await engine.evaluate(() => Boolean(document.querySelector("#downloads button")));
         if (!offered) break;
-        await engine.click("#downloads button");
+        await clickToTake();
         ++clicks;
         arrived.push(await nextArrival());
     }
