@@ -65,7 +65,8 @@ check "$(tr '\\' / <stderr.txt | cut -d: -f1,2)" "qvxconvert: $out/нет/отч
 
 # A console shows the names as well: the progress line and the problem.
 if [ -n "$emulator" ] && command -v script >/dev/null 2>&1; then
-    script -qec "$emulator '$convert' '$banks/missing.fxb' -o '$out'" /dev/null >console.txt 2>&1 || true
+    # (A bank beside the missing one, so that the summary names the folder.)
+    script -qec "$emulator '$convert' '$full' '$banks/missing.fxb' -o '$out'" /dev/null >console.txt 2>&1 || true
     # Wine's console draws blanks as cursor moves and turns a character
     # beyond the BMP into two U+FFFD: held against the text without blanks,
     # terminal codes and that character, the names must show as they are.
