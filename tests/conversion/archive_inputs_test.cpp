@@ -10,6 +10,7 @@
 #include "conversion/conversion_run.h"
 #include "support/source_files.h"
 #include "support/utf8_text.h"
+#include "tests/support/memory_source.h"
 #include "tests/support/zip_builder.h"
 #include "tests/test_support.h"
 #include "tools/demo_bank.h"
@@ -26,19 +27,7 @@ constexpr std::uint32_t kId = 0x51565842;
 
 std::vector<std::uint8_t> bank(std::uint32_t variant) { return encodeBankFile(demo::demoPrograms(variant), kId); }
 
-class MemorySource : public ByteSource {
-public:
-    explicit MemorySource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    bool readAt(std::uint64_t offset, void* into, std::size_t count) override {
-        if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
-        std::copy_n(bytes_.data() + offset, count, static_cast<std::uint8_t*>(into));
-        return true;
-    }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
+using test_support::MemorySource;
 
 ArchiveListing listingOf(std::vector<std::uint8_t> bytes) {
     MemorySource source(std::move(bytes));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/zip_archive.h"
+#include "tests/support/memory_source.h"
 #include "tests/support/zip_builder.h"
 
 namespace qvx {
@@ -29,19 +30,7 @@ std::vector<std::uint8_t> unicodePathField(const std::string& stored, const std:
     return field;
 }
 
-class MemorySource : public ByteSource {
-public:
-    explicit MemorySource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    bool readAt(std::uint64_t offset, void* into, std::size_t count) override {
-        if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
-        std::copy_n(bytes_.data() + offset, count, static_cast<std::uint8_t*>(into));
-        return true;
-    }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
+using test_support::MemorySource;
 
 TEST(ZipEntryNames, AsEachToolStoresThem) {
     struct Case {

@@ -11,6 +11,7 @@
 
 #include "conversion/deflate64.h"
 #include "conversion/zip_archive.h"
+#include "tests/support/memory_source.h"
 #include "tests/support/method_compression.h"
 #include "tests/support/zip_builder.h"
 #include "tools/demo_bank.h"
@@ -221,19 +222,7 @@ const std::vector<MethodCase> kMethods = {
     {"Zstandard", zip_method::kZstandard, 0, test_support::zstandardCompressed},
 };
 
-class MemorySource : public ByteSource {
-public:
-    explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    bool readAt(std::uint64_t offset, void* into, std::size_t count) override {
-        if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
-        std::copy_n(bytes_.data() + offset, count, static_cast<std::uint8_t*>(into));
-        return true;
-    }
-
-private:
-    Bytes bytes_;
-};
+using test_support::MemorySource;
 
 // The first entry of archive, read up to maxBytes: why not, or "".
 std::string readFirst(Bytes archive, std::size_t maxBytes, Bytes& bytes) {
