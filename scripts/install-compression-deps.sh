@@ -22,17 +22,7 @@ root="$(pwd)"
 third_party="${QVX_THIRD_PARTY_DIR:-$root/build/third_party}"
 
 install_packages libbz2-dev liblzma-dev libzstd-dev
-for target in "$@"; do
-    case "$target" in
-        i686-w64-mingw32) install_packages gcc-mingw-w64-i686-posix cmake ninja-build dpkg-dev ;;
-        x86_64-w64-mingw32) install_packages gcc-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev ;;
-        wasm32-emscripten) install_packages emscripten cmake ninja-build dpkg-dev ;;
-        *)
-            echo "install-compression-deps.sh: unknown target '$target'" >&2
-            exit 2
-            ;;
-    esac
-done
+install_cross_tools install-compression-deps.sh "$@"
 
 all_built=yes
 for target in "$@"; do

@@ -74,6 +74,24 @@ fetch_debian_source() {
     return 1
 }
 
+# install_cross_tools SCRIPT TARGET...: the compilers and build tools that
+# cross_install needs for each TARGET; an unknown one ends SCRIPT with 2.
+install_cross_tools() {
+    cross_script=$1
+    shift
+    for cross_target in "$@"; do
+        case "$cross_target" in
+            i686-w64-mingw32) install_packages gcc-mingw-w64-i686-posix cmake ninja-build dpkg-dev ;;
+            x86_64-w64-mingw32) install_packages gcc-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev ;;
+            wasm32-emscripten) install_packages emscripten cmake ninja-build dpkg-dev ;;
+            *)
+                echo "$cross_script: unknown target '$cross_target'" >&2
+                exit 2
+                ;;
+        esac
+    done
+}
+
 # cross_install ROOT TARGET SOURCE WORK PREFIX [CMAKE_OPTION...]: builds the
 # CMake project SOURCE (in WORK, afresh) for TARGET (i686-w64-mingw32,
 # x86_64-w64-mingw32, wasm32-emscripten) with the toolchain files of the tree
