@@ -439,6 +439,11 @@ void ConverterWindow::convertAndCompare(const fs::path& expected) {
     EXPECT_TRUE(written == wanted) << "the plug-in's files differ from qvxconvert's";
 }
 
+// The test pack's banks and program in qvxconvert's order, as the files
+// strip shows them, whether the pack is dropped as a zip or as a folder.
+constexpr const wchar_t* kPackBanksShown =
+    L"Growl.fxb, Growl (copy).fxb, Cr\u00E8me.fxb, bank 2.fxb, bank 10.fxb, Single.fxp, \u03A9mega.FXB";
+
 // The zip at packZip (inside the pack's folder), dropped as pack.zip, gives
 // the files that qvxconvert writes for the unpacked folder; the message
 // counts otherFiles (the read-me, and a Mac's metadata) as left out.
@@ -449,9 +454,7 @@ void ConverterWindow::dropZipAndCompare(const fs::path& packZip, const std::stri
     fs::copy_file(pack / packZip, zip);
 
     drop({zip}, kFilesStrip);
-    expectStripShows(140,
-                     L"Growl.fxb, Growl (copy).fxb, Cr\u00E8me.fxb, bank 2.fxb, bank 10.fxb, Single.fxp, "
-                     L"\u03A9mega.FXB");
+    expectStripShows(140, kPackBanksShown);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
               "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
@@ -470,9 +473,7 @@ TEST_F(ConverterWindow, ADroppedNestedFolderGivesTheFilesOfQvxconvertR) {
     fs::copy(pack / L"pack", folder, fs::copy_options::recursive);
 
     drop({folder}, kFilesStrip);
-    expectStripShows(140,
-                     L"Growl.fxb, Growl (copy).fxb, Cr\u00E8me.fxb, bank 2.fxb, bank 10.fxb, Single.fxp, "
-                     L"\u03A9mega.FXB");
+    expectStripShows(140, kPackBanksShown);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
               "Only banks and programs (*.fxb, *.fxp) are converted, also those in folders and zip archives. Left "
