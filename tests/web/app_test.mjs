@@ -84,8 +84,10 @@ try {
     const cachesBefore = await page.evaluate(() => caches.keys());
     run(process.execPath, [join(sourceRoot, "web/build.mjs"), coreScript, site, "9.9.9"]);
     await page.reload();
-    await page.waitForFunction(() => /A new version of the page is ready/.test(document.querySelector("#status").textContent),
-        { timeout: 30000 });
+    // The app's note says so and stays; the status line says so too, unless
+    // the page's own start wrote it after the new worker took over.
+    await page.waitForFunction(() => /A new version of the converter is ready/.test(
+        document.querySelector("#app-notes").textContent), { timeout: 30000 });
     // The old cache goes while the new worker activates.
     await page.waitForFunction(async () => (await caches.keys()).length === 1, { timeout: 30000 }).catch(() => {});
     const cachesAfter = await page.evaluate(() => caches.keys());
